@@ -1,0 +1,83 @@
+#include "platform/IniFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "support/TempHome.h"
+
+namespace {
+std::string readAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void writeAll(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+}  // namespace
+
+TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
+    TempHome home;
+    IniFile ini(home.file("a/b.zin"));
+    EXPECT_EQ(ini.readString("S", "K", "def"), "def");
+    EXPECT_EQ(ini.readInteger("S", "K", 42), 42);
+    EXPECT_FALSE(std::filesystem::exists(home.file("a/b.zin")));
+    EXPECT_TRUE(ini.writeInteger("S", "K", 7));
+    EXPECT_EQ(readAll(home.file("a/b.zin")), "[S]\r\nK=7\r\n");
+    IniFile again(home.file("a/b.zin"));
+    EXPECT_EQ(again.readInteger("s", "k", 0), 7);  // names match without regard to case
+}
+
+TEST(IniFile, WriteReplacesInPlaceAndKeepsOtherLines) {
+    TempHome home;
+    auto p = home.file("x.zin");
+    writeAll(p, "; comment\r\n[One]\r\nA=1\r\nB = two\r\n\r\n[Two]\r\nC=3\r\n");
+    IniFile ini(p);
+    EXPECT_EQ(ini.readString("One", "B", ""), "two");
+    ASSERT_TRUE(ini.writeString("one", "a", "10"));
+    ASSERT_TRUE(ini.writeString("One", "New", "n"));
+    ASSERT_TRUE(ini.writeString("Three", "D", "4"));
+    EXPECT_EQ(readAll(p),
+              "; comment\r\n[One]\r\nA=10\r\nB = two\r\nNew=n\r\n\r\n[Two]\r\nC=3\r\n[Three]\r\nD=4\r\n");
+    EXPECT_EQ(ini.sections(), (std::vector<std::string>{"One", "Two", "Three"}));
+    EXPECT_EQ(ini.keys("One"), (std::vector<std::string>{"A", "B", "New"}));
+    ASSERT_TRUE(ini.deleteKey("One", "B"));
+    ASSERT_TRUE(ini.eraseSection("Two"));
+    IniFile again(p);
+    EXPECT_FALSE(again.valueExists("One", "B"));
+    EXPECT_FALSE(again.sectionExists("Two"));
+    EXPECT_EQ(again.readInteger("Three", "D", 0), 4);
+}
+
+TEST(IniFile, NumbersAndBadNumbers) {
+    TempHome home;
+    auto p = home.file("n.zin");
+    writeAll(p, "[N]\nhex=0x1F\ndollar=$10\nneg=-5\nbad=12abc\nempty=\nf=1.25\nfbad=1,5\nb=0\n");
+    IniFile ini(p);
+    struct Case {
+        const char* key;
+        int expected;
+    } cases[] = {{"hex", 31}, {"dollar", 16}, {"neg", -5}, {"bad", 99}, {"empty", 99}, {"none", 99}};
+    for (auto& c : cases) EXPECT_EQ(ini.readInteger("N", c.key, 99), c.expected) << c.key;
+    EXPECT_DOUBLE_EQ(ini.readFloat("N", "f", 0), 1.25);
+    EXPECT_DOUBLE_EQ(ini.readFloat("N", "fbad", 9), 9);
+    EXPECT_FALSE(ini.readBool("N", "b", true));
+    EXPECT_TRUE(ini.readBool("N", "missing", true));
+}
+
+TEST(IniFile, UnreadableFileIsNeverOverwritten) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    TempHome home;
+    auto p = home.file("locked.zin");
+    writeAll(p, "[S]\nK=1\n");
+    std::filesystem::permissions(p, std::filesystem::perms::none);
+    IniFile ini(p);
+    EXPECT_TRUE(ini.unreadable());
+    EXPECT_FALSE(ini.writeString("S", "K", "2"));
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+    EXPECT_EQ(readAll(p), "[S]\nK=1\n");
+}

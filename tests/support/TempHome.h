@@ -1,0 +1,22 @@
+// A fresh home folder per test, removed afterwards.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path file(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A loopback base for LAN_IPAddress ("127.X.Y.*") that differs between test programs
+// running at the same time, so parallel tests never answer each other.
+std::string uniqueLoopbackBase();
+// A port base (four consecutive ports) likewise distinct per test process.
+int uniquePortBase();
