@@ -1,0 +1,7 @@
+#include "shell/TDBase.h"
+
+TDBase* DBase = nullptr;
+
+TDBase::TDBase() {}
+
+TDBase::~TDBase() {}
