@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "link/ZEVNUME.h"
+#include "link/ZEVWAVE.h"
+#include "platform/Endian.h"
+
+namespace {
+
+ZEVNUME sampleNume() {
+    ZEVNUME n;
+    n.RecNo = 0x01020304;
+    n.SpNo = 7;
+    n.NoJudgeMask = 0x8421;
+    n.PrNo = 12;
+    n.EStep = 5;
+    n.EndItem = 2;
+    for (int i = 0; i < 12; ++i) n.Values[i] = 1.25f * float(i + 1);
+    n.TR[0] = 0.5f;
+    n.TR[1] = -2.75f;
+    n.TR[2] = 99.5f;
+    n.CycleTime = 3.21f;
+    n.ITorque = 4.5f;
+    n.IN = 3;
+    n.OUT = 4;
+    n.Indx = 65535;
+    n.JudgeBits[0] = 0x0102;
+    n.JudgeBits[3] = 0xFF00;
+    n.TJud = 0x82;
+    n.WaveCnt = 1000;
+    std::strcpy(n.ModelType, "MODEL-A");
+    std::strcpy(n.SerialNo, "SN123");
+    n.StationNo = -17;
+    std::strcpy(n.WorkPosName, "POS1");
+    n.Dttm = 42583.5456;
+    return n;
+}
+
+}  // namespace
+
+TEST(Records, NumericalFieldsLieAtTheirOffsets) {
+    ZEVNUME n = sampleNume();
+    uint8_t b[ZEVNUME::Size];
+    std::memset(b, 0xEE, sizeof b);
+    n.toBytes(b);
+    EXPECT_EQ(endian::getI32LE(b + 0), 0x01020304);
+    EXPECT_EQ(endian::getI16LE(b + 4), 7);
+    EXPECT_EQ(endian::getU16LE(b + 6), 0x8421);
+    EXPECT_EQ(endian::getI16LE(b + 8), 12);
+    EXPECT_EQ(endian::getI16LE(b + 10), 0);
+    EXPECT_EQ(endian::getI32LE(b + 12), 5);
+    EXPECT_EQ(endian::getI32LE(b + 16), 2);
+    EXPECT_FLOAT_EQ(endian::getF32LE(b + 20), 1.25f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(b + 64), 15.0f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(b + 72), -2.75f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(b + 80), 3.21f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(b + 84), 4.5f);
+    EXPECT_EQ(endian::getI32LE(b + 88), 3);
+    EXPECT_EQ(endian::getI32LE(b + 92), 4);
+    EXPECT_EQ(endian::getI32LE(b + 96), 65535);
+    EXPECT_EQ(endian::getU16LE(b + 100), 0x0102);
+    EXPECT_EQ(endian::getU16LE(b + 106), 0xFF00);
+    EXPECT_EQ(endian::getI16LE(b + 108), 0x82);
+    EXPECT_EQ(endian::getI16LE(b + 110), 1000);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 112), "MODEL-A");
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 136), "SN123");
+    EXPECT_EQ(endian::getI32LE(b + 160), -17);
+    EXPECT_STREQ(reinterpret_cast<const char*>(b + 164), "POS1");
+    EXPECT_DOUBLE_EQ(endian::getF64LE(b + 180), 42583.5456);
+}
+
+TEST(Records, NumericalRoundTrip) {
+    ZEVNUME n = sampleNume();
+    uint8_t b[ZEVNUME::Size];
+    n.toBytes(b);
+    EXPECT_EQ(ZEVNUME::fromBytes(b), n);
+}
+
+TEST(Records, TextFieldsStayTerminatedWhateverTheBytes) {
+    uint8_t b[ZEVNUME::Size];
+    std::memset(b, 'X', sizeof b);
+    ZEVNUME n = ZEVNUME::fromBytes(b);
+    EXPECT_EQ(std::strlen(n.ModelType), 23u);
+    EXPECT_EQ(std::strlen(n.SerialNo), 23u);
+    EXPECT_EQ(std::strlen(n.WorkPosName), 15u);
+}
+
+TEST(Records, WaveFieldsLieAtTheirOffsetsAndRoundTrip) {
+    auto w = std::make_unique<ZEVWAVE>();
+    w->Nume = sampleNume();
+    for (int i = 0; i < 8; ++i) w->HeaderValues[i] = float(i) + 0.5f;
+    w->HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = 3;
+    w->HeaderWords[ZEVWAVE::ChannelCodesWord] = 0x0C05;
+    for (int c = 0; c < 4; ++c)
+        for (int i = 0; i < 3; ++i) w->Ch[c][i] = float(c * 10 + i);
+    w->Ch[3][999] = -1.0f;
+    std::vector<uint8_t> b(ZEVWAVE::Size, 0xEE);
+    w->toBytes(b.data());
+    EXPECT_EQ(ZEVNUME::fromBytes(b.data()), w->Nume);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[188]), 0.5f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[216]), 7.5f);
+    for (size_t i = 220; i < 284; ++i) EXPECT_EQ(b[i], 0) << i;
+    EXPECT_EQ(endian::getI16LE(&b[286]), 2);
+    EXPECT_EQ(endian::getI16LE(&b[292]), 3);
+    EXPECT_EQ(endian::getU16LE(&b[298]), 0x0C05);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[300 + 4]), 1.0f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[4300 + 8]), 12.0f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[8300]), 20.0f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[12300 + 4]), 31.0f);
+    EXPECT_FLOAT_EQ(endian::getF32LE(&b[16296]), -1.0f);
+    auto back = std::make_unique<ZEVWAVE>();
+    ZEVWAVE::fromBytes(b.data(), *back);
+    EXPECT_TRUE(*back == *w);
+    EXPECT_EQ(back->sampleCount(), 3);
+    EXPECT_EQ(back->intervalMs(), 2);
+}
