@@ -1,0 +1,375 @@
+#include "sim/UnitSimulator.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "platform/Endian.h"
+
+namespace {
+
+constexpr uint8_t SYN = 0x16, STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15;
+constexpr int kMaxWordsPerFrame = 502;
+constexpr int kMaxLength = 1012;
+constexpr auto kTickInterval = std::chrono::milliseconds(5);
+
+struct Request {
+    int unit = 0;
+    int octet3 = 0;
+    uint8_t seq = 0;
+    char command = 0;
+    char area = 0;
+    uint32_t word = 0;
+    int count = 0;
+    std::vector<uint16_t> data;
+};
+
+// Checks a request frame byte by byte; nullopt when anything is out of form.
+std::optional<Request> parseRequest(const uint8_t* p, size_t len) {
+    if (len < 19) return std::nullopt;
+    if (p[0] != SYN || p[1] != SYN || p[2] != SYN || p[3] != STX) return std::nullopt;
+    const int L = endian::getU16BE(p + 7);
+    if (L < 1 || L > kMaxLength || len != size_t(L) + 11) return std::nullopt;
+    if (p[9 + L] != ETX) return std::nullopt;
+    if (UnitSimulator::checksum(p, size_t(9 + L)) != p[10 + L]) return std::nullopt;
+    Request r;
+    r.unit = p[4];
+    r.octet3 = p[5];
+    r.seq = p[6];
+    r.command = char(p[9]);
+    r.area = char(p[10]);
+    r.word = endian::getU32BE(p + 11);
+    r.count = endian::getU16BE(p + 15);
+    if (r.count > kMaxWordsPerFrame) return std::nullopt;
+    if (r.command == 'R') {
+        if (L != 8) return std::nullopt;
+    } else if (r.command == 'W') {
+        if (L != 2 * r.count + 8) return std::nullopt;
+        r.data.resize(size_t(r.count));
+        for (int i = 0; i < r.count; ++i) r.data[size_t(i)] = endian::getU16BE(p + 17 + 2 * i);
+    } else {
+        return std::nullopt;
+    }
+    return r;
+}
+
+// "127.a.b", also accepted as "127.a.b.*" or "127.a.b.".
+bool parseBase(std::string base, int& a, int& b) {
+    if (base.size() >= 2 && base.compare(base.size() - 2, 2, ".*") == 0)
+        base.resize(base.size() - 2);
+    if (!base.empty() && base.back() == '.') base.pop_back();
+    int first = -1;
+    char tail = 0;
+    if (std::sscanf(base.c_str(), "%d.%d.%d%c", &first, &a, &b, &tail) != 3) return false;
+    return first == 127 && a >= 0 && a <= 255 && b >= 0 && b <= 255;
+}
+
+}  // namespace
+
+uint8_t UnitSimulator::checksum(const uint8_t* frame, size_t etxOffset) {
+    unsigned sum = 0;
+    for (size_t i = 3; i <= etxOffset; ++i) sum += frame[i];
+    return uint8_t(sum & 0xFF);
+}
+
+std::vector<uint8_t> UnitSimulator::buildRequest(char command, int unit, int octet3, uint8_t seq,
+                                                 char area, uint32_t word, int count,
+                                                 const uint16_t* data) {
+    const bool write = command == 'W';
+    const int L = write ? 2 * count + 8 : 8;
+    std::vector<uint8_t> f(size_t(L) + 11);
+    f[0] = f[1] = f[2] = SYN;
+    f[3] = STX;
+    f[4] = uint8_t(unit);
+    f[5] = uint8_t(octet3);
+    f[6] = seq;
+    endian::putU16BE(&f[7], uint16_t(L));
+    f[9] = uint8_t(command);
+    f[10] = uint8_t(area);
+    endian::putU32BE(&f[11], word);
+    endian::putU16BE(&f[15], uint16_t(count));
+    if (write)
+        for (int i = 0; i < count; ++i)
+            endian::putU16BE(&f[17 + 2 * size_t(i)], data ? data[i] : 0);
+    f[9 + size_t(L)] = ETX;
+    f[10 + size_t(L)] = checksum(f.data(), size_t(9 + L));
+    return f;
+}
+
+UnitSimulator::UnitSimulator(const std::string& base, std::array<int, 4> ports)
+    : base_(base), ports_(ports) {
+    int a = 0, b = 0;
+    valid_ = parseBase(base, a, b);
+    octet3_ = b;
+    if (valid_) base_ = "127." + std::to_string(a) + "." + std::to_string(b);
+}
+
+UnitSimulator::~UnitSimulator() {
+    stop();
+    for (auto& ep : endpoints_) ::close(ep.fd);
+}
+
+int UnitSimulator::bindSocket(const std::string& address, int port) {
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0) return -1;
+    int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in sa{};
+    sa.sin_family = AF_INET;
+    sa.sin_port = htons(uint16_t(port));
+    if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||
+        (ntohl(sa.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    return fd;
+}
+
+bool UnitSimulator::addUnit(int unit, int channel) {
+    if (!valid_ || unit < 1 || unit > 254 || channel < 0 || channel > 3) return false;
+    std::lock_guard lock(mutex_);
+    if (units_.count(unit)) return false;
+    const int port = ports_[size_t(channel)];
+    const std::string address = base_ + "." + std::to_string(unit);
+    const int fd = bindSocket(address, port);
+    if (fd < 0) return false;
+    const bool portHasBroadcast =
+        std::any_of(endpoints_.begin(), endpoints_.end(),
+                    [&](const Endpoint& e) { return e.unit == nullptr && e.port == port; });
+    if (!portHasBroadcast) {
+        const std::string bcast = base_.substr(0, base_.rfind('.')) + ".255.255";
+        const int bfd = bindSocket(bcast, port);
+        // A second simulator of the same network may hold it already; units still work.
+        if (bfd >= 0) endpoints_.push_back({bfd, port, nullptr});
+    }
+    auto u = std::make_unique<SimUnit>(unit, address, channel);
+    endpoints_.push_back({fd, port, u.get()});
+    units_[unit] = std::move(u);
+    return true;
+}
+
+void UnitSimulator::start() {
+    if (running_) return;
+    stopFlag_ = false;
+    running_ = true;
+    thread_ = std::thread([this] { run(); });
+}
+
+void UnitSimulator::stop() {
+    if (!running_) return;
+    stopFlag_ = true;
+    if (thread_.joinable()) thread_.join();
+    running_ = false;
+    std::lock_guard lock(mutex_);
+    pending_.clear();
+}
+
+SimUnit* UnitSimulator::unit(int n) {
+    std::lock_guard lock(mutex_);
+    auto it = units_.find(n);
+    return it == units_.end() ? nullptr : it->second.get();
+}
+
+std::vector<int> UnitSimulator::unitNumbers() const {
+    std::lock_guard lock(mutex_);
+    std::vector<int> v;
+    for (auto& [n, u] : units_) v.push_back(n);
+    return v;
+}
+
+bool UnitSimulator::setFaults(int n, const SimFaults& f) {
+    SimUnit* u = unit(n);
+    if (!u) return false;
+    u->setFaults(f);
+    return true;
+}
+
+void UnitSimulator::setFaultsAll(const SimFaults& f) {
+    std::lock_guard lock(mutex_);
+    for (auto& [n, u] : units_) u->setFaults(f);
+}
+
+SimCounters UnitSimulator::totalCounters() const {
+    std::lock_guard lock(mutex_);
+    SimCounters t;
+    for (auto& [n, u] : units_) {
+        const SimCounters c = u->counters();
+        t.frames += c.frames;
+        t.reads += c.reads;
+        t.writes += c.writes;
+        t.broadcasts += c.broadcasts;
+        t.badFrames += c.badFrames;
+        t.faults += c.faults;
+    }
+    return t;
+}
+
+void UnitSimulator::run() {
+    using clock = std::chrono::steady_clock;
+    auto nextTick = clock::now() + kTickInterval;
+    std::vector<uint8_t> buf(65536);
+    while (!stopFlag_) {
+        std::vector<Endpoint> eps;
+        std::vector<SimUnit*> units;
+        clock::time_point wakeAt = nextTick;
+        {
+            std::lock_guard lock(mutex_);
+            eps = endpoints_;
+            for (auto& p : pending_) wakeAt = std::min(wakeAt, p.due);
+        }
+        std::vector<pollfd> pfds;
+        for (auto& e : eps) pfds.push_back({e.fd, POLLIN, 0});
+        auto waitMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - clock::now()).count();
+        waitMs = std::clamp<long long>(waitMs, 0, 5);
+        ::poll(pfds.data(), pfds.size(), int(waitMs));
+
+        for (size_t i = 0; i < pfds.size(); ++i) {
+            if (!(pfds[i].revents & POLLIN)) continue;
+            for (;;) {
+                sockaddr_in from{};
+                socklen_t fl = sizeof from;
+                const ssize_t n = ::recvfrom(eps[i].fd, buf.data(), buf.size(), MSG_TRUNC,
+                                             reinterpret_cast<sockaddr*>(&from), &fl);
+                if (n < 0) break;
+                const size_t len = std::min(size_t(n), buf.size());
+                if (size_t(n) > buf.size()) {
+                    if (eps[i].unit) eps[i].unit->noteBadFrame();
+                    continue;
+                }
+                if (eps[i].unit)
+                    handleDatagram(eps[i], buf.data(), len, from.sin_addr.s_addr, from.sin_port);
+                else
+                    handleBroadcast(buf.data(), len);
+            }
+        }
+
+        // Delayed answers that are due.
+        std::vector<Pending> due;
+        {
+            std::lock_guard lock(mutex_);
+            const auto now = clock::now();
+            auto it = std::stable_partition(pending_.begin(), pending_.end(),
+                                            [&](const Pending& p) { return p.due > now; });
+            due.assign(std::make_move_iterator(it), std::make_move_iterator(pending_.end()));
+            pending_.erase(it, pending_.end());
+        }
+        for (auto& p : due) sendNow(p);
+
+        if (clock::now() >= nextTick) {
+            nextTick = clock::now() + kTickInterval;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& [n, u] : units_) units.push_back(u.get());
+            }
+            for (auto* u : units) u->tick();
+        }
+    }
+}
+
+void UnitSimulator::sendNow(const Pending& p) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_addr.s_addr = p.toAddr;
+    to.sin_port = p.toPort;
+    int fd = p.fd;
+    if (!p.fromAddress.empty()) fd = bindSocket(p.fromAddress, p.fromPort);
+    if (fd < 0) return;
+    ::sendto(fd, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    if (!p.fromAddress.empty()) ::close(fd);
+}
+
+void UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len,
+                                   uint32_t fromAddr, uint16_t fromPort) {
+    SimUnit& u = *ep.unit;
+    const auto req = parseRequest(data, len);
+    if (!req || req->unit != u.number() || req->octet3 != octet3_) {
+        u.noteBadFrame();
+        return;
+    }
+    u.noteFrame(
+        {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), false});
+    using K = SimUnit::FaultKind;
+    if (u.faultHits(K::Drop)) return;
+
+    std::vector<uint8_t> answer;
+    if (req->command == 'W') {
+        const bool nak = u.faultHits(K::Nak);
+        if (!nak) u.frameWrite(req->area, req->word, req->data.data(), req->count);
+        if (u.faultHits(K::DropReply)) return;
+        uint8_t seq = req->seq;
+        if (u.faultHits(K::WrongSequence)) seq = uint8_t(seq + 1);
+        answer = {nak ? NAK : ACK, seq};
+    } else {
+        std::vector<uint16_t> words = u.frameRead(req->area, req->word, req->count);
+        if (u.faultHits(K::DropReply)) return;
+        if (u.faultHits(K::ShortReply)) {
+            const auto f = u.faults();
+            words.resize(size_t(std::max(0, req->count - std::max(0, f.shortBy))));
+        }
+        const int L = int(words.size()) * 2;
+        answer.resize(size_t(L) + 11);
+        answer[0] = answer[1] = answer[2] = SYN;
+        answer[3] = STX;
+        answer[4] = uint8_t(u.number());
+        answer[5] = uint8_t(octet3_);
+        answer[6] = req->seq;
+        endian::putU16BE(&answer[7], uint16_t(L));
+        for (size_t i = 0; i < words.size(); ++i) endian::putU16BE(&answer[9 + 2 * i], words[i]);
+        answer[9 + size_t(L)] = ETX;
+        if (u.faultHits(K::WrongUnit)) answer[4] = uint8_t(u.number() + 1);
+        if (u.faultHits(K::WrongSequence)) answer[6] = uint8_t(req->seq + 1);
+        answer[10 + size_t(L)] = checksum(answer.data(), size_t(9 + L));
+        if (u.faultHits(K::BadChecksum)) answer[10 + size_t(L)] += 1;
+    }
+    if (u.faultHits(K::Oversize)) {
+        const auto f = u.faults();
+        answer.resize(answer.size() + size_t(std::max(0, f.oversizeBytes)), 0x5A);
+    }
+
+    Pending p;
+    p.due = std::chrono::steady_clock::now();
+    p.fd = ep.fd;
+    p.bytes = std::move(answer);
+    p.toAddr = fromAddr;
+    p.toPort = fromPort;
+    if (u.faultHits(K::OtherAddress)) {
+        const auto f = u.faults();
+        p.fromAddress = f.otherAddressText.empty() ? base_ + ".254" : f.otherAddressText;
+        p.fromPort = ep.port;
+    }
+    if (u.faultHits(K::Delay)) {
+        p.due += std::chrono::milliseconds(std::max(0, u.faults().delayMs));
+        std::lock_guard lock(mutex_);
+        pending_.push_back(std::move(p));
+        return;
+    }
+    sendNow(p);
+}
+
+void UnitSimulator::handleBroadcast(const uint8_t* data, size_t len) {
+    const auto req = parseRequest(data, len);
+    if (!req || req->unit != 255 || req->command != 'W') {
+        ++stray_;
+        return;
+    }
+    std::vector<SimUnit*> targets;
+    {
+        std::lock_guard lock(mutex_);
+        for (auto& [n, u] : units_) targets.push_back(u.get());
+    }
+    for (SimUnit* u : targets) {
+        u->noteFrame(
+            {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), true});
+        u->frameWrite(req->area, req->word, req->data.data(), req->count);
+    }
+}
