@@ -1,0 +1,395 @@
+#include "link/TWinComms.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "shell/TDBase.h"
+
+TWinComms* WinComms = nullptr;
+
+namespace {
+
+const char* const kIniName = "Ostelin.zin";
+
+IniFile settings() {
+    return IniFile(home::file(kIniName));
+}
+
+// Splits a wave-select line at commas only (a field may be enclosed in double quotes, with a
+// doubled quote inside standing for one); blanks around a field are dropped.
+std::vector<std::string> splitFields(const std::string& line) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    const size_t n = line.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    for (;;) {
+        while (i < n && blank(line[i])) ++i;
+        std::string field;
+        if (i < n && line[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (line[i] == '"') {
+                    if (i + 1 < n && line[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += line[i++];
+            }
+            while (i < n && line[i] != ',') ++i;
+        } else {
+            size_t start = i;
+            while (i < n && line[i] != ',') ++i;
+            field = line.substr(start, i - start);
+            while (!field.empty() && blank(field.back())) field.pop_back();
+        }
+        out.push_back(field);
+        if (i >= n) break;
+        ++i;  // the comma
+    }
+    return out;
+}
+
+// A whole decimal number of digits only; false otherwise.
+bool parseNonNegative(const std::string& s, long* out) {
+    if (s.empty() || s.size() > 9) return false;
+    long v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    *out = v;
+    return true;
+}
+
+bool parseInteger(const std::string& s, long* out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (end == s.c_str() || *end != '\0') return false;
+    *out = v;
+    return true;
+}
+
+int32_t joinWords(const short* w) {
+    return int32_t((uint32_t(uint16_t(w[0])) << 16) | uint16_t(w[1]));
+}
+
+void splitWords(int32_t v, short* w) {
+    w[0] = short(uint16_t(uint32_t(v) >> 16));
+    w[1] = short(uint16_t(uint32_t(v)));
+}
+
+// Truncates toward zero; 0 when the value is not a number or does not fit 32 bits.
+int32_t toInt32(double v) {
+    if (!std::isfinite(v)) return 0;
+    double t = std::trunc(v);
+    if (t < -2147483648.0 || t > 2147483647.0) return 0;
+    return int32_t(t);
+}
+
+}  // namespace
+
+TWinComms::TWinComms() {
+    for (int c = 0; c < kChannels; ++c) {
+        ports_[c] = kDefaultPorts[c];
+        RequestFlag[c] = 0;
+        BusyFlag[c] = 0;
+        lastCode_[c] = TWinSocket::kNothingYet;
+    }
+    LoadSavePortArray(false);
+    for (int c = 0; c < kChannels; ++c) channels_[c] = new TWinSocket();
+
+    IniFile ini = settings();
+    RetryCount = ini.readInteger("TWinComms", "RetryCount", 3);
+    Timeout = ini.readInteger("TWinComms", "Timeout", 50);
+    ZEVNumeCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVNumeCount", 2700);
+    ZEVWaveCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVWaveCount", 25);
+    ini.writeInteger("TWinComms", "RetryCount", RetryCount);
+    ini.writeInteger("TWinComms", "Timeout", Timeout);
+    ini.writeInteger("TWinComms", "ZEV_ZEVNumeCount", ZEVNumeCount[0]);
+    ini.writeInteger("TWinComms", "ZEV_ZEVWaveCount", ZEVWaveCount[0]);
+    for (int c = 0; c < kChannels; ++c) channels_[c]->SetRetryTimeout(RetryCount + 1, Timeout);
+
+    ZEVNumeCount[1] = 4000;
+    ZEVWaveCount[1] = 25;
+    for (int& v : ToolMcuCounter) v = 0;
+    for (int& v : ControllerClass) v = 0;
+    LoadWaveSelect();
+}
+
+TWinComms::~TWinComms() {
+    for (int c = 0; c < kChannels; ++c) {
+        std::lock_guard<std::mutex> lock(channelMutex_[c]);
+        delete channels_[c];
+        channels_[c] = nullptr;
+    }
+}
+
+void TWinComms::LoadWaveSelect() {
+    WaveSelect.clear();
+    bool debug = IniFile(home::file("Forms.zin")).readBool("Main", "MainMenu_Debug", false);
+    std::ifstream in(home::file(debug ? "WaveSelect.zls" : "WaveSelect_s.zls"), std::ios::binary);
+    if (!in) return;
+    try {
+        std::string line;
+        while (std::getline(in, line)) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+            if (line.size() < 10 || line[0] == ';') continue;
+            std::vector<std::string> f = splitFields(line);
+            long number = 0;
+            if (!parseNonNegative(f[0], &number)) continue;
+            long factor = 0;
+            if (f.size() < 2 || !parseInteger(f[1], &factor)) factor = 0;
+            WaveSelectEntry e;
+            e.Number = int(number & 0xFFFF);
+            e.FactorIndex = int(int16_t(uint16_t(factor)));
+            e.Name = f.size() >= 3 ? f[2] : std::string();
+            WaveSelect.push_back(std::move(e));
+        }
+    } catch (...) {
+        // The list stays as far as it was filled.
+    }
+}
+
+bool TWinComms::FindWaveSelect(int number, int* factorIndex, std::string* name) const {
+    for (const WaveSelectEntry& e : WaveSelect) {
+        if (e.Number == (number & 0xFFFF)) {
+            if (factorIndex) *factorIndex = e.FactorIndex;
+            if (name) *name = e.Name;
+            return true;
+        }
+    }
+    return false;
+}
+
+void TWinComms::LoadSavePortArray(bool save) {
+    IniFile ini = settings();
+    for (int c = 0; c < kChannels; ++c) {
+        std::string key = std::to_string(c + 1);
+        if (save)
+            ini.writeInteger("PortArray", key, ports_[c]);
+        else
+            ports_[c] = ini.readInteger("PortArray", key, kDefaultPorts[c]);
+    }
+}
+
+int TWinComms::Port(int channel) const {
+    return channel >= 0 && channel < kChannels ? ports_[channel] : 0;
+}
+
+void TWinComms::SetPort(int channel, int port) {
+    if (channel >= 0 && channel < kChannels) ports_[channel] = port;
+}
+
+TWinSocket* TWinComms::Channel(int channel) {
+    return channel >= 0 && channel < kChannels ? channels_[channel] : nullptr;
+}
+
+std::mutex& TWinComms::ChannelMutex(int channel) {
+    return channelMutex_[channel >= 0 && channel < kChannels ? channel : 0];
+}
+
+int TWinComms::LastCode(int channel) const {
+    return channel >= 0 && channel < kChannels ? lastCode_[channel].load()
+                                               : int(TWinSocket::kNothingYet);
+}
+
+bool TWinComms::ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth) {
+    char def[32];
+    std::snprintf(def, sizeof def, "192.168.%d.*", kDefaultThirdOctet);
+    std::string text = settings().readString("Communication", "LAN_IPAddress", def);
+    ip1 = ip2 = ip3 = 0;
+    if (fourth) *fourth = 999;
+    int parts[3] = {0, 0, 0};
+    bool ok = true;
+    size_t pos = 0;
+    for (int i = 0; i < 3; ++i) {
+        size_t dot = text.find('.', pos);
+        std::string part =
+            text.substr(pos, dot == std::string::npos ? std::string::npos : dot - pos);
+        long v = 0;
+        if (!parseNonNegative(part, &v) || v > 255) ok = false;
+        parts[i] = int(v);
+        if (dot == std::string::npos) {
+            ok = false;
+            pos = text.size();
+        } else {
+            pos = dot + 1;
+        }
+    }
+    ip1 = parts[0];
+    ip2 = parts[1];
+    ip3 = parts[2];
+    std::string last = text.substr(pos);
+    int four = 999;
+    if (last.empty() || last[0] != '*') {
+        long v = 0;
+        if (parseNonNegative(last, &v) && v <= 255)
+            four = int(v);
+        else
+            ok = false;
+    }
+    if (fourth) *fourth = four;
+    return ok;
+}
+
+bool TWinComms::UnitAddressText(int unit, std::string& out) {
+    out.clear();
+    if (unit < 1 || unit > kUnits) return false;
+    int ip1, ip2, ip3;
+    if (!ReadLanAddress(ip1, ip2, ip3, nullptr)) return false;
+    int group = DBase ? DBase->GroupIndex : 0;
+    char text[24];
+    if (!TWinSocket::MakeDestination(text, sizeof text, unit, group, ip1, ip2, ip3)) return false;
+    out = text;
+    return true;
+}
+
+void TWinComms::PrepareChannelAddress(int channel) {
+    TWinSocket* s = Channel(channel);
+    if (!s) return;
+    int ip1, ip2, ip3;
+    ReadLanAddress(ip1, ip2, ip3, nullptr);
+    s->SetAddress(DBase ? DBase->GroupIndex : 0, ip1, ip2, ip3);
+}
+
+bool TWinComms::OpenSockets() {
+    int units[kChannels] = {};
+    for (int u = 0; u < kUnits; ++u) {
+        int c = DBase ? DBase->UnitComm[u].Channel : 0;
+        if (c >= 0 && c < kChannels) ++units[c];
+    }
+    bool ok = true;
+    for (int c = 0; c < kChannels; ++c) {
+        PrepareChannelAddress(c);
+        if (units[c] == 0) continue;
+        std::lock_guard<std::mutex> lock(channelMutex_[c]);
+        if (!channels_[c]->OpenPort(ports_[c])) ok = false;
+    }
+    return ok;
+}
+
+void TWinComms::CloseSockets() {
+    for (int c = 0; c < kChannels; ++c) {
+        std::lock_guard<std::mutex> lock(channelMutex_[c]);
+        channels_[c]->ClosePort();
+    }
+}
+
+int TWinComms::ChannelOfUnit(int unit, int* group) const {
+    if (group) *group = DBase ? DBase->GroupIndex : 0;
+    if (unit == kAllUnits) return 0;
+    if (unit < 1 || unit > kUnits) return -1;
+    int c = DBase ? DBase->UnitComm[unit - 1].Channel : 0;
+    return c >= 0 && c < kChannels ? c : -1;
+}
+
+bool TWinComms::WaitChannelFree(int channel) {
+    if (channel < 0 || channel >= kChannels) return false;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
+    for (;;) {
+        if (BusyFlag[channel].load() == 0) return true;
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+template <typename Exchange>
+bool TWinComms::Transfer(int unit, Exchange exchange) {
+    int group = 0;
+    int c = ChannelOfUnit(unit, &group);
+    if (c < 0) return false;
+    RequestFlag[c].fetch_add(1);
+    WaitChannelFree(c);
+    int code;
+    {
+        // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
+        std::lock_guard<std::mutex> lock(channelMutex_[c]);
+        code = exchange(*channels_[c], group);
+    }
+    lastCode_[c] = code;
+    RequestFlag[c].fetch_sub(1);
+    return code == TWinSocket::kDone;
+}
+
+bool TWinComms::WriteWords(int unit, int block, const short* data, const char* address, int count) {
+    return Transfer(unit, [&](TWinSocket& s, int group) {
+        return s.WriteWords(unit, group, block, data, address, count);
+    });
+}
+
+bool TWinComms::ReadWords(int unit, int block, short* buffer, const char* address, int count) {
+    if (unit == kAllUnits) return false;
+    return Transfer(unit, [&](TWinSocket& s, int group) {
+        return s.ReadWords(unit, group, block, buffer, address, count);
+    });
+}
+
+short* TWinComms::ConvertWord(short* value, short* words, int dir) {
+    if (dir == 0)
+        *value = words[0];
+    else if (dir == 1)
+        words[0] = *value;
+    return words + 1;
+}
+
+short* TWinComms::ConvertScaled(float* value, short* words, int divisor, int dir) {
+    if (dir == 0) {
+        *value = float(double(joinWords(words)) / divisor);
+    } else if (dir == 1) {
+        double v = *value;
+        v += v >= 0 ? 0.0001 : -0.0001;
+        splitWords(toInt32(v * divisor), words);
+    }
+    return words + 2;
+}
+
+short* TWinComms::ConvertQ16(float* value, short* words, int dir) {
+    if (dir == 0)
+        *value = float(double(joinWords(words)) / 65536.0);
+    else if (dir == 1)
+        splitWords(toInt32(double(*value) * 65536.0), words);
+    return words + 2;
+}
+
+short* TWinComms::ConvertFloatBits(float* value, short* words, int dir) {
+    if (dir == 0) {
+        uint32_t bits = uint32_t(joinWords(words));
+        std::memcpy(value, &bits, 4);
+    } else if (dir == 1) {
+        uint32_t bits;
+        std::memcpy(&bits, value, 4);
+        splitWords(int32_t(bits), words);
+    }
+    return words + 2;
+}
+
+short* TWinComms::ConvertText(char* bytes, short* words, int count, int dir) {
+    if (count > 0) {
+        if (dir == 0)
+            std::memcpy(bytes, words, size_t(count));
+        else if (dir == 1)
+            std::memcpy(words, bytes, size_t(count));
+    }
+    return words + (count > 0 ? count / 2 : 0);
+}
+
+void TWinComms::SwapBytes(char* text, int length) {
+    for (int i = 0; i + 1 < length; i += 2) {
+        char t = text[i];
+        text[i] = text[i + 1];
+        text[i + 1] = t;
+    }
+}

@@ -1,0 +1,110 @@
+// One controller channel: the framed word-block write and read over a UDP socket.
+//
+// Request frame (big-endian fields):
+//   0  SYN SYN SYN | 3 STX | 4 unit | 5 ip3 + group | 6 sequence | 7 length L (2 bytes)
+//   9  'W' or 'R' | 10 area letter | 11 word number (4 bytes) | 15 word count n (2 bytes)
+//   17 data words (write only) | ETX | checksum (sum of STX..ETX modulo 256)
+// Write answer: ACK (0x06) + sequence byte, or NAK (0x15). Read reply: SYN SYN SYN STX unit
+// x sequence L=2n data ETX checksum.
+//
+// One object serves one call at a time: the caller (the command layer) keeps the GUI thread and
+// the channel's receive thread apart with its per-channel lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "platform/TUdp.h"
+
+class TWinSocket : public TUdp {
+public:
+    // Result codes of a framed write or read.
+    enum : int {
+        kDone = 0,         // every frame done
+        kSendFailed = 1,   // socket not open, bad destination or sendto failed
+        kNoReply = 2,      // read: nothing within the time-out, or the receive failed
+        kBadFrame = 3,     // read: header, length, ETX or checksum wrong
+        kBadSequence = 4,  // the answer's sequence byte differs from the request's
+        kOtherUnit = 5,    // read: the reply names another unit
+        kNak = 6,          // write: the unit refused the frame
+        kNothingYet = 7,   // nothing succeeded yet
+    };
+    static constexpr int kMaxFrameWords = 502;
+    static constexpr int kFrameBufferSize = 1048;
+    static constexpr int kAnswerBufferSize = 22;
+    static constexpr int kDrainBufferSize = 256;
+    static constexpr int kDrainCount = 20;
+
+    TWinSocket();
+    ~TWinSocket() override;
+
+    // attempts per frame (at least 1) and the reply time-out in ms.
+    void SetRetryTimeout(int attempts, int timeoutMs);
+    void SetAddress(int group, int ip1, int ip2, int ip3);
+    int Attempts() const { return attempts_; }
+    int TimeoutMs() const { return timeout_; }
+
+    // Writes count words of data to the unit (255: directed broadcast to ip1.ip2.255.255, no
+    // answer awaited) as block `block` (1-based) of the address text ("R047210"). Returns the
+    // result code.
+    int WriteWords(int unit, int group, int block, const short* data, const char* address,
+                   int count);
+    // Reads count words into the first count elements of buffer. Returns the result code.
+    int ReadWords(int unit, int group, int block, short* buffer, const char* address, int count);
+
+    // Checks (set false) or sets and checks (set true) the checksum of the frame in the buffer,
+    // which must hold at least 11 + L bytes when the header is valid. False when the header,
+    // the length (1 to 1012) or the ETX is wrong, or the checksum does not match.
+    static bool FrameChecksum(char* frame, bool set);
+    bool FrameChecksum(bool set) { return FrameChecksum(frame_, set); }
+
+    // Drops up to 20 waiting datagrams.
+    void DrainInput();
+
+    uint8_t WriteSequence() const { return writeSequence_; }
+    uint8_t ReadSequence() const { return readSequence_; }
+    // The destination of the last call ("a.b.c.d").
+    const char* Destination() const { return destination_; }
+
+    // Builds the destination text of a unit; false (nothing built) when an octet would leave
+    // 0..255 or the unit is neither 1..254 nor 255.
+    static bool MakeDestination(char* out, int size, int unit, int group, int ip1, int ip2,
+                                int ip3);
+    // Builds a request frame into out (at least 19 + 2n bytes); returns its length.
+    static int BuildFrame(uint8_t* out, char command, int unit, int octet3, uint8_t sequence,
+                          char area, uint32_t word, const short* data, int n);
+
+    // ---- BEGIN collection (TWinSocketCollect.cpp) ----
+    // ---- END collection ----
+
+protected:
+    // Waits up to the reply time-out for one datagram of at most size bytes from the current
+    // destination; datagrams from any other sender, and our own request looped back, are
+    // dropped. Returns the byte count, 0 when nothing came, -1 on a receive error.
+    int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength);
+    // Parses the address text; false when it is not a letter followed by digits.
+    static bool ParseAddress(const char* address, char* area, uint32_t* word);
+
+    std::atomic<int> attempts_{3};
+    std::atomic<int> timeout_{50};
+    std::atomic<int> group_{0};
+    std::atomic<int> ip1_{0};
+    std::atomic<int> ip2_{0};
+    std::atomic<int> ip3_{0};
+    uint8_t writeSequence_ = 0;
+    uint8_t readSequence_ = 0;
+    char frame_[kFrameBufferSize] = {};
+    char destination_[24] = {};
+    uint32_t destinationIp_ = 0;  // network byte order
+    char answer_[kAnswerBufferSize] = {};
+    char drain_[kDrainBufferSize] = {};
+    char request_[19] = {};  // the read request just sent (its reply lands in frame_)
+    // Working state of the call in progress.
+    int code_ = kNothingYet;
+    uint32_t word_ = 0;
+    int frames_ = 0;
+    int remaining_ = 0;
+    int frame_index_ = 0;
+    int attempt_ = 0;
+    int sendLength_ = 0;
+};

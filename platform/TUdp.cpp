@@ -1,0 +1,93 @@
+#include "platform/TUdp.h"
+
+#include <arpa/inet.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+TUdp::TUdp() {
+    FD_ZERO(&readSet_);
+}
+
+TUdp::~TUdp() {
+    ClosePort();
+}
+
+bool TUdp::OpenPort(int port) {
+    ClosePort();
+    if (port < 0 || port > 65535) return false;
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    if (s < 0) return false;
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return false;
+    }
+    socket_ = s;
+    address_ = a;
+    port_ = port;
+    open_ = true;
+    return true;
+}
+
+void TUdp::ClosePort() {
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    address_ = sockaddr_in{};
+    open_ = false;
+    port_ = 0;
+    FD_ZERO(&readSet_);
+    timeout_ = timeval{};
+}
+
+bool TUdp::SendTo(const char* address, const char* data, int length) {
+    if (!open_ || address == nullptr || length < 0 || (data == nullptr && length > 0)) return false;
+    in_addr ip{};
+    // A malformed text must not become 255.255.255.255 (what inet_addr would give).
+    if (::inet_pton(AF_INET, address, &ip) != 1) return false;
+    address_.sin_addr = ip;
+    ssize_t n;
+    do {
+        n = ::sendto(socket_, data, size_t(length), 0, reinterpret_cast<sockaddr*>(&address_),
+                     sizeof address_);
+    } while (n < 0 && errno == EINTR);
+    return n >= 0;
+}
+
+bool TUdp::WaitData(int ms) {
+    if (!open_) return false;
+    if (ms < 0) ms = 0;
+    FD_ZERO(&readSet_);
+    FD_SET(socket_, &readSet_);
+    timeout_.tv_sec = ms / 1000;
+    timeout_.tv_usec = (ms % 1000) * 1000;
+    int r = ::select(socket_ + 1, &readSet_, nullptr, nullptr, &timeout_);
+    return r > 0 && FD_ISSET(socket_, &readSet_);
+}
+
+int TUdp::Recv(char* buffer, int size, int waitMs) {
+    return RecvFrom(buffer, size, waitMs, nullptr);
+}
+
+int TUdp::RecvFrom(char* buffer, int size, int waitMs, uint32_t* fromAddress) {
+    if (fromAddress) *fromAddress = 0;
+    if (!open_) return -1;
+    if (waitMs != 0 && !WaitData(waitMs)) return 0;
+    if (buffer == nullptr || size < 0) return -1;
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    ssize_t n;
+    do {
+        n = ::recvfrom(socket_, buffer, size_t(size), 0, reinterpret_cast<sockaddr*>(&from), &len);
+    } while (n < 0 && errno == EINTR);
+    if (n >= 0 && fromAddress) *fromAddress = from.sin_addr.s_addr;
+    return int(n);
+}
