@@ -296,10 +296,13 @@ void UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size
         u.noteBadFrame();
         return;
     }
+    using K = SimUnit::FaultKind;
+    // The drop is judged before the frame is counted, so a test that sees the frame counted
+    // also sees whether it was dropped.
+    const bool dropped = u.faultHits(K::Drop);
     u.noteFrame(
         {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), false});
-    using K = SimUnit::FaultKind;
-    if (u.faultHits(K::Drop)) return;
+    if (dropped) return;
 
     std::vector<uint8_t> answer;
     if (req->command == 'W') {
