@@ -1,7 +1,38 @@
 // The program's one settings and in-memory data store (global DBase).
+//
+// Created once by the main window (after Utils) and deleted last. The constructor loads
+// Ostelin.zin (main and communication sections), FolderSetting.zin and ReceiveSetting.zdt from
+// the home folder, falling back to defaults; the destructor saves the receive, folder and main
+// settings (the communication section is saved only by the communication window).
+//
+// Threads. Everything here belongs to the GUI thread, with two exceptions read by the receive
+// threads:
+//  - the receive setting block (32 SpindleReceiveSetting): private and guarded by a lock. The
+//    threads read it only through ReceiveSetting() / ReceiveValue() / GetReceiveBlock(), which
+//    return copies taken under the lock; windows change it only through SetReceiveBlock() /
+//    SetReceiveValue(). A thread may also keep a copy taken when it starts.
+//  - UnitComm and GroupIndex: written only by CommunicationSettings(0) and by the communication
+//    window, both while no receive thread runs (the window stops the threads first and starts
+//    them again afterwards, so thread start and join order the accesses).
+//
+// Locale. Linux has no Windows locale, so the short date format, list separator and time
+// separator are fixed defaults ("yyyy/mm/dd", ",", ":") unless Ostelin.zin [System] sets
+// ShortDateFormat, ListSeparator or TimeSeparator. Numbers are always written with '.'.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "link/ZEVNUME.h"
+#include "link/ZEVWAVE.h"
+#include "shell/FFOLDER.h"
+#include "shell/SpindleReceiveSetting.h"
+#include "shell/TFiles.h"
+#include "shell/ZoneJudgeBlock.h"
 
 // One entry of the unit communication table: the channel (0 to 3) a unit is reached on and
 // the network adapter its host route is tied to.
@@ -10,15 +41,219 @@ struct UnitCommEntry {
     char Adapter[256] = {};
 };
 
-class TDBase {
+// Raised by TDBase::MakeDateTime when the parts form no valid date and time.
+class EConvertError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Section Maintenance of Ostelin.zin (eight int32, in file order).
+struct MaintenanceSettings {
+    int32_t AtStart;               // offer the data folder maintenance at start-up
+    int32_t RegularTime;           // run it daily at 00:00
+    int32_t Flg1;                  // delete result files older than SpecifiedDays
+    int32_t Flg2;                  // delete the oldest result file while over TotalFileSize
+    int32_t SpecifiedDays;         // days
+    int32_t TotalFileSize;         // MB of 1,000,000 bytes
+    int32_t OptimizationStarting;  // clean the file memos at start-up
+    int32_t OptimizationFileType;  // file kind bit whose memos are cleaned
+};
+static_assert(sizeof(MaintenanceSettings) == 32);
+
+// One column of the sample CSV file.
+struct SampleCsvColumn {
+    char Title[32];    // at most 31 characters
+    int32_t Data;      // 0 torque, 1 angle, 2 time
+    int32_t Decimals;  // digits before the decimal point
+    int32_t Seconds;   // digits after the decimal point
+    int32_t Reserved;  // kept zero
+};
+static_assert(sizeof(SampleCsvColumn) == 48);
+
+// Section "CSV save" of Ostelin.zin.
+struct CsvSettings {
+    int32_t Numerical;                // numerical CSV for every collected result
+    int32_t Wave;                     // wave CSV for every collected result with a wave
+    char WaveCSVFileName[128];        // name pattern of the wave CSV files
+    int32_t SampleCSV_Use;            // sample CSV for every collected result with a wave
+    int32_t SampleCSV_ZeroSuppress;   // pad with leading zeros instead of blanks
+    int32_t SampleCSV_AbsoluteValue;  // write values without their sign
+    int32_t SampleCSV_TimeUnit;       // time column: 0 ms, 1 s
+    SampleCsvColumn Sample[2];
+    char SampleCSV_FileName[256];  // sample CSV file path
+};
+static_assert(sizeof(CsvSettings) == 504);
+
+// A file search entry (TDBase::GetFileInfo).
+struct TSearchRec {
+    double Time = 0;    // last write time as a local date-time
+    uint64_t Size = 0;  // bytes
+    bool Directory = false;
+    std::string Name;  // the entry's name (no folder)
+};
+
+class TDBase : public TFiles {
 public:
     TDBase();
     ~TDBase();
+    TDBase(const TDBase&) = delete;
+    TDBase& operator=(const TDBase&) = delete;
+
+    // ---- store: settings members ----
+    FFOLDER FolderSetting;       // FolderSetting.zin; the folder window edits it in place
+    int32_t UserLevel = 0;       // current user level: 0 "Monitor only", 1 "All operations"
+    int32_t StartUserLevel = 0;  // the level the program starts with
+    float ScaleFactor[4] = {1.0f, 10.0f, 100.0f, 1000.0f};
+    MaintenanceSettings Maintenance;
+    std::string DateFormat;      // short date with '/' (printouts, "ddddd" in patterns)
+    std::string FileDateFormat;  // DateFormat with '-' (file and day folder names)
+    std::string TimeSeparator;   // ":" unless set
+    std::string SpeedFormat, TorqueFormat, AngleFormat, TimeFormat;
+    std::string TrSFormat, TrFFormat, TrPFormat, LimFormat;
+    std::string ListSeparator;  // CSV field separator, at most 23 characters
+    CsvSettings CsvSetting;
+    char WorkPositionNames[32][16];  // units 1 to 32, at most 15 characters each
+    bool OperationHistoryOn = true;  // [System] OperationHistory
 
     // Unit communication table (units 1 to 32 at index unit - 1) and the group index that is
-    // added to the third address octet of every unit. Read by the receive threads.
+    // added to the third address octet of every unit. Read by the receive threads (see above).
     UnitCommEntry UnitComm[32];
     int32_t GroupIndex = 0;
+
+    // ---- store: latest results (GUI thread) ----
+    static constexpr int LatestNumericalCount = 100;
+    static constexpr int LatestWaveCount = 30;
+    ZEVNUME LatestNumerical[LatestNumericalCount];  // entry 0 is the newest
+    ZEVWAVE LatestWaves[32][LatestWaveCount];       // row unit - 1; entry 0 is the newest
+    ZoneJudgeBlock LatestZoneJudgeBlocks[32][LatestWaveCount];  // always zero
+    // Puts a result at the head of the latest numerical results (the oldest of 100 is lost).
+    void StoreNumerical(const ZEVNUME& rec);
+    // Puts a result at the head of its unit's latest waves; units outside 1 to 32 are ignored.
+    void StoreWave(const ZEVWAVE& rec);
+
+    // ---- store: receive setting block (shared with the receive threads; locked) ----
+    // A copy of the setting of unit 1 to 32 (all zero for another unit).
+    SpindleReceiveSetting ReceiveSetting(int unit) const;
+    // Element of unit 1 to 32 (0 for another unit or element).
+    int32_t ReceiveValue(int unit, int element) const;
+    void SetReceiveValue(int unit, int element, int32_t value);
+    void GetReceiveBlock(SpindleReceiveSetting (&out)[32]) const;
+    void SetReceiveBlock(const SpindleReceiveSetting (&in)[32]);
+
+    // ---- store: files and text helpers ----
+    // Size (low 32 bits) of the first file matching path (wildcards * and ? in the name).
+    static uint32_t FileSize(const std::filesystem::path& path);
+    // The first entry (directories included) matching path; false when none.
+    static bool GetFileInfo(const std::filesystem::path& path, TSearchRec& out);
+    // All entries matching path, sorted by name.
+    static std::vector<TSearchRec> FindFiles(const std::filesystem::path& path);
+    // The number behind a combo box selection: 0 when nothing is selected; else the attached
+    // number when non-zero; else the item text as a decimal number (0 when it is none).
+    static int ComboBoxNumber(bool selected, intptr_t attached, const std::string& text);
+    // Fills the field after its text (first NUL) with fill; returns size.
+    static int PadText(char* field, char fill, int size);
+    // Turns the trailing blanks of the field into NUL bytes.
+    static void TrimRightBlanks(char* field, int size);
+    // Date-time of year within the century (2000 + year), month, day, hour, minute, second;
+    // bcd: each part is one BCD byte. Throws EConvertError when no valid date and time.
+    double MakeDateTime(int year, int month, int day, int hour, int minute, int second,
+                        bool bcd) const;
+    // Formats dt with a date pattern; "ddddd" stands for the short date format.
+    std::string FormatDateTime(const std::string& pattern, double dt) const;
+
+    // ---- store: older data files (znd, zgi + zgd) ----
+    // mode 0 opens the numerical file, 4 reads its next record into rec, 7 closes it; true only
+    // for a record read.
+    bool ReadOldNumerical(const std::filesystem::path& path, int mode, ZEVNUME& rec);
+    // Converts one 120-byte older numerical record; always true.
+    static bool ConvertOldNumerical(const uint8_t* oldRecord, ZEVNUME& rec);
+    // Reads wave index (from 0) of the older wave file pair of path into rec.
+    bool ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& rec);
+
+    // ---- settings files ----
+    // mode 0 load, 1 save: sections System, Maintenance, Forms, CSV save, WorkPositionName.
+    void MainSettings(int mode);
+    // Section Communication and the host routes of the units.
+    void CommunicationSettings(UnitCommEntry (&table)[32], int32_t& groupIndex, int mode);
+    // FolderSetting.zin; always true.
+    bool FolderSettings(FFOLDER& record, int mode);
+    // ReceiveSetting.zdt (the locked block); always true.
+    bool ReceiveSettings(int mode);
+    // A display format read from a settings file: kept when it holds exactly one floating
+    // conversion (and only literal text besides, "%%" allowed), else the default.
+    static std::string CheckFormat(const std::string& format, const std::string& def);
+    // One value in a display format (checked as above), always with '.' as decimal point.
+    static std::string FormatValue(const std::string& format, double value);
+
+    // ---- operation history ----
+    // Appends "time","caption","unit","action text" to OperationHistory.txt (at most 500 lines)
+    // when the operation history switch is on.
+    void AddOperationHistory(const std::string& caption, int unit, const std::string& code);
+    static constexpr int OperationHistoryMaxLines = 500;
+    // The lines of OperationHistory.txt (for the viewer); false when it cannot be read.
+    static bool ReadOperationHistory(std::vector<std::string>& lines);
+
+    // ---- result texts and CSV files ----
+    static constexpr uint64_t CsvModeBit = uint64_t(1) << 63;
+    // The column mask of a numerical CSV line: bits 1 to 24, 27 to 33 and 63.
+    static constexpr uint64_t NumericalCsvMask =
+        (((uint64_t(1) << 25) - 1) & ~uint64_t(1)) |
+        (((uint64_t(1) << 34) - 1) & ~((uint64_t(1) << 27) - 1)) | CsvModeBit;
+    std::string FormatResultColumns(uint64_t mask, const ZEVNUME& rec) const;
+    std::string FormatResultColumns(uint32_t lowMask, uint32_t highMask, const ZEVNUME& rec) const {
+        return FormatResultColumns((uint64_t(highMask) << 32) | lowMask, rec);
+    }
+    // 0 OK, 1 NG, 2 Alarm, 3 STOP, 4 ERROR, 5 LIMIT.
+    static int JudgeClass(const ZEVNUME& rec);
+    static const char* JudgeText(int judgeClass);
+    static const char* EndItemText(int endItem);
+    // Column mask of the fields that failed their judgement.
+    static uint64_t JudgeCodeFlags(const ZEVNUME& rec);
+    // The numerical CSV header line (ends in CR LF).
+    std::string NumericalCsvHeader() const;
+    // Appends the result's line (and the header to a new or empty file). path empty: the day's
+    // numerical CSV file of the data folder. False when the file could not be written.
+    bool WriteNumericalCsv(const std::string& path, double time, const ZEVNUME& rec);
+    // Writes the result's wave CSV file into the day folder. False when the day folder cannot
+    // be created or a write fails.
+    bool WriteWaveCsv(double time, const ZEVWAVE& rec);
+    // The wave CSV file name of a result (controller texts made safe for a file name).
+    std::string ExpandFileNamePattern(double time, const ZEVNUME& rec);
+    // Writes the sample CSV file anew; false when it cannot be created or a write fails.
+    bool WriteSampleCsv(const ZEVWAVE& rec);
+    // A controller text made safe as (part of) a file name: path separators, "..", control
+    // characters and characters no file system takes are replaced by '_'.
+    static std::string SafeFileNamePart(const std::string& text);
+
+    // ---- data folder maintenance, file kinds, result file date, disk space ----
+    void MaintainDataFolder();
+    // Mode 0 builds the table; 1 the kind's folder; 2 its extension ("" otherwise).
+    std::string FileKindText(int mode, int kind);
+    void CleanFileMemos(int kind);
+    // total and free (optional) in MB of 1,048,576 bytes for the file system holding path.
+    bool GetDiskSpace(const std::string& path, int32_t* total, int32_t* free) const;
+    // The date whose day names the result files of a result handled at time.
+    double ResultFileDate(double time, const ZEVNUME& rec);
+    // The data folder with a path separator at its end.
+    std::string DataFolder() const;
+
+private:
+    mutable std::mutex receiveMutex_;
+    SpindleReceiveSetting receiveBlock_[32];
+    // ReceiveSetting.zdt exists but could not be read: it is not overwritten by the saved
+    // defaults until the user sets a whole new block.
+    bool receiveFileUnreadable_ = false;
+
+    struct FileKind {
+        int bit;
+        std::string folder;
+        std::string extension;
+    };
+    std::vector<FileKind> fileKinds_;
+    std::string rememberedSerial_;  // day-change state of ResultFileDate
+    bool newDayFlag_ = false;
+
+    void SetLocaleFormats();
 };
 
 extern TDBase* DBase;

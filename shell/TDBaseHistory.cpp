@@ -1,0 +1,120 @@
+// TDBase: the operation history OperationHistory.txt.
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+#include "platform/DateTime.h"
+#include "platform/Home.h"
+#include "shell/TDBase.h"
+
+namespace {
+
+const char* const kHistory = "OperationHistory.txt";
+
+enum class LoadResult { Loaded, Missing, Unreadable };
+
+// The lines of a text file (CR LF or LF ends).
+LoadResult loadLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
+    lines.clear();
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        struct stat st;
+        return (::stat(path.c_str(), &st) != 0 && errno == ENOENT) ? LoadResult::Missing
+                                                                   : LoadResult::Unreadable;
+    }
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    if (in.bad()) return LoadResult::Unreadable;
+    return LoadResult::Loaded;
+}
+
+// Writes the lines (CR LF ends) to a temporary file beside path and puts it in path's place, so
+// that a failed write never leaves a cut file behind.
+bool saveLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+    std::filesystem::path tmp = path;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        for (auto& l : lines) out << l << "\r\n";
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) std::filesystem::remove(tmp, ec);
+    return !ec;
+}
+
+// A field of a history line: control characters would break the line, so they become blanks.
+std::string oneLine(const std::string& s) {
+    std::string out = s;
+    for (char& c : out)
+        if ((unsigned char)c < 32) c = ' ';
+    return out;
+}
+
+// The text of key in section of a text table (sections match without regard to case, keys
+// exactly); "" when missing.
+std::string tableText(const std::filesystem::path& path, const std::string& section,
+                      const std::string& key) {
+    std::vector<std::string> lines;
+    if (loadLines(path, lines) != LoadResult::Loaded) return "";
+    bool inSection = false;
+    for (auto& l : lines) {
+        if (!l.empty() && l[0] == '[') {
+            size_t close = l.find(']');
+            std::string name =
+                l.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+            inSection = strcasecmp(name.c_str(), section.c_str()) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        size_t eq = l.find('=');
+        if (eq != std::string::npos && l.compare(0, eq, key) == 0 && eq == key.size())
+            return l.substr(eq + 1);
+    }
+    return "";
+}
+
+}  // namespace
+
+void TDBase::AddOperationHistory(const std::string& caption, int unit, const std::string& code) {
+    if (!OperationHistoryOn) return;
+    std::string action = tableText(home::file("Language.zls"), "DBase", code);
+    if (action.empty()) action = code;
+
+    const auto path = home::file(kHistory);
+    std::vector<std::string> lines;
+    // A history that exists but cannot be read is kept as it is: this entry is lost instead.
+    if (loadLines(path, lines) == LoadResult::Unreadable) return;
+    size_t drop = lines.size() >= size_t(OperationHistoryMaxLines)
+                      ? lines.size() - size_t(OperationHistoryMaxLines) + 1
+                      : 0;
+    lines.erase(lines.begin(), lines.begin() + long(drop));
+
+    char unitText[16];
+    if (unit == 0)
+        std::snprintf(unitText, sizeof unitText, "--");
+    else
+        std::snprintf(unitText, sizeof unitText, "%02d", unit);
+    lines.push_back("\"" + FormatDateTime("ddddd hh:nn:ss", datetime::now()) + "\",\"" +
+                    oneLine(caption) + "\",\"" + unitText + "\",\"" + oneLine(action) + "\"");
+    saveLines(path, lines);  // a failed save loses the entry; the operation goes on
+}
+
+bool TDBase::ReadOperationHistory(std::vector<std::string>& lines) {
+    return loadLines(home::file(kHistory), lines) == LoadResult::Loaded;
+}

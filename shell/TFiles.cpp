@@ -1,0 +1,127 @@
+#include "shell/TFiles.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// Reads up to n bytes at offset (or at the current position when offset < 0); returns the
+// count read, or -1 on an error.
+ssize_t readFully(int fd, uint8_t* p, size_t n, off_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t r = offset >= 0 ? ::pread(fd, p + done, n - done, offset + off_t(done))
+                                : ::read(fd, p + done, n - done);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        done += size_t(r);
+    }
+    return ssize_t(done);
+}
+
+bool writeFully(int fd, const uint8_t* p, size_t n, off_t offset) {
+    size_t done = 0;
+    while (done < n) {
+        ssize_t w = offset >= 0 ? ::pwrite(fd, p + done, n - done, offset + off_t(done))
+                                : ::write(fd, p + done, n - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) return false;
+        done += size_t(w);
+    }
+    return true;
+}
+
+int openFile(const std::filesystem::path& path, int flags) {
+    int fd;
+    do {
+        fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+}  // namespace
+
+TFiles::~TFiles() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+bool TFiles::ReadWholeFile(const std::filesystem::path& path, void* buffer, size_t n) {
+    auto* p = static_cast<uint8_t*>(buffer);
+    std::memset(p, 0, n);
+    int fd = openFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    ssize_t got = readFully(fd, p, n, 0);
+    bool closed = ::close(fd) == 0;
+    if (got != ssize_t(n) || !closed) {
+        std::memset(p, 0, n);
+        return false;
+    }
+    return true;
+}
+
+bool TFiles::WriteWholeFile(const std::filesystem::path& path, const void* buffer, size_t n) {
+    int fd = openFile(path, O_WRONLY | O_CREAT | O_TRUNC);
+    if (fd < 0) return false;
+    bool ok = writeFully(fd, static_cast<const uint8_t*>(buffer), n, 0);
+    return (::close(fd) == 0) && ok;
+}
+
+bool TFiles::ReadRecord(const std::filesystem::path& path, void* buffer, size_t size,
+                        int64_t index) {
+    if (index < 0) return false;
+    int fd = openFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    std::vector<uint8_t> tmp(size);
+    ssize_t got = readFully(fd, tmp.data(), size, off_t(index) * off_t(size));
+    bool closed = ::close(fd) == 0;
+    if (got != ssize_t(size) || !closed) return false;
+    if (size) std::memcpy(buffer, tmp.data(), size);
+    return true;
+}
+
+bool TFiles::WriteRecord(const std::filesystem::path& path, const void* buffer, size_t size,
+                         int64_t index) {
+    if (index < -1) return false;
+    int flags = O_WRONLY | O_CREAT | (index == -1 ? O_APPEND : 0);
+    int fd = openFile(path, flags);
+    if (fd < 0) return false;
+    bool ok = writeFully(fd, static_cast<const uint8_t*>(buffer), size,
+                         index == -1 ? off_t(-1) : off_t(index) * off_t(size));
+    return (::close(fd) == 0) && ok;
+}
+
+uint8_t* TFiles::RecordCursor(const std::filesystem::path& path, int mode, int32_t recordSize) {
+    switch (mode) {
+        case CursorOpen:
+            if (fd_ >= 0 || recordSize <= 0) return nullptr;
+            fd_ = openFile(path, O_RDONLY);
+            if (fd_ < 0) return nullptr;
+            record_.assign(size_t(recordSize), 0);
+            recordSize_ = recordSize;
+            recordsRead_ = 0;
+            return nullptr;
+        case CursorNext: {
+            if (fd_ < 0) return nullptr;
+            ssize_t got = readFully(fd_, record_.data(), size_t(recordSize_), -1);
+            ++recordsRead_;
+            return got == ssize_t(recordSize_) ? record_.data() : nullptr;
+        }
+        case CursorClose:
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = -1;
+            record_.clear();
+            record_.shrink_to_fit();
+            return nullptr;
+        default:
+            return nullptr;
+    }
+}

@@ -1,0 +1,48 @@
+// Whole-file and fixed-record file helpers. Every operation takes a path, never throws and
+// reports failure by its result. Files are opened without any lock, so other programs may read
+// and write them at the same time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+class TFiles {
+public:
+    TFiles() = default;
+    ~TFiles();
+    TFiles(const TFiles&) = delete;
+    TFiles& operator=(const TFiles&) = delete;
+
+    // Reads the first n bytes of an existing file. True only when n bytes were read (a longer
+    // file gives its first n bytes); on any failure the buffer holds n zero bytes.
+    static bool ReadWholeFile(const std::filesystem::path& path, void* buffer, size_t n);
+    // Creates or replaces the file with n bytes; true when all were written and the file closed.
+    static bool WriteWholeFile(const std::filesystem::path& path, const void* buffer, size_t n);
+    // Reads record index (size bytes at index * size) of an existing file. The buffer stays as
+    // it was on failure.
+    static bool ReadRecord(const std::filesystem::path& path, void* buffer, size_t size,
+                           int64_t index);
+    // Writes record index (at index * size), or appends when index is -1. A missing file is
+    // created; existing content stays.
+    static bool WriteRecord(const std::filesystem::path& path, const void* buffer, size_t size,
+                            int64_t index);
+
+    // Sequential reading of a file of fixed-size records.
+    //   mode 0: open path (only when no file is open), record size recordSize; returns null.
+    //   mode 4: the next whole record, or null at the end / on a short read.
+    //   mode 7: close the file and free the buffer; returns null.
+    // Every mode returns null while no file is open.
+    enum { CursorOpen = 0, CursorNext = 4, CursorClose = 7 };
+    uint8_t* RecordCursor(const std::filesystem::path& path, int mode, int32_t recordSize);
+
+    bool CursorIsOpen() const { return fd_ >= 0; }
+    int32_t RecordsRead() const { return recordsRead_; }
+
+private:
+    int fd_ = -1;                  // the file of the record cursor, -1 for none
+    std::vector<uint8_t> record_;  // the cursor's record buffer
+    int32_t recordSize_ = 0;
+    int32_t recordsRead_ = 0;
+};

@@ -1,0 +1,127 @@
+#include "shell/TFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "shell/TUtils.h"
+#include "support/TempHome.h"
+
+namespace {
+
+void writeBytes(const std::filesystem::path& p, size_t n, uint8_t first = 1) {
+    std::vector<uint8_t> b(n);
+    for (size_t i = 0; i < n; ++i) b[i] = uint8_t(first + i);
+    std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(n));
+}
+
+bool allZero(const std::vector<uint8_t>& b) {
+    for (auto v : b)
+        if (v) return false;
+    return true;
+}
+
+}  // namespace
+
+TEST(TFiles, ReadWholeFileBySize) {
+    TempHome home;
+    const size_t n = 16;
+    struct Case {
+        long fileSize;  // -1: no file
+        bool ok;
+    } cases[] = {{-1, false}, {0, false}, {15, false}, {16, true}, {17, true}};
+    for (auto& c : cases) {
+        auto p = home.file("f.bin");
+        std::filesystem::remove(p);
+        if (c.fileSize >= 0) writeBytes(p, size_t(c.fileSize));
+        std::vector<uint8_t> buf(n, 0xEE);
+        EXPECT_EQ(TFiles::ReadWholeFile(p, buf.data(), n), c.ok) << c.fileSize;
+        if (c.ok) {
+            for (size_t i = 0; i < n; ++i) EXPECT_EQ(buf[i], uint8_t(1 + i));
+        } else {
+            EXPECT_TRUE(allZero(buf)) << "a failed read leaves zeros, size " << c.fileSize;
+        }
+    }
+}
+
+TEST(TFiles, WriteWholeFileReplaces) {
+    TempHome home;
+    auto p = home.file("w.bin");
+    writeBytes(p, 100);
+    const char data[] = "abc";
+    ASSERT_TRUE(TFiles::WriteWholeFile(p, data, 3));
+    EXPECT_EQ(std::filesystem::file_size(p), 3u);
+    EXPECT_FALSE(TFiles::WriteWholeFile(home.file("no/such/dir.bin"), data, 3));
+}
+
+TEST(TFiles, WriteRecordCreatesAppendsAndKeepsContent) {
+    TempHome home;
+    auto p = home.file("r.bin");
+    uint8_t a[4] = {1, 1, 1, 1}, b[4] = {2, 2, 2, 2}, c[4] = {3, 3, 3, 3};
+    ASSERT_TRUE(TFiles::WriteRecord(p, a, 4, -1));  // missing file: created with one record
+    EXPECT_EQ(std::filesystem::file_size(p), 4u);
+    ASSERT_TRUE(TFiles::WriteRecord(p, b, 4, -1));
+    ASSERT_TRUE(TFiles::WriteRecord(p, c, 4, 0));  // overwrite record 0 only
+    EXPECT_EQ(std::filesystem::file_size(p), 8u);
+    uint8_t got[4];
+    ASSERT_TRUE(TFiles::ReadRecord(p, got, 4, 0));
+    EXPECT_EQ(0, std::memcmp(got, c, 4));
+    ASSERT_TRUE(TFiles::ReadRecord(p, got, 4, 1));
+    EXPECT_EQ(0, std::memcmp(got, b, 4));
+    // A record beyond the end fails and leaves the buffer as it was.
+    uint8_t keep[4] = {9, 9, 9, 9};
+    EXPECT_FALSE(TFiles::ReadRecord(p, keep, 4, 2));
+    EXPECT_EQ(keep[0], 9);
+    EXPECT_FALSE(TFiles::ReadRecord(home.file("missing.bin"), keep, 4, 0));
+    // A record written past the end extends the file.
+    ASSERT_TRUE(TFiles::WriteRecord(p, a, 4, 3));
+    EXPECT_EQ(std::filesystem::file_size(p), 16u);
+}
+
+TEST(TFiles, RecordCursor) {
+    TempHome home;
+    auto p = home.file("c.bin");
+    writeBytes(p, 25);  // two whole records of 10 and a short one
+    TFiles f;
+    EXPECT_EQ(f.RecordCursor(p, TFiles::CursorNext, 10), nullptr) << "next before open";
+    EXPECT_EQ(f.RecordCursor(home.file("none"), TFiles::CursorOpen, 10), nullptr);
+    EXPECT_FALSE(f.CursorIsOpen());
+    f.RecordCursor(p, TFiles::CursorOpen, 10);
+    ASSERT_TRUE(f.CursorIsOpen());
+    uint8_t* r = f.RecordCursor(p, TFiles::CursorNext, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 1);
+    r = f.RecordCursor(p, TFiles::CursorNext, 0);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r[0], 11);
+    EXPECT_EQ(f.RecordCursor(p, TFiles::CursorNext, 0), nullptr) << "short record";
+    EXPECT_EQ(f.RecordsRead(), 3);
+    f.RecordCursor(p, TFiles::CursorClose, 0);
+    EXPECT_FALSE(f.CursorIsOpen());
+    EXPECT_EQ(f.RecordCursor(p, TFiles::CursorNext, 0), nullptr);
+}
+
+TEST(TUtils, CommaItemAndCopies) {
+    EXPECT_EQ(TUtils::CommaItem("1,\"a,b\",3", 1), "a,b");
+    EXPECT_EQ(TUtils::CommaItem("1,\"a,b\",3", 3), "");
+    EXPECT_EQ(TUtils::CommaItem("2,\"192.168.35.7\",\"Adapter A\"", 2), "Adapter A");
+
+    char dst[17];
+    std::memset(dst, 'x', sizeof dst);
+    EXPECT_EQ(TUtils::CopyText(dst, "ABCDEFGHIJKLMNOPQRST", 16), 16);
+    EXPECT_EQ(std::string(dst), "ABCDEFGHIJKLMNOP");
+    EXPECT_EQ(dst[16], '\0');
+    EXPECT_EQ(TUtils::CopyText(dst, "ab", 16), 2);
+    EXPECT_EQ(dst[2], '\0');
+    EXPECT_EQ(dst[15], '\0');
+
+    char field[16];
+    std::memset(field, 'x', sizeof field);
+    TUtils::CopyBytes(field, "ABCDEFGHIJKLMNOPQRST", 16, 20);
+    EXPECT_EQ(std::string(field, 16), "ABCDEFGHIJKLMNOP");  // not terminated when full
+    TUtils::CopyBytes(field, "abc", 16, 3);
+    EXPECT_EQ(std::string(field, 4), std::string("abc\0", 4));
+    EXPECT_EQ(field[15], '\0');
+}
