@@ -1,0 +1,114 @@
+#include "results/TCompress.h"
+
+#include <zlib.h>
+
+#include <cstring>
+
+TCompress* Compress = nullptr;
+
+namespace {
+
+// Appends n bytes of the output window to dest; false when they do not fit.
+bool append(uint8_t* dest, int capacity, int& written, const uint8_t* window, int n) {
+    if (n > capacity - written) return false;
+    if (n > 0) std::memcpy(dest + written, window, size_t(n));
+    written += n;
+    return true;
+}
+
+}  // namespace
+
+int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int capacity) {
+    if (length < 0 || capacity < 0 || (length > 0 && !source) || (capacity > 0 && !dest)) return -1;
+    z_stream zs{};
+    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return -1;
+    uint8_t in[Window];
+    uint8_t out[Window];
+    int taken = 0;
+    int written = 0;
+    bool ok = true;
+    bool finished = false;
+    zs.next_out = out;
+    zs.avail_out = Window;
+    while (ok && !finished) {
+        // Take the next chunk; a chunk shorter than the window (possibly empty) is the last.
+        int chunk = length - taken < Window ? length - taken : Window;
+        std::memcpy(in, source + taken, size_t(chunk));
+        taken += chunk;
+        int flush = chunk < Window ? Z_FINISH : Z_NO_FLUSH;
+        zs.next_in = in;
+        zs.avail_in = uInt(chunk);
+        do {
+            int rc = deflate(&zs, flush);
+            if (rc == Z_STREAM_END) {
+                ok = append(dest, capacity, written, out, Window - int(zs.avail_out));
+                finished = true;
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            if (zs.avail_out == 0) {
+                ok = append(dest, capacity, written, out, Window);
+                zs.next_out = out;
+                zs.avail_out = Window;
+            } else if (rc == Z_BUF_ERROR) {
+                // No progress with room in the window: the input is used up, which must not
+                // happen while finishing.
+                if (flush == Z_FINISH) ok = false;
+                break;
+            }
+        } while (ok && (zs.avail_in > 0 || flush == Z_FINISH));
+    }
+    if (deflateEnd(&zs) != Z_OK && ok) ok = false;
+    return ok ? written : -1;
+}
+
+int TCompress::Inflate(const uint8_t* source, int length, uint8_t* dest, int capacity) {
+    if (length < 0 || capacity < 0 || (length > 0 && !source) || (capacity > 0 && !dest)) return -1;
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return -1;
+    uint8_t in[Window];
+    uint8_t out[Window];
+    int taken = 0;
+    int written = 0;
+    bool ok = true;
+    bool finished = false;
+    zs.next_out = out;
+    zs.avail_out = Window;
+    while (ok && !finished) {
+        int chunk = length - taken < Window ? length - taken : Window;
+        if (chunk == 0) {
+            // Input used up before the stream's end marker.
+            ok = false;
+            break;
+        }
+        std::memcpy(in, source + taken, size_t(chunk));
+        taken += chunk;
+        zs.next_in = in;
+        zs.avail_in = uInt(chunk);
+        while (ok) {
+            int rc = inflate(&zs, Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) {
+                ok = append(dest, capacity, written, out, Window - int(zs.avail_out));
+                finished = true;
+                break;
+            }
+            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+                ok = false;
+                break;
+            }
+            if (zs.avail_out == 0) {
+                ok = append(dest, capacity, written, out, Window);
+                zs.next_out = out;
+                zs.avail_out = Window;
+                continue;
+            }
+            // Room left in the window and no end yet: this chunk is used up.
+            break;
+        }
+    }
+    if (inflateEnd(&zs) != Z_OK && ok) ok = false;
+    return ok ? written : -1;
+}
