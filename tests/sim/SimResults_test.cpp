@@ -1,0 +1,314 @@
+#include "sim/SimResults.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "SimTestClient.h"
+#include "support/TempHome.h"
+
+namespace {
+
+// Plays the program's side over real frames.
+struct Bench {
+    std::string base;
+    int octet3 = 0;
+    int port0 = 0;
+    UnitSimulator sim;
+    SimTestClient client;
+    uint8_t seq = 0;
+
+    static std::string stripStar(std::string b) {
+        b.resize(b.size() - 2);
+        return b;
+    }
+    Bench()
+        : base(stripStar(uniqueLoopbackBase())),
+          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
+          port0(uniquePortBase()),
+          sim(base, {port0, port0 + 1, port0 + 2, port0 + 3}),
+          client(port0) {}
+    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
+
+    std::vector<uint16_t> readWords(int unit, char area, uint32_t word, int count) {
+        std::vector<uint16_t> out;
+        while (count > 0) {
+            const int n = std::min(count, 502);
+            ++seq;
+            auto r = client.exchange(
+                addr(unit), UnitSimulator::buildRequest('R', unit, octet3, seq, area, word, n));
+            EXPECT_TRUE(r);
+            if (!r) return out;
+            EXPECT_EQ(r->bytes.size(), size_t(2 * n + 11));
+            for (int i = 0; i < n; ++i)
+                out.push_back(uint16_t((r->bytes[9 + 2 * i] << 8) | r->bytes[10 + 2 * i]));
+            word += uint32_t(n);
+            count -= n;
+        }
+        return out;
+    }
+    void writeWords(int unit, char area, uint32_t word, std::vector<uint16_t> data) {
+        ++seq;
+        auto r = client.exchange(addr(unit),
+                                 UnitSimulator::buildRequest('W', unit, octet3, seq, area, word,
+                                                             int(data.size()), data.data()));
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->bytes, (std::vector<uint8_t>{0x06, seq}));
+    }
+    void broadcast(char area, uint32_t word, std::vector<uint16_t> data) {
+        client.send(base.substr(0, base.rfind('.')) + ".255.255",
+                    UnitSimulator::buildRequest('W', 255, octet3, ++seq, area, word,
+                                                int(data.size()), data.data()));
+    }
+};
+
+int32_t get32(const std::vector<uint16_t>& w, size_t at) {
+    return int32_t((uint32_t(w[at]) << 16) | w[at + 1]);
+}
+
+template <class F>
+bool waitFor(F cond) {
+    for (int i = 0; i < 5000; ++i) {
+        if (cond()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return cond();
+}
+
+TEST(SimResults, LayoutFromVersionAndDateCoding) {
+    EXPECT_EQ(SimResults::layoutFromVersion(10234), 0);
+    EXPECT_EQ(SimResults::layoutFromVersion(10250), 0);
+    EXPECT_EQ(SimResults::layoutFromVersion(10134), 1);
+    EXPECT_EQ(SimResults::layoutFromVersion(10350), 1);
+    EXPECT_EQ(SimResults::layoutFromVersion(301), 1);
+    uint16_t d[3];
+    SimResults::encodeDate(2016, 7, 31, 13, 5, 9, d);
+    EXPECT_EQ(d[0], 0x1607);
+    EXPECT_EQ(d[1], 0x3121);
+    EXPECT_EQ(d[2], 0x0509);
+    SimResults::encodeDate(2016, 7, 31, 0, 30, 0, d);
+    EXPECT_EQ(d[1] & 0xFF, 0x12);
+    SimResults::encodeDate(2016, 7, 31, 12, 30, 0, d);
+    EXPECT_EQ(d[1] & 0xFF, 0x32);
+}
+
+// Layout 0 collected the way a poll does it: index block, one record, indices written back.
+TEST(SimResults, Layout0RingReadThroughFrames) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(4, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.layout = 0;
+    cfg.program = 5;
+    ASSERT_TRUE(res.attach(4, cfg));
+    b.sim.start();
+
+    EXPECT_EQ(b.readWords(4, 'R', 10, 1)[0], 10250);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(res.produceResult(4));
+    auto block = b.readWords(4, 'D', 130, 14);
+    EXPECT_EQ(block[0], 0);          // numerical read index
+    EXPECT_EQ(block[3], 3);          // numerical write index
+    EXPECT_EQ(block[4], 0);          // no waves: wave write index stays
+    EXPECT_EQ(block[7], 0);          // error code
+    EXPECT_EQ(block[9] >> 8, 0x40);  // standby
+
+    const auto log = res.log(4);
+    ASSERT_EQ(log.size(), 3u);
+    for (int e = 0; e < 3; ++e) {
+        auto rec = b.readWords(4, 'R', 50000 + 80 * uint32_t(e), 80);
+        EXPECT_EQ(rec, log[size_t(e)].numerical);
+        EXPECT_EQ(rec[0], (4 << 8) | 5);
+        EXPECT_EQ(rec[37], e + 1);
+        EXPECT_EQ(get32(rec, 2), log[size_t(e)].torque100);
+        EXPECT_EQ(rec[41] >> 8, log[size_t(e)].judgement);
+        EXPECT_EQ(log[size_t(e)].numericalEntry, e);
+    }
+    EXPECT_EQ(res.unread(4), 3);
+    b.writeWords(4, 'D', 130, {1, 0, 1});
+    EXPECT_EQ(res.unread(4), 2);
+    EXPECT_EQ(b.sim.unit(4)->read('D', 132), 0);  // the unit took the update
+}
+
+TEST(SimResults, RingHoldsEntriesUntilReadIndexPassesAndWraps) {
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        Bench b;
+        ASSERT_TRUE(b.sim.addUnit(1, 0));
+        SimResults res(b.sim);
+        SimResultConfig cfg;
+        cfg.layout = layout;
+        cfg.numericalEntries = 5;
+        ASSERT_TRUE(res.attach(1, cfg));
+        b.sim.start();
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(res.produceResult(1));
+        EXPECT_FALSE(res.produceResult(1));  // full: write + 1 == read
+        EXPECT_EQ(res.overruns(1), 1u);
+        EXPECT_EQ(res.produced(1), 4u);
+        const uint32_t readIdx = layout == 0 ? 130 : 47211;
+        const char area = layout == 0 ? 'D' : 'R';
+        b.writeWords(1, area, readIdx, {2});
+        ASSERT_TRUE(res.produceResult(1));  // entry 4
+        ASSERT_TRUE(res.produceResult(1));  // entry 0: wrapped
+        EXPECT_FALSE(res.produceResult(1));
+        const auto log = res.log(1);
+        ASSERT_EQ(log.size(), 6u);
+        EXPECT_EQ(log[4].numericalEntry, 4);
+        EXPECT_EQ(log[5].numericalEntry, 0);
+        const int words = layout == 0 ? 80 : 54;
+        EXPECT_EQ(b.readWords(1, 'R', 50000, words), log[5].numerical);
+        EXPECT_EQ(b.readWords(1, 'R', 50000 + 4 * uint32_t(words), words), log[4].numerical);
+        const uint32_t writeIdx = layout == 0 ? 133 : 47210;
+        EXPECT_EQ(b.readWords(1, area, writeIdx, 1)[0], 1);
+        EXPECT_EQ(res.unread(1), 4);
+    }
+}
+
+TEST(SimResults, Layout1WaveRecordCarriesNumericalPartAndSamples) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(2, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.layout = 1;
+    cfg.waves = true;
+    cfg.minSamples = 1;
+    cfg.maxSamples = 1000;
+    ASSERT_TRUE(res.attach(2, cfg));
+    b.sim.start();
+    EXPECT_EQ(SimResults::layoutFromVersion(int16_t(b.readWords(2, 'R', 10, 1)[0])), 1);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(res.produceResult(2));
+    auto idx = b.readWords(2, 'R', 47210, 6);
+    EXPECT_EQ(idx[0], 3);
+    EXPECT_EQ(idx[1], 0);
+    EXPECT_EQ(idx[3], 3);
+    EXPECT_EQ(idx[4], 0);
+    const auto log = res.log(2);
+    for (int e = 0; e < 3; ++e) {
+        const auto& r = log[size_t(e)];
+        EXPECT_EQ(r.waveEntry, e);
+        auto w = b.readWords(2, 'R', 266000 + 8130 * uint32_t(e), 8130);
+        ASSERT_EQ(w.size(), 8130u);
+        EXPECT_EQ(std::vector<uint16_t>(w.begin(), w.begin() + 54), r.numerical);
+        EXPECT_EQ(w[45] >> 8, r.judgement);
+        EXPECT_EQ(w[111], 2);  // sampling interval
+        EXPECT_EQ(w[114], r.samples);
+        EXPECT_GE(r.samples, 1);
+        EXPECT_LE(r.samples, 1000);
+        const size_t last = size_t(r.samples - 1);
+        EXPECT_EQ(get32(w, 130 + 2 * last), r.torque100);       // torque ends at final
+        EXPECT_NEAR(get32(w, 2130 + 2 * last), r.angle100, 1);  // angle ends at final
+        if (r.samples < 1000) {
+            EXPECT_EQ(get32(w, 130 + 2 * size_t(r.samples)), 0);
+        }
+    }
+}
+
+TEST(SimResults, WaveRingFullHoldsResultsBack) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(1, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.waves = true;
+    cfg.minSamples = cfg.maxSamples = 10;
+    ASSERT_TRUE(res.attach(1, cfg));
+    int made = 0;
+    while (res.produceResult(1)) ++made;
+    EXPECT_EQ(made, 24);
+    // The program passes over one wave and one numerical entry together.
+    b.sim.unit(1)->writeBlock('D', 130, std::vector<uint16_t>{1, 1, 1});
+    EXPECT_TRUE(res.produceResult(1));
+    EXPECT_EQ(res.log(1).back().waveEntry, 24);
+    EXPECT_EQ(res.log(1).back().numericalEntry, 24);
+}
+
+TEST(SimResults, LayoutFollowsTheVersionWord) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(1, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.layout = 1;
+    ASSERT_TRUE(res.attach(1, cfg));
+    b.sim.unit(1)->write('R', 10, 10234);
+    ASSERT_TRUE(res.produceResult(1));
+    EXPECT_EQ(res.log(1)[0].layout, 0);
+    EXPECT_EQ(res.log(1)[0].numerical.size(), 80u);
+    EXPECT_EQ(b.sim.unit(1)->read('D', 133), 1);
+    EXPECT_EQ(b.sim.unit(1)->read('R', 47210), 0);
+}
+
+TEST(SimResults, InputBitsStartARunWhoseResultEntersTheRing) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(3, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.layout = 1;
+    cfg.runMs = 300;
+    ASSERT_TRUE(res.attach(3, cfg));
+    b.sim.start();
+    b.writeWords(3, 'C', 118, {0, 7 * 4 + 2});  // PC I/O mode is off: ignored
+    EXPECT_FALSE(res.running(3));
+    b.writeWords(3, 'D', 0, {1});
+    b.writeWords(3, 'C', 118, {0, 7 * 4 + 2});
+    EXPECT_TRUE(res.running(3));
+    EXPECT_EQ(b.readWords(3, 'D', 1, 1)[0] & 0x8000, 0x8000);
+    b.writeWords(3, 'D', 0, {0});
+    ASSERT_TRUE(waitFor([&] { return res.produced(3) == 1 && !res.running(3); }));
+    const auto r = res.log(3)[0];
+    EXPECT_EQ(r.program, 7);
+    auto run = b.readWords(3, 'D', 0, 12);
+    EXPECT_EQ(run[1], 0x4000);  // standby again
+    EXPECT_EQ(run[8], r.judgement);
+    EXPECT_EQ(run[10], 7);  // layout 1: program of the last run
+
+    // Emergency stop ends a run without a result.
+    b.writeWords(3, 'D', 0, {1});
+    b.writeWords(3, 'C', 118, {0, 2 * 4 + 2});
+    EXPECT_TRUE(res.running(3));
+    b.writeWords(3, 'C', 118, {0, 128});
+    EXPECT_FALSE(res.running(3));
+    EXPECT_EQ(res.produced(3), 1u);
+}
+
+TEST(SimResults, BroadcastRunBlockStartsEachUnitWithItsOwnWord) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(1, 0));
+    ASSERT_TRUE(b.sim.addUnit(2, 1));
+    ASSERT_TRUE(b.sim.addUnit(3, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.runMs = 10;
+    res.attachAll(cfg);
+    b.sim.start();
+    std::vector<uint16_t> block(34, 0);
+    block[0] = 3 * 4 + 2;  // unit 1: program 3
+    block[1] = 9 * 4 + 2;  // unit 2: program 9
+    block[33] = 1;         // unit 3: nothing
+    for (int i = 0; i < 3; ++i) b.broadcast('D', 0, {1});
+    for (int i = 0; i < 3; ++i) b.broadcast('D', 18, block);
+    ASSERT_TRUE(waitFor([&] { return res.produced(1) == 1 && res.produced(2) == 1; }));
+    EXPECT_EQ(res.log(1)[0].program, 3);
+    EXPECT_EQ(res.log(2)[0].program, 9);
+    EXPECT_EQ(res.produced(3), 0u);
+}
+
+TEST(SimResults, RateProducesResultsOnItsOwn) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(1, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.ratePerSecond = 500;
+    ASSERT_TRUE(res.attach(1, cfg));
+    b.sim.start();
+    ASSERT_TRUE(waitFor([&] { return res.produced(1) >= 20; }));
+    res.setRate(1, 0);
+    const auto log = res.log(1);
+    for (size_t i = 0; i < log.size(); ++i) {
+        EXPECT_EQ(log[i].index, i + 1);
+        EXPECT_EQ(log[i].numericalEntry, int(i));
+    }
+    int ng = 0;
+    for (auto& r : log) ng += r.judgement == 0x02;
+    EXPECT_LT(ng, int(log.size()));
+}
+
+}  // namespace
