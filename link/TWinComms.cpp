@@ -245,11 +245,14 @@ bool TWinComms::ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth) {
 }
 
 bool TWinComms::UnitAddressText(int unit, std::string& out) {
+    return UnitAddressText(unit, DBase ? DBase->GroupIndex : 0, out);
+}
+
+bool TWinComms::UnitAddressText(int unit, int group, std::string& out) {
     out.clear();
     if (unit < 1 || unit > kUnits) return false;
     int ip1, ip2, ip3;
     if (!ReadLanAddress(ip1, ip2, ip3, nullptr)) return false;
-    int group = DBase ? DBase->GroupIndex : 0;
     char text[24];
     if (!TWinSocket::MakeDestination(text, sizeof text, unit, group, ip1, ip2, ip3)) return false;
     out = text;

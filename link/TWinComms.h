@@ -90,6 +90,7 @@ public:
     // The IPv4 address frames to the unit (1..32) go to: ip1.ip2.(ip3 + group index).unit of
     // LAN_IPAddress and the data store's group index. False when there is none.
     static bool UnitAddressText(int unit, std::string& out);
+    static bool UnitAddressText(int unit, int group, std::string& out);
 
     // false: reads [PortArray] "1".."4" into the current ports; true: writes them.
     void LoadSavePortArray(bool save);
