@@ -32,6 +32,10 @@ struct WaveSelectEntry {
 };
 
 // ---- BEGIN types: rings and records (collect) ----
+#include "link/ControllerDate.h"
+#include "link/UnitStatus.h"
+#include "link/ZEVNUME.h"
+#include "link/ZEVWAVE.h"
 // ---- END types: rings and records ----
 
 // ---- BEGIN types: run operations (collect) ----
@@ -135,9 +139,58 @@ public:
     std::vector<WaveSelectEntry> WaveSelect;
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
+    // Ring layout of each enabled unit (unit 0: units 1..32) from its software version
+    // "R000010": layout 0 when (version mod 10000) / 100 is 2, else 1. A failed read leaves the
+    // unit's layout as it was.
+    void CheckRingLayout(int unit);
+    // Moves the read indices of each enabled unit (unit 0: units 1..32) next to the write
+    // indices, so that only the newest entry of each ring waits. False when any read or write
+    // failed or a unit gave indices outside its rings (the other units are still done).
+    bool SyncRingIndices(int unit);
+    // History decoders: a raw layout-0 numerical record (80 words) or layout-1 record (54
+    // words); false (out cleared) when the unit is not 1..32 or the program not 1..31.
+    bool DecodeNumerical(ZEVNUME* out, const short* raw) const;
+    bool DecodeNumerical54(ZEVNUME* out, const short* raw) const;
+    // A raw layout-0 (8140 words) or layout-1 (8130 words) wave record; channels 3 and 4 are
+    // scaled by their wave-select items (left at 0 when the item is not in the list).
+    bool DecodeWave(ZEVWAVE* out, const short* raw) const;
+    bool DecodeWave54(ZEVWAVE* out, const short* raw) const;
     // ---- END rings and records ----
 
     // ---- BEGIN run operations (TWinCommsRun.cpp; collect) ----
+    // Clock ("C000013" read; "C000010" written, then 1 to the latch "C000009"). dir 0 read, 1
+    // write. A read of a clock that is no valid date still succeeds with 2000-01-01 00:00:00.
+    bool TransferClock(int unit, double& value, int dir);
+    // Input ("C000118") and output ("C000166") bits, 32 each, high word first. kind 0 both
+    // (inputs to bits[0], outputs to bits[1]), 1 inputs, 2 outputs (to bits[0]).
+    bool TransferIoBits(int unit, int bits[2], int dir, int kind);
+    // PC I/O mode "D000000".
+    bool TransferPcIoMode(int unit, int& mode, int dir);
+    // Status kind from the 12 words at "D000001" (value = D000010): 3 read failed,
+    // (error << 16) + 2 alarm, 1 running, 5 battery, 0 standby, 4 otherwise.
+    int ReadUnitStatus(int unit, int& value);
+    // 3 read failed, (error << 16) + 2 alarm, 1 running, else 0 with judgement = D000008.
+    int ReadRunStatus(int unit, int& judgement);
+    // 2 no answer, 1 running, else 0.
+    int CheckUnitBusy(int unit);
+    // Starts program 1..31 on one unit through the PC-operated inputs; 0 done, 2 failed.
+    int StartProgram(int unit, int program);
+    int EmergencyStop(int unit);
+    // Starts the units whose programs[unit - 1] is not 0 with one broadcast run block; with
+    // wait, false when none of them reports running.
+    bool StartPrograms(const int programs[32], bool wait);
+    // Emergency stop of the units whose selected[unit - 1] is not 0, by broadcast.
+    bool StopPrograms(const int selected[32]);
+    // Reset code ("C000017": 1 battery, 2 error) to all units by broadcast, three times.
+    bool ResetErrors(int unit, int code);
+    // Reset code to one unit, or (255) to every enabled unit one after the other.
+    bool WriteResetCommand(int unit, int code);
+    // The controller's date format "R000008" (0 yymmdd, 1 ddmmyy, 2 mmddyy).
+    bool TransferDateFormat(int unit, int& format, int dir);
+    // Sensor command "D000006": kind 1 CAL, 2 release, 0 CAL then release, 3 ZERO.
+    bool WriteSensorCommand(int unit, int kind);
+    // Software version "R000010" and FPGA version "C000007".
+    bool ReadVersions(int unit, int& fpgaVersion, int& softwareVersion);
     // ---- END run operations ----
 
     // ---- BEGIN programs and tools (TWinCommsPrograms.cpp; ops) ----

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "link/UnitStatus.h"
 #include "platform/TUdp.h"
 
 class TWinSocket : public TUdp {
@@ -75,6 +76,50 @@ public:
                           char area, uint32_t word, const short* data, int n);
 
     // ---- BEGIN collection (TWinSocketCollect.cpp) ----
+    // Words of a collected raw result and of the layout-1 wave buffer.
+    static constexpr int kCollectedWords = 8140;
+    static constexpr int kLayout1Words = 8130;
+    // Poll results.
+    enum : int { kPollFailed = -1, kPollNothing = 0, kPollNewData = 1 };
+
+    // Brings a layout-1 record (54 numerical words, or an 8130-word wave record) into the
+    // places of a collected raw result; raw (8140 words) must be zero.
+    static void PackRawResult(short* raw, const short* layout1);
+
+    // One poll of one unit (1..32) of this channel by its receive thread: updates the unit's
+    // entry of status (32 entries), reads at most one new record into raw (8140 words) and
+    // writes the advanced read indices back. layout is the unit's ring layout (0, 1), mode its
+    // collect mode (0 nothing, 1 numerical, 2 with two-channel waves, 3 with four channels).
+    // Returns kPollNewData (an index was advanced; raw holds the record or is all zero when
+    // only passed-over entries were consumed), kPollNothing or kPollFailed. Ring indices and
+    // sample counts outside their ranges make the poll fail. When the write-back of the read
+    // indices fails after a record was read, the record is still delivered and the write-back
+    // is completed at the unit's next poll (the unit moves no read index itself), so the entry
+    // is neither lost nor collected twice.
+    int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode);
+    // Ring sizes the poll wraps at: layout-0 numerical and wave rings, layout-1 numerical and
+    // wave rings (defaults 2700, 25, 4000, 25).
+    void SetRingSizes(int numerical0, int wave0, int numerical1, int wave1);
+    // Forgets the unfinished write-backs of a unit (0: all units), after its read indices were
+    // moved by other means.
+    void ResetCollectState(int unit = 0);
+
+private:
+    struct PendingWriteBack {
+        bool active = false;
+        int layout = 0;
+        bool numericalMoved = false, waveMoved = false;
+        int numericalFrom = 0, numericalTo = 0, waveFrom = 0, waveTo = 0;
+    };
+    void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk,
+                          const short* block, int layout);
+    int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode);
+    int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode);
+    std::atomic<int> ringSize_[2][2] = {{2700, 25}, {4000, 25}};
+    PendingWriteBack pending_[32];
+    short layout1Buffer_[kLayout1Words] = {};
+
+public:
     // ---- END collection ----
 
 protected:

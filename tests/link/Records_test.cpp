@@ -118,3 +118,87 @@ TEST(Records, WaveFieldsLieAtTheirOffsetsAndRoundTrip) {
     EXPECT_EQ(back->sampleCount(), 3);
     EXPECT_EQ(back->intervalMs(), 2);
 }
+
+// ---- controller date form ----
+
+#include "link/ControllerDate.h"
+#include "platform/DateTime.h"
+
+namespace {
+
+double at(int y, int mo, int d, int h, int mi, int s) {
+    double v = 0;
+    datetime::encode(datetime::Parts{y, mo, d, h, mi, s, 0}, v);
+    return v;
+}
+
+}  // namespace
+
+TEST(ControllerDate, EncodesByTheTwelveHourCoding) {
+    struct Case {
+        double value;
+        short words[3];
+    } cases[] = {
+        {at(2016, 7, 31, 13, 5, 9), {0x1607, 0x3121, 0x0509}},
+        {at(2016, 7, 31, 0, 30, 0), {0x1607, 0x3112, 0x3000}},
+        {at(2016, 7, 31, 12, 30, 0), {0x1607, 0x3132, 0x3000}},
+        {at(2016, 7, 31, 11, 59, 59), {0x1607, 0x3111, 0x5959}},
+        {at(2099, 12, 1, 23, 0, 1), {short(0x9912), 0x0131, 0x0001}},
+    };
+    for (const Case& c : cases) {
+        short w[3] = {};
+        ASSERT_TRUE(DateTimeToControllerDate(c.value, w));
+        EXPECT_EQ(uint16_t(w[0]), uint16_t(c.words[0]));
+        EXPECT_EQ(uint16_t(w[1]), uint16_t(c.words[1]));
+        EXPECT_EQ(uint16_t(w[2]), uint16_t(c.words[2]));
+        double back = 0;
+        EXPECT_TRUE(ControllerDateToDateTime(w, back));
+        EXPECT_DOUBLE_EQ(back, c.value);
+    }
+}
+
+TEST(ControllerDate, EncodingRefusesYearsTheFormCannotCarry) {
+    short w[3] = {1, 2, 3};
+    EXPECT_FALSE(DateTimeToControllerDate(at(1999, 12, 31, 0, 0, 0), w));
+    EXPECT_FALSE(DateTimeToControllerDate(at(2100, 1, 1, 0, 0, 0), w));
+    EXPECT_FALSE(DateTimeToControllerDate(1e300, w));
+    EXPECT_EQ(w[0], 1);
+}
+
+TEST(ControllerDate, DecodesHourBytes) {
+    struct Case {
+        short words[3];
+        int hour, minute, second;
+    } cases[] = {
+        {{0x1607, 0x3132, 0x0509}, 12, 5, 9}, {{0x1607, 0x3112, 0x0509}, 0, 5, 9},
+        {{0x1607, 0x3121, 0x0509}, 13, 5, 9}, {{0x1607, 0x3131, 0x0509}, 23, 5, 9},
+        {{0x1607, 0x3101, 0x0000}, 1, 0, 0},  {{0x1606, 0x0521, 0x3059}, 13, 30, 59},
+    };
+    for (const Case& c : cases) {
+        double v = 0;
+        EXPECT_TRUE(ControllerDateToDateTime(c.words, v));
+        datetime::Parts p = datetime::decode(v);
+        EXPECT_EQ(p.hour, c.hour);
+        EXPECT_EQ(p.minute, c.minute);
+        EXPECT_EQ(p.second, c.second);
+    }
+}
+
+TEST(ControllerDate, InvalidDatesGiveTheFallback) {
+    const double fallback = at(2000, 1, 1, 0, 0, 0);
+    const short cases[][3] = {
+        {0x1613, 0x0101, 0x0000},  // month 13
+        {0x1602, 0x3001, 0x0000},  // 30 February
+        {0x1601, 0x0101, 0x6000},  // minute 60
+        {0x1A01, 0x0101, 0x0000},  // not BCD
+        {0x1601, 0x0125, 0x0000},  // hour byte 0x25 is 17: valid; see below
+    };
+    for (int i = 0; i < 4; ++i) {
+        double v = 123;
+        EXPECT_FALSE(ControllerDateToDateTime(cases[i], v)) << i;
+        EXPECT_DOUBLE_EQ(v, fallback) << i;
+    }
+    double v = 0;
+    EXPECT_TRUE(ControllerDateToDateTime(cases[4], v));
+    EXPECT_EQ(datetime::decode(v).hour, 17);
+}

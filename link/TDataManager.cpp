@@ -1,0 +1,143 @@
+#include "link/TDataManager.h"
+
+#include "link/RawResult.h"
+#include "link/TWinComms.h"
+#include "shell/SpindleReceiveSetting.h"
+#include "shell/TDBase.h"
+
+TDataManager* DataManager = nullptr;
+
+namespace {
+
+// Whether a judgement filter (0 ALL, 1 OK, 2 NG) lets a result of judgement class c pass.
+bool filterPasses(int filter, int judgeClass) {
+    return filter == 0 || (filter == 1 && judgeClass == 0) || (filter == 2 && judgeClass != 0);
+}
+
+}  // namespace
+
+TDataManager::TDataManager() : slots_(new ZEVWAVE[SlotCount]) {
+    for (auto& f : factor_) f = 0;
+    LoadFactorTable();
+}
+
+TDataManager::~TDataManager() = default;
+
+bool TDataManager::ConvertNumerical(ZEVNUME* out, const short* raw, int layout) const {
+    // The no-judge mask exists in the 80-word records only.
+    return rawresult::decodeNumerical(*out, raw, layout == 1 ? 1 : 0, true, layout != 1);
+}
+
+bool TDataManager::ConvertResult(ZEVWAVE* out, const short* raw, int layout) const {
+    rawresult::clear(*out);
+    if (!ConvertNumerical(&out->Nume, raw, layout)) return false;
+    // A collected raw result keeps its wave part in the layout-0 places whatever the unit's
+    // layout; the channel codes are 7-bit item numbers; unknown items have factor index 0.
+    int n = rawresult::decodeWavePart(
+        *out, raw, 0,
+        [this](int item, int& factor) {
+            factor = Factor(item);
+            return true;
+        },
+        0x7F);
+    out->Nume.WaveCnt = int16_t(n);
+    return true;
+}
+
+int TDataManager::CheckSaveRules(const ZEVWAVE* result) const {
+    int unit = result->Nume.SpNo;
+    int program = result->Nume.PrNo;
+    if (!DBase || unit < 1 || unit > 32) return 0;
+    const SpindleReceiveSetting s = DBase->ReceiveSetting(unit);
+    const int c = TDBase::JudgeClass(result->Nume);
+    int bits = 0;
+    if (s[SpindleReceiveSetting::Numerical] != 0 &&
+        filterPasses(s[SpindleReceiveSetting::NumericalJudge], c))
+        bits |= KeepNumerical;
+    if (s[SpindleReceiveSetting::Wave] == 0) return bits;
+    if (filterPasses(s[SpindleReceiveSetting::WaveJudge], c)) bits |= KeepWave;
+    if (s[SpindleReceiveSetting::WaveProgramFilter] != 0 && program >= 1 && program <= 31 &&
+        s[SpindleReceiveSetting::ProgramBase + program] == 0)
+        bits &= ~KeepWave;
+    return bits;
+}
+
+int TDataManager::PushLocked(const short* raw, int layout) {
+    ZEVWAVE& slot = slots_[size_t(write_)];
+    if (!ConvertResult(&slot, raw, layout)) return Dropped;
+    int bits = CheckSaveRules(&slot);
+    if (bits == 0) return Dropped;
+    if (bits == KeepNumerical) {
+        // Kept for its numerical part only: the pump stores no wave.
+        slot.HeaderWords[ZEVWAVE::SampleCountWord] = 0;
+        slot.Nume.WaveCnt = 0;
+    }
+    write_ = (write_ + 1) % SlotCount;
+    return Queued;
+}
+
+int TDataManager::PushResult(const short* raw, int layout, bool reserved) {
+    if (layout < 0) {
+        int unit = rawresult::unitOf(raw);
+        layout = DBase && unit >= 1 && unit <= 32
+                     ? DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout)
+                     : 0;
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (reserved && reserved_ > 0) {
+        --reserved_;
+    } else if ((write_ - read_ + SlotCount) % SlotCount + reserved_ >= Capacity) {
+        return Full;
+    }
+    return PushLocked(raw, layout);
+}
+
+bool TDataManager::ReserveSlot() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if ((write_ - read_ + SlotCount) % SlotCount + reserved_ >= Capacity) return false;
+    ++reserved_;
+    return true;
+}
+
+void TDataManager::ReleaseSlot() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (reserved_ > 0) --reserved_;
+}
+
+bool TDataManager::PopResult(ZEVWAVE* out) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (write_ == read_) return false;
+    *out = slots_[size_t(read_)];
+    read_ = (read_ + 1) % SlotCount;
+    return true;
+}
+
+int TDataManager::PendingCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return (write_ - read_ + SlotCount) % SlotCount;
+}
+
+int TDataManager::ReservedCount() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reserved_;
+}
+
+void TDataManager::LoadFactorTable(const std::vector<WaveSelectEntry>& list) {
+    int table[FactorItems] = {};
+    // The first entry of an item number counts, as in the wave-select look-up.
+    bool seen[FactorItems] = {};
+    for (const WaveSelectEntry& e : list) {
+        if (e.Number < 0 || e.Number >= FactorItems || seen[e.Number]) continue;
+        seen[e.Number] = true;
+        table[e.Number] = e.FactorIndex;
+    }
+    for (int i = 0; i < FactorItems; ++i) factor_[i] = table[i];
+}
+
+void TDataManager::LoadFactorTable() {
+    if (WinComms) LoadFactorTable(WinComms->WaveSelect);
+}
+
+int TDataManager::Factor(int item) const {
+    return item >= 0 && item < FactorItems ? factor_[item].load(std::memory_order_relaxed) : 0;
+}

@@ -1,0 +1,82 @@
+// The result queue between the four receive threads and the result pump (global DataManager).
+//
+// A ring of 200 converted results (ZEVWAVE), allocated once; it holds at most 199. A push
+// converts a collected raw result straight into the slot at the write index and applies the
+// unit's save rules. Push, pop, the pending count and the slot reservations exclude one another
+// by one lock.
+//
+// No result is lost between a unit and the queue: a receive thread reserves a slot before it
+// takes an entry out of a unit's ring (ReserveSlot). When no slot can be reserved the thread
+// leaves the entry in the unit, which keeps it until a later visit. A push never overwrites a
+// waiting result: without a reservation a push to a full ring is refused (Full).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "link/ZEVNUME.h"
+#include "link/ZEVWAVE.h"
+
+struct WaveSelectEntry;
+
+class TDataManager {
+public:
+    static constexpr int SlotCount = 200;
+    static constexpr int Capacity = SlotCount - 1;
+    static constexpr int FactorItems = 128;
+
+    enum PushOutcome : int {
+        Full = -1,    // no room: nothing stored, the caller keeps the result
+        Dropped = 0,  // conversion failed or the save rules keep nothing
+        Queued = 1,
+    };
+    // Save rule bits.
+    enum RuleBits : int { KeepNumerical = 1, KeepWave = 2 };
+
+    TDataManager();
+    ~TDataManager();
+    TDataManager(const TDataManager&) = delete;
+    TDataManager& operator=(const TDataManager&) = delete;
+
+    // Converts a collected raw result (8140 words) of a unit with the given ring layout (-1: the
+    // layout flag of the unit named in word 0), applies its save rules and queues it. With
+    // reserved true the caller's reservation (ReserveSlot) is used up, whatever the outcome.
+    int PushResult(const short* raw, int layout = -1, bool reserved = false);
+    // Reserves room for one later push; false when the queue and the reservations fill it.
+    bool ReserveSlot();
+    // Gives back a reservation that no push used.
+    void ReleaseSlot();
+    // Copies the oldest result into out and removes it; false when the queue is empty.
+    bool PopResult(ZEVWAVE* out);
+    // Results waiting: (write - read) modulo 200.
+    int PendingCount() const;
+    int ReservedCount() const;
+
+    // The save rule bits of a converted result (0 drop, 1 numerical only, 2 or 3 with wave)
+    // from its unit's receive settings.
+    int CheckSaveRules(const ZEVWAVE* result) const;
+    // Collected raw result to result: false when the unit is not 1..32, the program not 1..31
+    // or E.Step not 1..32 (out is then cleared). Sets WaveCnt to the sample count.
+    bool ConvertResult(ZEVWAVE* out, const short* raw, int layout) const;
+    bool ConvertNumerical(ZEVNUME* out, const short* raw, int layout) const;
+
+    // Factor table: the wave-select factor index of each item number 0..127 (0 when unknown).
+    void LoadFactorTable(const std::vector<WaveSelectEntry>& list);
+    // Fills the table from the wave-select list of WinComms (when there is one).
+    void LoadFactorTable();
+    int Factor(int item) const;
+
+private:
+    int PushLocked(const short* raw, int layout);
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<ZEVWAVE[]> slots_;
+    int write_ = 0;
+    int read_ = 0;
+    int reserved_ = 0;
+    std::atomic<int> factor_[FactorItems];
+};
+
+extern TDataManager* DataManager;

@@ -1,0 +1,144 @@
+#include "link/TReceiveThread.h"
+
+#include <chrono>
+
+#include "link/TDataManager.h"
+#include "link/TWinComms.h"
+#include "shell/SpindleReceiveSetting.h"
+#include "shell/TDBase.h"
+
+TReceiveThread* ReceiveThread[4] = {nullptr, nullptr, nullptr, nullptr};
+
+TReceiveThread::TReceiveThread(int channel, void* mainWindow)
+    : channel_(channel), mainWindow_(mainWindow), raw_(new short[TWinSocket::kCollectedWords]()) {
+    thread_ = std::thread([this] { Execute(); });
+}
+
+TReceiveThread::~TReceiveThread() {
+    terminated_ = true;
+    {
+        std::lock_guard<std::mutex> lock(sleepMutex_);
+        wake_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+}
+
+int TReceiveThread::NextUnit(int after) const {
+    if (!DBase) return -1;
+    SpindleReceiveSetting block[kUnits];
+    DBase->GetReceiveBlock(block);
+    int start = after < 0 ? 0 : (after + 1) % kUnits;
+    for (int i = 0; i < kUnits; ++i) {
+        int u = (start + i) % kUnits;
+        if (DBase->UnitComm[u].Channel == channel_ && block[u][SpindleReceiveSetting::Enabled] != 0)
+            return u;
+    }
+    return -1;
+}
+
+int TReceiveThread::CollectMode(int unitIndex) const {
+    if (unitIndex < 0 || unitIndex >= kUnits || !DBase) return 0;
+    const SpindleReceiveSetting s = DBase->ReceiveSetting(unitIndex + 1);
+    if (s[SpindleReceiveSetting::Wave] == 1) return 2;
+    if (s[SpindleReceiveSetting::Wave] == 2) return 3;
+    return s[SpindleReceiveSetting::Numerical] != 0 ? 1 : 0;
+}
+
+int TReceiveThread::ComputeInterval() {
+    int n = 0;
+    if (DBase) {
+        SpindleReceiveSetting block[kUnits];
+        DBase->GetReceiveBlock(block);
+        for (int u = 0; u < kUnits; ++u)
+            if (DBase->UnitComm[u].Channel == channel_ &&
+                block[u][SpindleReceiveSetting::Enabled] != 0)
+                ++n;
+    }
+    interval_ = n >= 1 && n <= 9 ? 300 / n : 10;
+    return interval_;
+}
+
+bool TReceiveThread::Prepare(bool activate) {
+    {
+        std::lock_guard<std::mutex> lock(statusMutex_);
+        for (auto& s : status_) s = UnitStatus{};
+    }
+    lastDelivering_ = -1;
+    if (WinComms && channel_ >= 0 && channel_ < TWinComms::kChannels) {
+        WinComms->PrepareChannelAddress(channel_);
+        std::lock_guard<std::mutex> lock(WinComms->ChannelMutex(channel_));
+        for (auto& s : work_) s = UnitStatus{};
+        TWinSocket* s = WinComms->Channel(channel_);
+        s->SetRingSizes(WinComms->ZEVNumeCount[0], WinComms->ZEVWaveCount[0],
+                        WinComms->ZEVNumeCount[1], WinComms->ZEVWaveCount[1]);
+        s->ResetCollectState();
+    }
+    int first = NextUnit(-1);
+    if (first < 0) return false;
+    currentUnit_ = first;
+    ComputeInterval();
+    if (activate) active_ = true;
+    return true;
+}
+
+bool TReceiveThread::Stop() {
+    active_ = false;
+    if (!WinComms) return true;
+    return WinComms->WaitChannelFree(channel_);
+}
+
+void TReceiveThread::CopyStatus(UnitStatus (&out)[kUnits]) const {
+    std::lock_guard<std::mutex> lock(statusMutex_);
+    for (int i = 0; i < kUnits; ++i) out[i] = status_[i];
+}
+
+void TReceiveThread::Sleep(int ms) {
+    std::unique_lock<std::mutex> lock(sleepMutex_);
+    wake_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return terminated_.load(); });
+}
+
+void TReceiveThread::PollCurrentUnit() {
+    const int unitIndex = currentUnit_;
+    const int unit = unitIndex + 1;
+    mode_ = CollectMode(unitIndex);
+    const int layout = DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
+    // Room in the queue first: an entry taken out of the unit must have a place to go.
+    const bool reserved = mode_ != 0 && DataManager && DataManager->ReserveSlot();
+    if (mode_ != 0 && !reserved) {
+        result_ = TWinSocket::kPollNothing;  // the unit keeps its entries until there is room
+    } else {
+        result_ = WinComms->Channel(channel_)->CollectStep(unit, DBase->GroupIndex, work_,
+                                                           raw_.get(), layout, mode_);
+        ++polls_;
+        std::lock_guard<std::mutex> lock(statusMutex_);
+        status_[unitIndex] = work_[unitIndex];
+    }
+    if (result_ == TWinSocket::kPollNewData) {
+        DataManager->PushResult(raw_.get(), layout, true);
+        lastDelivering_ = unitIndex;
+    } else {
+        if (reserved) DataManager->ReleaseSlot();
+        if (lastDelivering_ == unitIndex) lastDelivering_ = -1;
+    }
+}
+
+void TReceiveThread::Execute() {
+    while (!terminated_) {
+        const int c = channel_;
+        if (active_ && WinComms && DBase && c >= 0 && c < TWinComms::kChannels &&
+            WinComms->RequestFlag[c] == 0 && currentUnit_ != -1) {
+            std::lock_guard<std::mutex> lock(WinComms->ChannelMutex(c));
+            WinComms->BusyFlag[c] = 1;
+            // Checked again with the busy flag up: a Stop() or a transfer that began meanwhile
+            // has either seen the flag or is seen here.
+            if (active_ && WinComms->RequestFlag[c] == 0 && WinComms->Channel(c)->IsOpen()) {
+                polling_ = 1;
+                PollCurrentUnit();
+                currentUnit_ = NextUnit(currentUnit_);
+                polling_ = 0;
+            }
+            WinComms->BusyFlag[c] = 0;
+        }
+        Sleep(lastDelivering_ != -1 ? 1 : interval_.load());
+    }
+}

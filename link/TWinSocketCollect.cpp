@@ -1,0 +1,310 @@
+// The receive thread's poll of one unit: unit state, at most one new ring entry, and the
+// advanced read indices written back.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "link/RawResult.h"
+#include "link/TWinSocket.h"
+
+namespace {
+
+// Layout 0: the 14-word index block.
+constexpr const char* kIndexBlock0 = "D000130";
+constexpr int kIndexBlockWords0 = 14;
+enum Block0 { NumRead = 0, WaveRead = 1, UpdateFlag = 2, NumWrite = 3, WaveWrite = 4 };
+// Layout 1: six words from the numerical write index.
+constexpr const char* kIndexWords1 = "R047210";
+constexpr const char* kNumReadIndex1 = "R047211";
+constexpr const char* kWaveReadIndex1 = "R047214";
+enum Index1 { NumWrite1 = 0, NumRead1 = 1, WaveWrite1 = 3, WaveRead1 = 4 };
+constexpr const char* kNumericalRing = "R050000";
+constexpr const char* kWaveRing = "R266000";
+constexpr int kWaveRingWord = 266000;
+
+int hiByte(short w) {
+    return (uint16_t(w) >> 8) & 0xFF;
+}
+int loByte(short w) {
+    return uint16_t(w) & 0xFF;
+}
+bool inRing(int index, int size) {
+    return index >= 0 && index < size;
+}
+int advance(int index, int size) {
+    return index + 1 >= size ? 0 : index + 1;
+}
+bool validCount(int n) {
+    return n >= 0 && n <= ZEVWAVE::MaxSamples;
+}
+
+}  // namespace
+
+void TWinSocket::PackRawResult(short* raw, const short* l1) {
+    using namespace rawresult;
+    std::copy(l1, l1 + kNumeWords1, raw);
+    if (l1[kHeaderWords1 + ZEVWAVE::SampleCountWord] != 0) {
+        std::copy(l1 + kHeaderValues1, l1 + kHeaderValues1 + 16, raw + kHeaderValues0);
+        // Header words and the unused words after them.
+        std::copy(l1 + kHeaderWords1, l1 + kChannels1, raw + kHeaderWords0);
+        std::copy(l1 + kChannels1, l1 + kWaveWords1, raw + kChannels0);
+    }
+}
+
+void TWinSocket::SetRingSizes(int numerical0, int wave0, int numerical1, int wave1) {
+    auto valid = [](int v, int def) { return v > 0 && v <= 65535 ? v : def; };
+    ringSize_[0][0] = valid(numerical0, 2700);
+    ringSize_[0][1] = valid(wave0, 25);
+    ringSize_[1][0] = valid(numerical1, 4000);
+    ringSize_[1][1] = valid(wave1, 25);
+}
+
+void TWinSocket::ResetCollectState(int unit) {
+    if (unit >= 1 && unit <= 32)
+        pending_[unit - 1] = PendingWriteBack{};
+    else if (unit == 0)
+        for (auto& p : pending_) p = PendingWriteBack{};
+}
+
+void TWinSocket::UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk,
+                                  const short* block, int layout) {
+    st[UnitStatus::Polled] = 1;
+    if (!indexReadOk) {
+        st[UnitStatus::State] = UnitStatus::Error;
+        return;
+    }
+    if (st[UnitStatus::State] == UnitStatus::Error) st[UnitStatus::State] = UnitStatus::None;
+
+    int error = 0, flags = 0, battery = 0, detail = 0, program = 0;
+    if (layout == 1) {
+        short d[12] = {};
+        if (ReadWords(unit, group, 1, d, "D000001", 12) != kDone) {
+            st[UnitStatus::State] = UnitStatus::Error;
+            return;
+        }
+        error = uint16_t(d[1]);     // D000002
+        flags = hiByte(d[0]);       // D000001
+        battery = uint16_t(d[11]);  // D000012
+        program = uint16_t(d[9]);   // D000010
+    } else {
+        error = uint16_t(block[7]);   // D000137
+        flags = hiByte(block[9]);     // D000139
+        battery = loByte(block[10]);  // D000140
+        detail = uint16_t(block[8]);  // D000138
+        program = hiByte(block[10]);
+    }
+
+    int state;
+    if (error != 0)
+        state = UnitStatus::Alarm;
+    else if (flags & 0x80)
+        state = UnitStatus::Action;
+    else if (flags & 0x02)
+        state = UnitStatus::Origin;
+    else if (battery == 99)
+        state = UnitStatus::Battery;
+    else if (flags & 0x40)
+        state = UnitStatus::Standby;
+    else if (layout == 1)
+        state = UnitStatus::Initial;
+    else {
+        short version = 0;
+        if (ReadWords(unit, group, 1, &version, "D000010", 1) != kDone) {
+            st[UnitStatus::State] = UnitStatus::Error;
+            return;
+        }
+        state = version / 100 >= 102 ? UnitStatus::Initial : UnitStatus::VersionDifference;
+    }
+    if (layout == 1 && error == 16) {
+        short w = 0;
+        if (ReadWords(unit, group, 1, &w, "C000339", 1) != kDone) {
+            st[UnitStatus::State] = UnitStatus::Error;
+            return;
+        }
+        detail = uint16_t(w);
+    }
+    st[UnitStatus::State] = state;
+    st[UnitStatus::ErrorCode] = error;
+    st[UnitStatus::Detail] = detail;
+    st[UnitStatus::Program] = program;
+
+    if (error == 0) {
+        st[UnitStatus::Detail] = 0;
+        return;
+    }
+    short w = 0;
+    if (error == 38) {
+        if (ReadWords(unit, group, 1, &w, "C000760", 1) != kDone) {
+            st[UnitStatus::State] = UnitStatus::Error;
+            return;
+        }
+        st[UnitStatus::Detail] = uint16_t(w);
+    }
+    if (state == UnitStatus::Alarm && error == 14) {
+        if (ReadWords(unit, group, 1, &w, "D008550", 1) != kDone) {
+            st[UnitStatus::State] = UnitStatus::Error;
+            return;
+        }
+        st[UnitStatus::Step] = w + 1;
+    }
+    if (state == UnitStatus::Alarm && error == 17) st[UnitStatus::State] = UnitStatus::Standby;
+}
+
+int TWinSocket::CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout,
+                            int mode) {
+    if (mode == 0) return kPollNothing;
+    std::fill(raw, raw + kCollectedWords, short(0));
+    if (unit < 1 || unit > 32 || status == nullptr) return kPollFailed;
+    UnitStatus& st = status[unit - 1];
+    return layout == 1 ? CollectLayout1(unit, group, st, raw, mode)
+                       : CollectLayout0(unit, group, st, raw, mode);
+}
+
+int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode) {
+    const int numSize = ringSize_[0][0], waveSize = ringSize_[0][1];
+    short block[kIndexBlockWords0] = {};
+    bool ok = ReadWords(unit, group, 1, block, kIndexBlock0, kIndexBlockWords0) == kDone;
+    int r = block[NumRead], q = block[WaveRead], w = block[NumWrite], wq = block[WaveWrite];
+    // Indices outside the rings are as good as no answer.
+    ok = ok && inRing(r, numSize) && inRing(q, waveSize) && inRing(w, numSize) &&
+         inRing(wq, waveSize);
+    UpdateUnitStatus(unit, group, st, ok, block, 0);
+    if (!ok) return kPollFailed;
+
+    // A write-back that failed at an earlier poll: finish it before anything else.
+    PendingWriteBack& p = pending_[unit - 1];
+    if (p.active) {
+        bool redoR = p.layout == 0 && p.numericalMoved && r == p.numericalFrom;
+        bool redoQ = p.layout == 0 && p.waveMoved && q == p.waveFrom;
+        if (redoR || redoQ) {
+            short back[3] = {short(redoR ? p.numericalTo : r), short(redoQ ? p.waveTo : q), 1};
+            if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) return kPollFailed;
+            r = back[0];
+            q = back[1];
+        }
+        p = PendingWriteBack{};
+    }
+
+    const bool newNum = r != w, newWave = q != wq;
+    int result = kPollNothing;
+    bool read = false;
+    if (mode == 1 && newNum) {
+        result = ReadWords(unit, group, r + 1, raw, kNumericalRing, rawresult::kNumeWords0) == kDone
+                     ? kPollNewData
+                     : kPollFailed;
+        read = true;
+    }
+    if (newWave && (mode == 2 || mode == 3)) {
+        int code;
+        if (mode == 2) {
+            char address[16];
+            std::snprintf(address, sizeof address, "R%06d", kWaveRingWord + 8140 * q);
+            code = ReadWords(unit, group, 1, raw, address, rawresult::kTwoChannelWords0);
+        } else {
+            code = ReadWords(unit, group, q + 1, raw, kWaveRing, rawresult::kWaveWords0);
+        }
+        result = code == kDone && validCount(rawresult::sampleCountOf(raw, 0)) ? kPollNewData
+                                                                               : kPollFailed;
+        read = true;
+    } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
+        result = ReadWords(unit, group, r + 1, raw, kNumericalRing, rawresult::kNumeWords0) == kDone
+                     ? kPollNewData
+                     : kPollFailed;
+        read = true;
+    }
+    if (result == kPollFailed) return kPollFailed;
+    if (!newNum && !newWave) return kPollNothing;
+
+    const int r2 = newNum ? advance(r, numSize) : r;
+    const int q2 = newWave ? advance(q, waveSize) : q;
+    short back[3] = {short(r2), short(q2), 1};
+    if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) {
+        if (!read) return kPollFailed;  // only passed-over entries: simply again next time
+        // The record is in hand: deliver it, and finish the write-back at the next poll.
+        p = PendingWriteBack{true, 0, newNum, newWave, r, r2, q, q2};
+    }
+    return kPollNewData;
+}
+
+int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode) {
+    const int numSize = ringSize_[1][0], waveSize = ringSize_[1][1];
+    short* buf = layout1Buffer_;
+    std::fill(buf, buf + kLayout1Words, short(0));
+    short idx[6] = {};
+    bool ok = ReadWords(unit, group, 1, idx, kIndexWords1, 6) == kDone;
+    int w = idx[NumWrite1], r = idx[NumRead1], wq = idx[WaveWrite1], q = idx[WaveRead1];
+    ok = ok && inRing(r, numSize) && inRing(q, waveSize) && inRing(w, numSize) &&
+         inRing(wq, waveSize);
+    UpdateUnitStatus(unit, group, st, ok, nullptr, 1);
+    if (!ok) return kPollFailed;
+
+    PendingWriteBack& p = pending_[unit - 1];
+    if (p.active) {
+        if (p.layout == 1 && p.numericalMoved && r == p.numericalFrom) {
+            short v = short(p.numericalTo);
+            if (WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) != kDone) return kPollFailed;
+            r = v;
+            p.numericalMoved = false;
+        }
+        if (p.layout == 1 && p.waveMoved && q == p.waveFrom) {
+            short v = short(p.waveTo);
+            if (WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) != kDone) return kPollFailed;
+            q = v;
+        }
+        p = PendingWriteBack{};
+    }
+
+    const bool newNum = r != w, newWave = q != wq;
+    int result = kPollNothing;
+    bool read = false;
+    if (mode == 1 && newNum) {
+        result = ReadWords(unit, group, r + 1, buf, kNumericalRing, rawresult::kNumeWords1) == kDone
+                     ? kPollNewData
+                     : kPollFailed;
+        read = true;
+    }
+    if (newWave && (mode == 2 || mode == 3)) {
+        int code;
+        if (mode == 2) {
+            char address[16];
+            std::snprintf(address, sizeof address, "R%06d", kWaveRingWord + 8130 * q);
+            code = ReadWords(unit, group, 1, buf, address, rawresult::kTwoChannelWords1);
+        } else {
+            code = ReadWords(unit, group, q + 1, buf, kWaveRing, rawresult::kWaveWords1);
+        }
+        result = code == kDone && validCount(rawresult::sampleCountOf(buf, 1)) ? kPollNewData
+                                                                               : kPollFailed;
+        read = true;
+    } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
+        // A numerical entry without a wave waiting is collected on its own.
+        result = ReadWords(unit, group, r + 1, buf, kNumericalRing, rawresult::kNumeWords1) == kDone
+                     ? kPollNewData
+                     : kPollFailed;
+        read = true;
+    }
+    if (result == kPollFailed) return kPollFailed;
+    if (!newNum && !newWave) return kPollNothing;
+
+    const int r2 = newNum ? advance(r, numSize) : r;
+    const int q2 = newWave ? advance(q, waveSize) : q;
+    bool numOk = true, waveOk = true;
+    if (newNum) {
+        short v = short(r2);
+        numOk = WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) == kDone;
+    }
+    if (newWave) {
+        short v = short(q2);
+        waveOk = WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) == kDone;
+    }
+    if (!numOk || !waveOk) {
+        if (!read) {
+            // Only passed-over entries: what was not written back comes again next time.
+            return kPollFailed;
+        }
+        // A write whose answer was lost may still have reached the unit: remember both moves
+        // and finish whichever did not arrive at the next poll.
+        p = PendingWriteBack{true, 1, newNum, newWave, r, r2, q, q2};
+    }
+    PackRawResult(raw, buf);
+    return kPollNewData;
+}
