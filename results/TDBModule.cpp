@@ -270,10 +270,11 @@ SqlStatement TDBModule::BuildInsertSql(const ZEVWAVE& result, bool* waveStored) 
 
 bool TDBModule::InsertResult(const std::string& file, const ZEVWAVE& result, bool* waveStored) {
     if (waveStored) *waveStored = false;
-    if (PrepareFile(file) && RecordExists(file, result.Nume)) return true;
+    std::string target = file.empty() ? FileNameOf(result.Nume) : file;
+    if (PrepareFile(target) && RecordExists(target, result.Nume)) return true;
     BusyScope busy(OnBusy);
     SqlStatement st = BuildInsertSql(result, waveStored);
-    return Execute(file, st);
+    return Execute(target, st);
 }
 
 bool TDBModule::InsertNumerical(const std::string& file, const ZEVNUME& result) {

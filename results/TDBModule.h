@@ -50,7 +50,8 @@ public:
     // Prepares the file and stores the result (numerical part, and its wave when it has
     // samples) in one row; true when stored or already there. *waveStored tells whether this
     // call stored a wave with the row: a wave whose stream would exceed ScratchSize is left
-    // out and the row is stored with WaveCnt 0 (the result is not lost for its wave).
+    // out and the row is stored with WaveCnt 0 (the result is not lost for its wave). An empty
+    // file name means FileNameOf(result). A sample count above 1000 is taken as 1000.
     bool InsertResult(const std::string& file, const ZEVWAVE& result, bool* waveStored = nullptr);
     // Stores only the numerical part (WaveCnt 0, no Wave); empty file = FileNameOf(result).
     bool InsertNumerical(const std::string& file, const ZEVNUME& result);

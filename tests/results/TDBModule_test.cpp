@@ -276,6 +276,17 @@ TEST_F(ResultDb, ResultWithoutWaveLeavesTheDestinationWaveAlone) {
     EXPECT_EQ(back->HeaderWords[ZEVWAVE::SampleCountWord], 1000);
 }
 
+TEST_F(ResultDb, SampleCountAboveThousandIsTakenAsThousand) {
+    auto w = withWave(2, 6, day, 1000);
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = 1200;
+    ASSERT_TRUE(db->InsertResult("", *w));  // empty name: the file of the result's date
+    EXPECT_EQ(scalar("SELECT WaveCnt FROM Data"), 1000);
+    auto back = std::make_unique<ZEVWAVE>();
+    ASSERT_TRUE(db->ReadRecord(file, 1, *back));
+    EXPECT_EQ(back->sampleCount(), 1000);
+    EXPECT_NEAR(back->Ch[1][999], w->Ch[1][999], 0.01);
+}
+
 TEST_F(ResultDb, TextWidthsAreEnforced) {
     ZEVNUME n = numerical(1, 1, day);
     std::strcpy(n.ModelType, "ABCDEFGHIJKLMNOP");  // 16 characters fit
