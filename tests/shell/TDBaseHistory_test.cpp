@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "RunUnprivileged.h"
+#include "shell/TDBase.h"
+#include "support/TempHome.h"
+
+namespace {
+
+void writeLines(const std::filesystem::path& p, int count) {
+    std::ofstream out(p, std::ios::binary);
+    for (int i = 1; i <= count; ++i) out << "\"old\",\"line " << i << "\",\"01\",\"x\"\r\n";
+}
+
+std::vector<std::string> history() {
+    std::vector<std::string> lines;
+    TDBase::ReadOperationHistory(lines);
+    return lines;
+}
+
+}  // namespace
+
+TEST(TDBaseHistory, KeepsTheNewest500Lines) {
+    struct Case {
+        int before;
+        int after;
+        const char* firstKept;  // the oldest line left
+    } cases[] = {
+        {0, 1, nullptr},
+        {499, 500, "line 1\""},
+        {500, 500, "line 2\""},
+        {520, 500, "line 22\""},  // a hand-edited file is cut to its last 499 lines
+    };
+    for (auto& c : cases) {
+        TempHome home;
+        if (c.before) writeLines(home.file("OperationHistory.txt"), c.before);
+        auto db = std::make_unique<TDBase>();
+        db->AddOperationHistory("Program", 3, "WOH_TRANSMIT");
+        auto lines = history();
+        ASSERT_EQ(int(lines.size()), c.after) << c.before;
+        EXPECT_NE(lines.back().find("\"Program\",\"03\",\"WOH_TRANSMIT\""), std::string::npos);
+        if (c.firstKept) {
+            EXPECT_NE(lines.front().find(c.firstKept), std::string::npos) << c.before;
+        }
+    }
+}
+
+TEST(TDBaseHistory, LineFields) {
+    TempHome home;
+    {
+        std::ofstream lang(home.file("Language.zls"), std::ios::binary);
+        lang << "[Main]\r\nWOH_CLEAR=wrong section\r\n[dbase]\r\nWOH_CLEAR=Cleared\r\n"
+                "woh_regist=lower case key\r\nWOH_TRANSMIT=\r\n";
+    }
+    auto db = std::make_unique<TDBase>();
+    struct Case {
+        int unit;
+        const char* code;
+        const char* tail;
+    } cases[] = {
+        {0, "WOH_CLEAR", "\"--\",\"Cleared\""},
+        {3, "WOH_TRANSMIT", "\"03\",\"WOH_TRANSMIT\""},  // empty text gives the code
+        {255, "WOH_REGIST", "\"255\",\"WOH_REGIST\""},   // keys match exactly
+    };
+    for (auto& c : cases) db->AddOperationHistory("Tool \"A\"\nline", c.unit, c.code);
+    auto lines = history();
+    ASSERT_EQ(lines.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        const std::string& l = lines[i];
+        std::string tail = cases[i].tail;
+        ASSERT_GE(l.size(), tail.size());
+        EXPECT_EQ(l.substr(l.size() - tail.size()), tail);
+        // "yyyy/mm/dd hh:nn:ss", then the caption unchanged but kept on one line.
+        ASSERT_GE(l.size(), 22u);
+        EXPECT_EQ(l[0], '"');
+        EXPECT_EQ(l[5], '/');
+        EXPECT_EQ(l[11], ' ');
+        EXPECT_EQ(l[14], ':');
+        EXPECT_NE(l.find("\",\"Tool \"A\" line\",\""), std::string::npos) << l;
+    }
+    std::ifstream raw(home.file("OperationHistory.txt"), std::ios::binary);
+    std::string all((std::istreambuf_iterator<char>(raw)), {});
+    EXPECT_EQ(all.substr(all.size() - 2), "\r\n");
+}
+
+TEST(TDBaseHistory, SwitchedOffNeitherReadsNorWrites) {
+    TempHome home;
+    auto db = std::make_unique<TDBase>();
+    db->OperationHistoryOn = false;
+    db->AddOperationHistory("Program", 1, "WOH_TRANSMIT");
+    EXPECT_FALSE(std::filesystem::exists(home.file("OperationHistory.txt")));
+}
+
+TEST(TDBaseHistory, UnreadableHistoryIsKept) {
+    TempHome home;
+    writeLines(home.file("OperationHistory.txt"), 10);
+    auto before = std::filesystem::file_size(home.file("OperationHistory.txt"));
+    ::chmod(home.file("OperationHistory.txt").c_str(), 0222);
+    ASSERT_TRUE(runUnprivileged(home.path(), [] {
+        auto db = std::make_unique<TDBase>();
+        db->AddOperationHistory("Program", 1, "WOH_TRANSMIT");
+    }));
+    ::chmod(home.file("OperationHistory.txt").c_str(), 0644);
+    EXPECT_EQ(std::filesystem::file_size(home.file("OperationHistory.txt")), before);
+    EXPECT_EQ(history().size(), 10u);
+}
