@@ -42,15 +42,52 @@ struct WaveSelectEntry {
 // ---- END types: run operations ----
 
 // ---- BEGIN types: programs and tools (ops) ----
+#include "link/LinkUi.h"
+#include "link/MotorParameterBlock.h"
+#include "link/ProgramImage.h"
+#include "link/ProgramList.h"
+#include "link/ToolProofreadRecord.h"
+#include "link/ToolRecord.h"
+#include "link/TorqueAdjustTable.h"
+
+// Waits of the typed operations, in ms. The defaults are the controller's; tests against a
+// prompt simulated unit may shorten them.
+struct TOperationTiming {
+    int CommandFirstWait = 400;  // after a code was written to the command register
+    int CommandPoll = 100;       // between reads of the command register
+    int CommandPolls = 60;       // reads of the command register at most
+    int CheckCommandWait = 200;  // before the single read after code 15
+    int MailboxWait = 30;        // before the status read of the page mailbox
+    int AmpLatchWait = 10;       // after latching the amplifier monitor block
+    int PortApplyWait = 5;       // after applying one serial port
+    int AnybusPoll = 100;        // between reads of the fieldbus handshake word
+    int AnybusPolls = 30;
+    int VoltageWavePoll = 100;   // between reads of the voltage-wave start word
+    int VoltageWaveLimit = 61000;
+};
 // ---- END types: programs and tools ----
 
 // ---- BEGIN types: maintenance (ops) ----
+#include "link/AlarmHistoryRecord.h"
+#include "link/AmpCalibrationRecord.h"
+#include "link/AnybusItemsRecord.h"
+#include "link/AnybusMonitorRecord.h"
+#include "link/AnybusSettingsBlock.h"
+#include "link/BackupImage.h"
+#include "link/MaintenanceInfoRecord.h"
+#include "link/PortSettingsBlock.h"
+#include "link/WorkSettingRecord.h"
 // ---- END types: maintenance ----
 
 // ---- BEGIN types: monitors (ops) ----
+#include "link/MonitorValueBlock.h"
+#include "link/MotorMonitorRecord.h"
+#include "link/VoltageWaveRecord.h"
 // ---- END types: monitors ----
 
 // ---- BEGIN types: history readers (ops) ----
+#include "link/ZEVNUME.h"
+#include "link/ZEVWAVE.h"
 // ---- END types: history readers ----
 
 class TWinComms {
@@ -194,15 +231,94 @@ public:
     // ---- END run operations ----
 
     // ---- BEGIN programs and tools (TWinCommsPrograms.cpp; ops) ----
+    // Programs 1..31 of a unit. Results of TransferProgram: 0 done, 1 no such program
+    // (receive), 2 no answer, 3 the unit's software is too old for the program (nothing sent).
+    bool ReadProgramList(int unit, ProgramList& list);
+    bool TransferProgramDate(int unit, int program, double& date, int dir);
+    int TransferProgram(int unit, int program, ProgramImage& image, int kind);
+    // dir 0: words to image, 1: image to words (the first 2904 bytes; words may alias image).
+    static void ConvertProgramImage(ProgramImage& image, short* words, int dir);
+    bool ClearPrograms(int unit);
+    // Tool record: 0 stored, 1 no tool (receive), 2 no answer or command time-out, 3 another
+    // command code answered, 4 stored with a changed tool type or word 12, 5 stored with a
+    // changed tool type while the torque-adjust table is in use.
+    int TransferTool(int unit, int block, ToolRecord& record, int dir);
+    // dir 0: 160 words (140 from "R000200", 20 from "R000660") to record; 1: record to words.
+    static void ConvertToolRecord(ToolRecord& record, short* words, int dir);
+    int CompareToolType(int unit, int block, const char name[16]);  // 0 same, 1 other, 2 none
+    // The command register "C000324": 0 done, 1 no answer or time-out, 2 another code shown.
+    int SendCommand(int unit, short code);
+    bool WriteMotorParameters(int unit, const MotorParameterBlock& block);
+    bool SwitchCalSignal(int unit, const int& on, int dir);
+    bool TransferToolProofread(int unit, ToolProofreadRecord& record, int mode, bool keepScale);
+    bool TransferToolCalWords(int unit, short values[4], int dir);
+    bool WriteToolSwitch(int unit, int value, bool switchMode);
+    // kind 0 receive, 1 transmit, 2 clear (table may be null for a clear).
+    bool TransferTorqueAdjustTable(int unit, TorqueAdjustTable* table, int kind);
+    bool SetToolLinkFlag(int unit, short value);
+    bool SetToolLinkMode(int unit, short value);
+    bool ExchangeToolMcuFrame(int unit, const char request[12], short option, short reply[6]);
+    // Indexes into ToolMcuCounter.
+    enum { McuRequests, McuWriteErrors, McuReplyReadErrors, McuMismatches, McuLateSuccess,
+           McuNotReady };
+    TOperationTiming Timing;
     // ---- END programs and tools ----
 
     // ---- BEGIN maintenance (TWinCommsMaintenance.cpp; ops) ----
+    // Backup: mode 0 receives one unit's image, 1 restores it to every unit whose targets
+    // entry is not 0. 0 done, 1 cancelled, 2 a transfer failed. owner: the calling window.
+    int TransferBackup(int unit, const int targets[32], void* owner, int mode,
+                       BackupImage& image);
+    // The ranges of BackupException.zls: save (restore false) clears buffer (64576 words)
+    // and reads them; restore writes them back.
+    bool TransferBackupExceptions(int unit, short* buffer, bool restore);
+    bool TransferMaintenanceInfo(int unit, MaintenanceInfoRecord& record, int dir);
+    // One 16-byte page through the mailbox "C000214" (dir 0 read, 1 write).
+    bool TransferMailbox(int unit, int page, unsigned char data[16], int dir);
+    bool TransferMailboxRaw(int unit, int page, unsigned char data[16], int dir);
+    bool TransferMemo(int unit, std::string& text, int dir);
+    bool TransferAmpProofreading(int unit, AmpCalibrationRecord& record, int mode, int b);
+    int ReadVersionClass(int unit);  // 0 no answer, 1 or 2
+    bool CheckUnitType(int unit);    // unit 0 clears the class cache
+    bool ReadConnectedTool(int unit, std::string& toolType, int& softwareVersion);
+    bool TransferAnybusSettings(int unit, AnybusSettingsBlock& block, int dir);
+    int TransferAnybusItems(int unit, AnybusItemsRecord& record, bool transmit);
+    bool ReadAnybusMonitor(int unit, AnybusMonitorRecord& record);
+    bool TransferPortSettings(int unit, PortSettingsBlock& block, int dir);
+    bool TransferOtherSettings(int unit, short values[5], int dir);
+    bool TransferIndex(int unit, int& index, int dir);
+    bool TransferAlarmHistory(int unit, AlarmHistoryRecord& record, int dir);
+    bool TransferCollectFlags(int flags[32], int dir, void* window);
+    bool TransferWorkSetting(int unit, WorkSettingRecord& record, bool transmit);
     // ---- END maintenance ----
 
     // ---- BEGIN monitors (TWinCommsMonitor.cpp; ops) ----
+    int ReadVoltageWave(int unit, VoltageWaveRecord& record);  // 0, 1 failed, 2 too many, 3 none
+    int StartVoltageWave(int unit);  // 0 done, 1 a transfer failed, 2 the unit did not finish
+    bool TransferVoltageWaveSetting(int unit, int& value, int dir);
+    bool TransferWaveChannels(int unit, int& exp1, int dir, int& exp2);
+    bool TransferWaveParameters(int unit, short words[4], int dir);
+    bool ReadMonitorValues(int unit, MonitorValueBlock& block);
+    bool ReadMotorMonitor(int unit, MotorMonitorRecord& record, bool toolRead);
+    // value points at two words (kind 2 fills both).
+    bool TransferCommTest(int unit, short* value, int kind);
+    bool ReadRotarySwitch(int unit, int out[3]);
+    bool ReadTrace(int unit, short block[128]);
+    bool TransferLedTest(int unit, int& value, int kind);
+    bool ReadVoltage(int unit, double& volts);
+    // Line monitors; text must hold the ring (256 or 16384 bytes) and a NUL.
+    int ReadSerialMonitor(int unit, int mode, char* text, unsigned& position, int from);
+    int ReadLanMonitor(int unit, int mode, char* text);
+    unsigned LanMonitorPosition = 0;  // the program-wide read position of the LAN ring
     // ---- END monitors ----
 
     // ---- BEGIN history readers (TWinCommsHistory.cpp; ops) ----
+    // Results still held in a unit's rings. capacity: records out can hold; nothing is
+    // written past it. See the .cpp for the results.
+    int ReadNumericalHistory(int unit, ZEVNUME* out, void* owner, int count, int capacity);
+    bool ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* selection, void* owner,
+                         int capacity);
+    int ReadRevivalWaves(int unit, ZEVWAVE* out, int n);
     // ---- END history readers ----
 
 private:

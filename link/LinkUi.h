@@ -1,0 +1,34 @@
+// What the controller link asks of the user interface: numbered warnings, the wait dialog with
+// its two progress bars and Cancel button, keeping the GUI alive between long steps, and
+// window captions for operation-history lines. The link itself is free of any GUI; the application
+// installs its implementation with SetLinkUi. The default does nothing: no message, never
+// cancelled.
+#pragma once
+
+#include <string>
+
+class TLinkUi {
+public:
+    virtual ~TLinkUi() = default;
+
+    // A numbered warning of the message table (e.g. 6 "no answer", 137 "unit type").
+    virtual void ShowWarning(int /*message*/) {}
+
+    // The wait dialog owned by owner (a window); bar 1 or 2.
+    virtual void WaitOpen(void* /*owner*/, bool /*secondBar*/, int /*firstMax*/) {}
+    virtual void WaitSetMax(int /*bar*/, int /*max*/) {}
+    virtual void WaitStep(int /*bar*/) {}
+    virtual bool WaitCancelled() { return false; }
+    virtual void WaitClose() {}
+
+    // Lets the GUI process its pending messages.
+    virtual void ProcessMessages() {}
+
+    // The caption of a window, for operation-history lines ("" when unknown).
+    virtual std::string WindowCaption(void* /*window*/) { return std::string(); }
+};
+
+// The installed interface (the headless default when none is installed).
+TLinkUi& LinkUi();
+// Installs ui (not owned); nullptr restores the headless default.
+void SetLinkUi(TLinkUi* ui);

@@ -1,0 +1,231 @@
+#include "sim/SimCommands.h"
+
+#include <map>
+#include <mutex>
+
+struct SimCommands::State {
+    std::mutex mutex;
+    CommandMode commandMode = CommandMode::Prompt;
+    uint16_t failCode = 99;
+    int busyReads = 0;
+    int busyLeft = 0;
+    std::vector<uint16_t> commands;
+
+    std::map<int, std::array<uint8_t, 16>> pages;
+    bool mailboxFail = false;
+    int mailboxRequests = 0;
+
+    McuResponder responder;
+    int notReadyReads = 0;
+    int mismatchReads = 0;
+    uint16_t reply[6] = {};
+    int mcuRequests = 0;
+    int mcuResyncs = 0;
+
+    std::vector<uint16_t> waveHeader = std::vector<uint16_t>(8, 0);
+    std::vector<int32_t> waveQ16;
+    int waveTicks = 2;
+    int waveLeft = -1;  // ticks until the running recording ends; -1 none running
+};
+
+namespace {
+
+bool Covers(uint32_t word, int count, uint32_t target) {
+    return target >= word && target < word + uint32_t(count);
+}
+
+void PutVoltageWave(SimUnit& u, const std::vector<uint16_t>& header,
+                    const std::vector<int32_t>& q16) {
+    u.writeBlock('R', 536000, header.data(), 8);
+    for (size_t i = 0; i < q16.size(); ++i)
+        u.write32('R', 536008 + 2 * uint32_t(i), uint32_t(q16[i]));
+}
+
+}  // namespace
+
+SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
+    std::shared_ptr<State> s = state_;
+    unit.addWriteHook([s](SimUnit& u, char area, uint32_t word, int count) {
+        if (area == 'C' && Covers(word, count, 324)) {
+            const uint16_t code = u.read('C', 324);
+            if (code != 0) {
+                std::lock_guard<std::mutex> l(s->mutex);
+                s->commands.push_back(code);
+                if (s->commandMode == CommandMode::Fail) {
+                    u.write('C', 324, s->failCode);
+                } else if (s->commandMode == CommandMode::Prompt) {
+                    s->busyLeft = s->busyReads;
+                    if (s->busyLeft == 0) u.write('C', 324, 0);
+                }
+            }
+        }
+        if (area == 'C' && word == 214 && count >= 2) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            ++s->mailboxRequests;
+            if (s->mailboxFail) return;
+            const uint16_t request = u.read('C', 214);
+            const int page = u.read('C', 215);
+            auto& data = s->pages[page];
+            if (request == 1) {
+                for (int k = 0; k < 8; ++k)
+                    u.write('C', 216 + uint32_t(k), uint16_t(data[2 * k] | (data[2 * k + 1] << 8)));
+                u.write('C', 214, 0);
+            } else if (request == 2 && count >= 10) {
+                for (int k = 0; k < 8; ++k) {
+                    const uint16_t w = u.read('C', 216 + uint32_t(k));
+                    data[2 * k] = uint8_t(w);
+                    data[2 * k + 1] = uint8_t(w >> 8);
+                }
+                u.write('C', 214, 0);
+            }
+        }
+        if (area == 'C' && word == 410 && count >= 15) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            ++s->mcuRequests;
+            uint8_t request[12], reply[12];
+            for (int k = 0; k < 6; ++k) {
+                const uint16_t w = u.read('C', 410 + uint32_t(k));
+                request[2 * k] = uint8_t(w);
+                request[2 * k + 1] = uint8_t(w >> 8);
+            }
+            if (s->responder)
+                s->responder(request, reply);
+            else
+                std::copy(request, request + 12, reply);
+            for (int k = 0; k < 6; ++k) {
+                s->reply[k] = uint16_t(reply[2 * k] | (reply[2 * k + 1] << 8));
+                u.write('C', 417 + uint32_t(k), s->reply[k]);
+            }
+            u.write('C', 423, 0);
+            u.write('C', 424, 0);
+        } else if (area == 'C' && word == 424 && count == 1 && u.read('C', 424) == 2) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            ++s->mcuResyncs;
+            u.write('C', 424, 0);
+        }
+        if (area == 'D' && Covers(word, count, 8594) && u.read('D', 8594) == 1) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            s->waveLeft = s->waveTicks;
+        }
+    });
+    unit.addReadHook([s](SimUnit& u, char area, uint32_t word, int count) {
+        if (area == 'C' && Covers(word, count, 324)) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            if (s->commandMode == CommandMode::Prompt && s->busyLeft > 0 && --s->busyLeft == 0)
+                u.write('C', 324, 0);
+        }
+        if (area == 'C' && word == 417 && count >= 8) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            u.write('C', 417, s->reply[0]);
+            if (s->notReadyReads > 0) {
+                --s->notReadyReads;
+                u.write('C', 424, 1);
+            } else {
+                u.write('C', 424, 0);
+                if (s->mismatchReads > 0) {
+                    --s->mismatchReads;
+                    u.write('C', 417, uint16_t(s->reply[0] ^ 0x2000));  // another command
+                }
+            }
+        }
+    });
+    unit.addTickHook([s](SimUnit& u) {
+        std::lock_guard<std::mutex> l(s->mutex);
+        if (s->waveLeft < 0) return;
+        if (s->waveLeft > 0) {
+            --s->waveLeft;
+            return;
+        }
+        PutVoltageWave(u, s->waveHeader, s->waveQ16);
+        u.write('D', 8594, 0);
+        s->waveLeft = -1;
+    });
+}
+
+void SimCommands::setCommandMode(CommandMode mode, uint16_t failCode) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->commandMode = mode;
+    state_->failCode = failCode;
+}
+
+void SimCommands::setCommandBusyReads(int reads) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->busyReads = reads;
+}
+
+std::vector<uint16_t> SimCommands::commands() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->commands;
+}
+
+void SimCommands::clearCommands() {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->commands.clear();
+}
+
+void SimCommands::setPage(int page, const uint8_t data[16]) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    std::copy(data, data + 16, state_->pages[page].begin());
+}
+
+std::array<uint8_t, 16> SimCommands::page(int page) const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    auto it = state_->pages.find(page);
+    return it == state_->pages.end() ? std::array<uint8_t, 16>{} : it->second;
+}
+
+void SimCommands::setMailboxFail(bool fail) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->mailboxFail = fail;
+}
+
+int SimCommands::mailboxRequests() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->mailboxRequests;
+}
+
+void SimCommands::setMcuResponder(McuResponder responder) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->responder = std::move(responder);
+}
+
+void SimCommands::setMcuNotReadyReads(int reads) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->notReadyReads = reads;
+}
+
+void SimCommands::setMcuMismatchReads(int reads) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->mismatchReads = reads;
+}
+
+int SimCommands::mcuRequests() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->mcuRequests;
+}
+
+int SimCommands::mcuResyncs() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->mcuResyncs;
+}
+
+void SimCommands::setVoltageWave(const std::vector<uint16_t>& header8,
+                                 const std::vector<int32_t>& q16) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->waveHeader = header8;
+    state_->waveHeader.resize(8, 0);
+    state_->waveQ16 = q16;
+}
+
+void SimCommands::setVoltageWaveTicks(int ticks) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    state_->waveTicks = ticks < 0 ? 1 << 30 : ticks;
+}
+
+void SimPutSwappedText(SimUnit& unit, char area, uint32_t word, const uint8_t* bytes, int count) {
+    for (int k = 0; 2 * k < count; ++k) {
+        const uint8_t hi = bytes[2 * k];
+        const uint8_t lo = 2 * k + 1 < count ? bytes[2 * k + 1] : 0;
+        unit.write(area, word + uint32_t(k), uint16_t((hi << 8) | lo));
+    }
+}
