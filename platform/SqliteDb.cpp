@@ -1,12 +1,14 @@
 #include "platform/SqliteDb.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sqlite3.h>
 #include <strings.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -63,6 +65,22 @@ bool bindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& params) {
 }
 
 std::atomic<unsigned> tempCounter{0};
+
+// Removes temporary files that a creator killed midway left beside target (their process is
+// gone). Names: "." + file name + ".new-" + pid + "-" + counter, with optional -wal / -shm.
+void removeStaleTemporaries(const fs::path& folder, const std::string& fileName) {
+    const std::string prefix = "." + fileName + ".new-";
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)) {
+            std::error_code rm;
+            fs::remove(it->path(), rm);
+        }
+    }
+}
 
 }  // namespace
 
@@ -187,6 +205,7 @@ SqliteDb::CreateResult SqliteDb::createFile(const std::string& path,
         fs::create_directories(folder, ec);
         if (!fs::is_directory(folder, ec)) return Failed;
     }
+    removeStaleTemporaries(folder.empty() ? fs::path(".") : folder, target.filename().string());
     // Built under a hidden temporary name beside the target, then linked into place.
     fs::path temp = folder / ("." + target.filename().string() + ".new-" +
                               std::to_string(::getpid()) + "-" + std::to_string(tempCounter++));

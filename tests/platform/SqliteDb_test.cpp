@@ -1,6 +1,7 @@
 #include "platform/SqliteDb.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -42,6 +43,19 @@ TEST(SqliteDb, FailedSetupLeavesNoFile) {
               SqliteDb::Failed);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_TRUE(fs::is_empty(home.path()));
+}
+
+TEST(SqliteDb, LeftoversOfAKilledCreatorAreRemoved) {
+    TempHome home;
+    // A temporary of a process that no longer exists (pid beyond the system's range) and one
+    // of this process, which may still be working on it.
+    const std::string stale = home.file(".a.db.new-2147483000-0").string();
+    const std::string live = home.file(".a.db.new-" + std::to_string(getpid()) + "-999").string();
+    for (const std::string& p : {stale, stale + "-wal", live}) fclose(fopen(p.c_str(), "wb"));
+    ASSERT_EQ(SqliteDb::createFile(home.file("a.db").string(), kSetup), SqliteDb::Created);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(stale + "-wal"));
+    EXPECT_TRUE(fs::exists(live));
 }
 
 TEST(SqliteDb, CreateFailsWhenFolderCannotBeMade) {
