@@ -8,19 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/TRouting.h"
 #include "link/TWinComms.h"
 #include "platform/CommaText.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
-
-#if __has_include("link/TRouting.h")
-#include "link/TRouting.h"
-#define OSTELIN_HAVE_ROUTING 1
-#else
-#define OSTELIN_HAVE_ROUTING 0
-#endif
 
 namespace {
 
@@ -74,15 +68,15 @@ void readField(IniFile& ini, const char* section, const std::string& key, const 
     TUtils::CopyText(field, ini.readString(section, key, def).c_str(), n - 1);
 }
 
-// Host routes of the units. Without a routing service (no link/TRouting) nothing is changed:
-// communication works without routes.
+// Host routes of the units: each unit whose adapter is present gets a host route to its
+// address through that adapter. Adapters that are missing and failing route operations are
+// skipped; communication works without routes.
 class Routes {
 public:
     // Deletes (add false) or adds (add true) the host route of one Communication line.
     void apply(const std::string& line, bool add) {
         std::string address = commatext::item(line, 1);
         std::string adapter = commatext::item(line, 2);
-#if OSTELIN_HAVE_ROUTING
         char ip[64] = {};
         int ifIndex = 0;
         if (address.empty() || !routing_.FindAdapter(adapter.c_str(), ip, &ifIndex)) return;
@@ -90,17 +84,10 @@ public:
             routing_.AddRoute(address.c_str(), "255.255.255.255", ip, 0, ifIndex);
         else
             routing_.DeleteRoute(address.c_str(), "255.255.255.255", ip, ifIndex);
-#else
-        (void)address;
-        (void)adapter;
-        (void)add;
-#endif
     }
 
 private:
-#if OSTELIN_HAVE_ROUTING
     TRouting routing_;
-#endif
 };
 
 }  // namespace
