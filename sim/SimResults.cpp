@@ -29,6 +29,10 @@ constexpr uint32_t kBatteryWord = 12;       // D
 constexpr uint32_t kInputBits = 118;        // C, two words
 constexpr uint32_t kRunBlock = 18;          // D, 34 words
 constexpr uint32_t kRunBlockTrigger = 18 + 33;
+constexpr uint32_t kResetCommand = 17;   // C
+constexpr uint32_t kErrorDetail1 = 339;  // C, layout 1 detail (error code 16)
+constexpr uint32_t kServoAlarm = 760;    // C, servo amplifier alarm (error code 38)
+constexpr uint32_t kErrorStep = 8550;    // D, step of error code 14, less one
 
 constexpr int kNumWords0 = 80, kNumWords1 = 54;
 constexpr int kWaveWords0 = 8140, kWaveWords1 = 8130;
@@ -255,6 +259,22 @@ struct SimResults::State {
         return true;
     }
 
+    static void alarm(Unit& u, int code, int detail, int step) {
+        SimUnit& s = *u.unit;
+        s.write('D', kErrorCode, uint16_t(code));
+        s.write('D', kIndexBlock0 + 7, uint16_t(code));
+        s.write('D', kIndexBlock0 + 8, uint16_t(code ? detail : 0));
+        s.write('C', kErrorDetail1, uint16_t(code ? detail : 0));
+        s.write('C', kServoAlarm, uint16_t(code == 38 ? detail : 0));
+        s.write('D', kErrorStep, uint16_t(step > 0 ? step - 1 : 0));
+    }
+    static void battery(Unit& u, bool low) {
+        SimUnit& s = *u.unit;
+        s.write('D', kBatteryWord, low ? 99 : 0);
+        s.write('D', kIndexBlock0 + 10,
+                uint16_t((s.read('D', kIndexBlock0 + 10) & 0xFF00) | (low ? 99 : 0)));
+    }
+
     void command(int number, Unit& u, uint16_t cmd) {
         if (cmd & 0x80) {
             if (u.running) {
@@ -282,6 +302,12 @@ struct SimResults::State {
         if (area == 'D' && overlaps(word, count, kIndexBlock0, kIndexBlock0 + 2) &&
             s.read('D', kIndexBlock0 + 2) != 0)
             s.write('D', kIndexBlock0 + 2, 0);
+        if (area == 'C' && overlaps(word, count, kResetCommand, kResetCommand)) {
+            const uint16_t code = s.read('C', kResetCommand);
+            if (code == 1) battery(u, false);
+            if (code == 2) alarm(u, 0, 0, 0);
+            if (code != 0) s.write('C', kResetCommand, 0);
+        }
         const bool pcMode = s.read('D', kPcIoMode) == 1;
         if (area == 'C' && pcMode && overlaps(word, count, kInputBits, kInputBits + 1))
             command(number, u, s.read('C', kInputBits + 1));
@@ -428,4 +454,16 @@ void SimResults::setRate(int unit, double ratePerSecond) {
         it->second.rate = ratePerSecond;
         it->second.credit = 0;
     }
+}
+
+void SimResults::setAlarm(int unit, int errorCode, int detail, int step) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it != state_->units.end()) State::alarm(it->second, errorCode, detail, step);
+}
+
+void SimResults::setBattery(int unit, bool low) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it != state_->units.end()) State::battery(it->second, low);
 }

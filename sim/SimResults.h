@@ -27,6 +27,7 @@
 //            code; D000008 judgement of the last run (the judgement byte: 1 OK, 2 NG);
 //            D000010 version in layout 0, program number of the last run in layout 1;
 //            D000012 battery word (99 = battery alarm).
+//   C000017  reset command: 1 clears the battery alarm, 2 the error; the unit sets it back to 0.
 //   C000118  32 input bits, high word first: while D000000 is 1, program x 4 + 2 starts a run
 //            of that program, 128 stops a running one. The broadcast run block D000018..D000051
 //            (word unit - 1 the unit's command word, word 33 = 1) does the same. A run lasts
@@ -117,6 +118,13 @@ public:
     // True while a run started through the input bits is in progress.
     bool running(int unit) const;
     void setRate(int unit, double ratePerSecond);
+
+    // Alarm state as both layouts show it: D000002 and D000137 the error code, D000138 and
+    // C000339 the detail, C000760 the detail too when the code is 38, D008550 step - 1 when
+    // step is given. Code 0 clears. The reset command C000017 = 2 (error reset) also clears it.
+    void setAlarm(int unit, int errorCode, int detail = 0, int step = 0);
+    // Battery alarm: D000012 = 99 and the low byte of D000140 = 99; C000017 = 1 clears it.
+    void setBattery(int unit, bool low);
 
     static int layoutFromVersion(int version);
     static void encodeDate(int year, int month, int day, int hour, int minute, int second,

@@ -291,6 +291,33 @@ TEST(SimResults, BroadcastRunBlockStartsEachUnitWithItsOwnWord) {
     EXPECT_EQ(res.produced(3), 0u);
 }
 
+TEST(SimResults, AlarmAndBatteryShowInBothLayoutsAndResetCommandClearsThem) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(6, 0));
+    SimResults res(b.sim);
+    ASSERT_TRUE(res.attach(6, SimResultConfig{}));
+    b.sim.start();
+    res.setAlarm(6, 38, 77);
+    res.setBattery(6, true);
+    auto status = b.readWords(6, 'D', 1, 12);
+    EXPECT_EQ(status[1], 38);   // D000002
+    EXPECT_EQ(status[11], 99);  // D000012
+    auto block = b.readWords(6, 'D', 130, 14);
+    EXPECT_EQ(block[7], 38);
+    EXPECT_EQ(block[8], 77);
+    EXPECT_EQ(block[10] & 0xFF, 99);
+    EXPECT_EQ(b.readWords(6, 'C', 760, 1)[0], 77);
+
+    b.writeWords(6, 'C', 17, {2});  // error reset
+    EXPECT_EQ(b.readWords(6, 'D', 2, 1)[0], 0);
+    EXPECT_EQ(b.readWords(6, 'D', 137, 1)[0], 0);
+    EXPECT_EQ(b.readWords(6, 'D', 12, 1)[0], 99);  // battery stays
+    EXPECT_EQ(b.readWords(6, 'C', 17, 1)[0], 0);
+    b.writeWords(6, 'C', 17, {1});  // battery reset
+    EXPECT_EQ(b.readWords(6, 'D', 12, 1)[0], 0);
+    EXPECT_EQ(b.readWords(6, 'D', 140, 1)[0] & 0xFF, 0);
+}
+
 TEST(SimResults, RateProducesResultsOnItsOwn) {
     Bench b;
     ASSERT_TRUE(b.sim.addUnit(1, 0));
