@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "RunUnprivileged.h"
@@ -216,4 +218,32 @@ TEST(TDBaseSettings, ReceiveBlockAccess) {
     SpindleReceiveSetting copy[32];
     db->GetReceiveBlock(copy);
     EXPECT_EQ(copy[31][71], 1);
+}
+
+// Receive threads read the block while a window replaces it: every copy a reader gets is one
+// whole block, never a mix of the old and the new one.
+TEST(TDBaseSettings, ReceiveBlockCopiesAreWhole) {
+    TempHome home;
+    auto db = std::make_unique<TDBase>();
+    std::atomic<bool> stop{false};
+    std::atomic<int> torn{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t)
+        readers.emplace_back([&, t] {
+            while (!stop) {
+                SpindleReceiveSetting s = db->ReceiveSetting(1 + t * 10);
+                for (int i = 1; i < SpindleReceiveSetting::Count; ++i)
+                    if (s[i] != s[0]) ++torn;
+            }
+        });
+    SpindleReceiveSetting block[32];
+    for (int round = 0; round < 2000; ++round) {
+        for (auto& s : block)
+            for (auto& v : s.Value) v = round;
+        db->SetReceiveBlock(block);
+    }
+    stop = true;
+    for (auto& r : readers) r.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(db->ReceiveValue(32, 71), 1999);
 }
