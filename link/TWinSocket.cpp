@@ -18,6 +18,9 @@ constexpr uint8_t kAck = 0x06;
 constexpr uint8_t kNakByte = 0x15;
 constexpr int kMaxLength = 1012;
 
+// Gives the processor away between frames that need no answer and after a failed attempt.
+// After a send that awaits an answer the wait itself gives the processor away: a further yield
+// there would only add a trip through the scheduler to every exchange.
 void yieldProcessor() {
     std::this_thread::yield();
 }
@@ -171,8 +174,8 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
                 yieldProcessor();
                 continue;
             }
-            yieldProcessor();
             if (broadcast) {
+                yieldProcessor();
                 done = true;
                 break;
             }
@@ -185,7 +188,7 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
             } else if (r >= 2 && a[1] != writeSequence_) {
                 code_ = kBadSequence;
             }
-            yieldProcessor();
+            if (!done) yieldProcessor();
         }
         if (!done) break;
         code_ = kDone;
@@ -233,7 +236,6 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
                 yieldProcessor();
                 continue;
             }
-            yieldProcessor();
             const int want = 2 * n + 11;
             int r = AwaitAnswer(frame_, want, request_, sendLength_);
             const uint8_t* f = reinterpret_cast<const uint8_t*>(frame_);
@@ -251,7 +253,7 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
                 for (int i = 0; i < n; ++i) out[i] = endian::getI16BE(f + 9 + 2 * i);
                 done = true;
             }
-            yieldProcessor();
+            if (!done) yieldProcessor();
         }
         if (!done) break;
         code_ = kDone;
