@@ -90,10 +90,11 @@ struct SimResults::State {
         return layoutFromVersion(int16_t(u.unit->read('R', kVersion)));
     }
     static int numericalSize(const Unit& u, int layout) {
-        if (u.cfg.numericalEntries > 0) return u.cfg.numericalEntries;
+        // The indices are single words: a ring has at most 65535 entries.
+        if (u.cfg.numericalEntries > 0) return std::min(u.cfg.numericalEntries, 65535);
         return layout == 0 ? 2700 : 4000;
     }
-    static int waveSize(const Unit& u) { return std::max(1, u.cfg.waveEntries); }
+    static int waveSize(const Unit& u) { return std::clamp(u.cfg.waveEntries, 1, 65535); }
 
     struct Indices {
         uint32_t nWrite, nRead, wWrite, wRead;
