@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 
 #include "platform/DateTime.h"
 #include "platform/Endian.h"
@@ -118,15 +119,23 @@ void TDBase::SetLocaleFormats() {
 // ---------------------------------------------------------------- store: latest results
 
 void TDBase::StoreNumerical(const ZEVNUME& rec) {
+    const ZEVNUME copy = rec;  // rec may be one of the entries that move
     std::copy_backward(LatestNumerical, LatestNumerical + LatestNumericalCount - 1,
                        LatestNumerical + LatestNumericalCount);
-    LatestNumerical[0] = rec;
+    LatestNumerical[0] = copy;
 }
 
 void TDBase::StoreWave(const ZEVWAVE& rec) {
     int unit = rec.Nume.SpNo;
     if (unit < 1 || unit > 32) return;
     ZEVWAVE* row = LatestWaves[unit - 1];
+    if (&rec >= row && &rec < row + LatestWaveCount) {
+        // rec is one of the entries that move: store a copy of it.
+        auto copy = std::make_unique<ZEVWAVE>(rec);
+        std::copy_backward(row, row + LatestWaveCount - 1, row + LatestWaveCount);
+        row[0] = *copy;
+        return;
+    }
     std::copy_backward(row, row + LatestWaveCount - 1, row + LatestWaveCount);
     row[0] = rec;
 }

@@ -29,6 +29,9 @@ TEST(TDBaseStore, LatestNumericalKeepsTheNewest100) {
     EXPECT_EQ(db->LatestNumerical[0].Indx, 101) << "entry 0 is the last stored";
     EXPECT_EQ(db->LatestNumerical[99].Indx, 2) << "the 101st store drops the oldest";
     for (int i = 0; i < 100; ++i) EXPECT_EQ(db->LatestNumerical[i].Indx, 101 - i);
+    db->StoreNumerical(db->LatestNumerical[5]);  // an entry of the table itself
+    EXPECT_EQ(db->LatestNumerical[0].Indx, 96);
+    EXPECT_EQ(db->LatestNumerical[1].Indx, 101);
 }
 
 TEST(TDBaseStore, LatestWavesPerUnit) {
@@ -50,6 +53,10 @@ TEST(TDBaseStore, LatestWavesPerUnit) {
     EXPECT_EQ(db->LatestWaves[31][0].Ch[0][0], 31.0f);
     EXPECT_EQ(db->LatestWaves[31][29].Nume.Indx, 2);
     EXPECT_EQ(db->LatestWaves[30][0].Nume.SpNo, 0) << "other units untouched";
+    // Storing an entry of the table itself stores that entry.
+    db->StoreWave(db->LatestWaves[31][3]);
+    EXPECT_EQ(db->LatestWaves[31][0].Nume.Indx, 28);
+    EXPECT_EQ(db->LatestWaves[31][1].Nume.Indx, 31);
     for (auto& row : db->LatestZoneJudgeBlocks)
         for (auto& b : row)
             for (int32_t w : b.Words) ASSERT_EQ(w, 0);
