@@ -142,14 +142,16 @@ bool UnitSimulator::addUnit(int unit, int channel) {
     const std::string address = base_ + "." + std::to_string(unit);
     const int fd = bindSocket(address, port);
     if (fd < 0) return false;
-    const bool portHasBroadcast =
-        std::any_of(endpoints_.begin(), endpoints_.end(),
-                    [&](const Endpoint& e) { return e.unit == nullptr && e.port == port; });
-    if (!portHasBroadcast) {
+    // Broadcasts go out on channel 0's port whatever the units' channels, and on each port in
+    // use (a unit hears its own port).
+    for (const int p : {ports_[0], port}) {
+        const bool has = std::any_of(endpoints_.begin(), endpoints_.end(), [&](const Endpoint& e) {
+            return e.unit == nullptr && e.port == p;
+        });
+        if (has) continue;
         const std::string bcast = base_.substr(0, base_.rfind('.')) + ".255.255";
-        const int bfd = bindSocket(bcast, port);
-        // A second simulator of the same network may hold it already; units still work.
-        if (bfd >= 0) endpoints_.push_back({bfd, port, nullptr});
+        const int bfd = bindSocket(bcast, p);
+        if (bfd >= 0) endpoints_.push_back({bfd, p, nullptr});
     }
     auto u = std::make_unique<SimUnit>(unit, address, channel);
     endpoints_.push_back({fd, port, u.get()});

@@ -7,9 +7,10 @@
 //   sim.unit(1)->write('R', 10, 10301);
 //
 // Each unit has its own UDP socket bound (SO_REUSEADDR) to its address and its channel's port;
-// every used port also gets a socket on 127.a.255.255 that takes unit-255 broadcasts: a
-// broadcast write is applied to every unit of this simulator (whatever its channel) and never
-// answered; a broadcast read is ignored.
+// channel 0's port and every used port also get a socket on 127.a.255.255 that takes unit-255
+// broadcasts: a broadcast write is applied to every unit of this simulator (whatever its
+// channel, whatever the third-octet byte of the frame) and never answered; a broadcast read is
+// ignored (counted in strayDatagrams()).
 //
 // A request is answered from the unit's own address to the sender's address and port:
 //   'R'  data reply  16 16 16 02 unit octet3 seq L(2) words(2n) 03 sum

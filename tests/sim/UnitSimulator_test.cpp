@@ -186,6 +186,25 @@ TEST(UnitSimulator, BroadcastWriteReachesEveryUnitAndIsNotAnswered) {
     EXPECT_EQ(hooks, 3);
 }
 
+TEST(UnitSimulator, BroadcastOnChannelZeroPortReachesUnitsOfOtherChannelsOnly) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(2, 1));
+    ASSERT_TRUE(b.sim.addUnit(3, 2));
+    b.sim.start();
+    SimTestClient c(b.port0);  // the program's channel 0 socket
+    const std::string bcast = b.base.substr(0, b.base.rfind('.')) + ".255.255";
+    const uint16_t v = 0x0102;
+    c.send(bcast, b.req('W', 255, 1, 'C', 17, 1, &v));
+    c.send(bcast, b.req('R', 255, 2, 'C', 17, 1));  // a broadcast read is ignored
+    SimTestClient c1(b.port0 + 1);
+    auto r = c1.exchange(b.addr(2), b.req('R', 2, 3, 'C', 17, 1));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->bytes[6], 3);
+    EXPECT_EQ(b.sim.unit(2)->read('C', 17), 0x0102);
+    EXPECT_EQ(b.sim.unit(3)->read('C', 17), 0x0102);
+    EXPECT_EQ(b.sim.strayDatagrams(), 1u);
+}
+
 TEST(UnitSimulator, ReadHookFillsWordsBeforeTheReplyAndTicksRun) {
     Bench b;
     ASSERT_TRUE(b.sim.addUnit(4, 1));
