@@ -25,6 +25,7 @@ struct RecordingUi : TLinkUi {
     void WaitOpen(void*, bool, int firstMax) override {
         ++opens;
         maxima[1] = firstMax;
+        steps[1] = steps[2] = 0;
     }
     void WaitSetMax(int bar, int max) override { maxima[bar & 3] = max; }
     void WaitStep(int bar) override { ++steps[bar & 3]; }
