@@ -1,6 +1,7 @@
 // ostelin-unitsim: serves simulated controller units on loopback addresses.
 //
 //   ostelin-unitsim --base 127.20.35 --units 1-4,7 --rate 2 --layout 0 --waves --seconds 60
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -37,6 +38,8 @@ void usage() {
         "  --waves                  every result also gets a wave\n"
         "  --ng PERCENT             share of NG results (default 5)\n"
         "  --seed N                 seed of the values (default 1)\n"
+        "  --drop PERCENT           lose this share of requests (seeded, repeatable)\n"
+        "  --delay MS               answer every request this much later\n"
         "  --seconds N              run time (default: until Ctrl-C)\n");
 }
 
@@ -72,6 +75,7 @@ int main(int argc, char** argv) {
     std::array<int, 4> ports{5000, 5001, 5002, 5003};
     SimResultConfig cfg;
     double seconds = 0;
+    SimFaults faults;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -133,6 +137,11 @@ int main(int argc, char** argv) {
             cfg.ngPercent = std::atoi(value().c_str());
         } else if (a == "--seed") {
             cfg.seed = uint32_t(std::strtoul(value().c_str(), nullptr, 10));
+        } else if (a == "--drop") {
+            faults.drop.percent = std::clamp(std::atoi(value().c_str()), 0, 100);
+        } else if (a == "--delay") {
+            faults.delayMs = std::max(0, std::atoi(value().c_str()));
+            faults.delay.percent = faults.delayMs > 0 ? 100 : 0;
         } else if (a == "--seconds") {
             seconds = std::atof(value().c_str());
         } else if (a == "--help" || a == "-h") {
@@ -167,6 +176,8 @@ int main(int argc, char** argv) {
     }
     SimResults results(sim);
     results.attachAll(cfg);
+    faults.seed = cfg.seed;
+    sim.setFaultsAll(faults);
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
