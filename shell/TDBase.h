@@ -237,6 +237,15 @@ public:
     // The data folder with a path separator at its end.
     std::string DataFolder() const;
 
+    // ---- BEGIN error texts and tool bar layout (TDBaseErrorText.cpp, TDBaseToolBar.cpp; gui) ----
+    // The text of a code in a section of ErrorCode.zls (read on every call): the first key that
+    // reads as the code, else the section's "default" (empty when missing).
+    static std::string GetErrorText(const std::string& section, int code);
+    // ToolBar.zls: mode 0 reads it into table (zeroed first), false only when it cannot be
+    // loaded; mode 1 writes table (deletes the file when Count < 1), false when it cannot.
+    static bool ToolBarSettings(struct ToolBarTable& table, int mode);
+    // ---- END error texts and tool bar layout ----
+
 private:
     mutable std::mutex receiveMutex_;
     SpindleReceiveSetting receiveBlock_[32];

@@ -1,0 +1,382 @@
+#include "results/ui/TCNume.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <cstring>
+
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TLanguage.h"
+#include "ui_TCNume.h"
+
+TCNume* CNume = nullptr;
+
+const char* const TCNume::Header =
+    "Model_Type,Serial_No,Utility1,Work_Pos,Spindle,Program,Index,Date,Judge,JudgeCode,E.Step,"
+    "CycleTime,F.Torque,I.Torque,F.Time,F.Angle,Torque1,Time1,Angle1,Torque2,Time2,Angle2,"
+    "Torque3,Time3,Angle3,TR(STD),TR(FNL),TR(FNL%),IN,OUT,EndItem";
+
+namespace {
+constexpr uint32_t kMasks[TCNume::Columns][2] = {
+    {0x40000000, 0}, {0x80000000, 0}, {0, 0x00000001}, {0, 0x00000002}, {0x00000002, 0},
+    {0x00100000, 0}, {0x01000000, 0}, {0x02000000, 0}, {0x00400000, 0}, {0x00800000, 0},
+    {0x00200000, 0}, {0x08000000, 0}, {0x00000004, 0}, {0x00000008, 0}, {0x00000010, 0},
+    {0x00000020, 0}, {0x00000040, 0}, {0x00000080, 0}, {0x00000100, 0}, {0x00000200, 0},
+    {0x00000400, 0}, {0x00000800, 0}, {0x00001000, 0}, {0x00002000, 0}, {0x00004000, 0},
+    {0x00008000, 0}, {0x00010000, 0}, {0x00020000, 0}, {0x00040000, 0}, {0x00080000, 0},
+    {0x10000000, 0}};
+
+const char* const kCheckCaptions[TCNume::Columns] = {"Model Type",
+                                                     "Serial No.",
+                                                     "Utility1",
+                                                     "Work Position Name",
+                                                     "Spindle No.",
+                                                     "Program No.",
+                                                     "Index",
+                                                     "Date/Time",
+                                                     "Judge",
+                                                     "Judge Code",
+                                                     "End Step",
+                                                     "Cycle_time",
+                                                     "F.Torque",
+                                                     "I.Torque",
+                                                     "F.Time",
+                                                     "F.Angle",
+                                                     "Torque 1",
+                                                     "Time 1",
+                                                     "Angle 1",
+                                                     "Torque 2",
+                                                     "Time 2",
+                                                     "Angle 2",
+                                                     "Torque 3",
+                                                     "Time 3",
+                                                     "Angle 3",
+                                                     "TR(STD) Nm/deg",
+                                                     "TR(FNL) Nm/deg",
+                                                     "TR(FNL) %",
+                                                     "IN",
+                                                     "OUT",
+                                                     "End Item"};
+
+QString workPositionName(int r) {
+    if (!DBase || r < 0 || r >= 32) return QString();
+    const char* n = DBase->WorkPositionNames[r];
+    return QString::fromLocal8Bit(n, int(strnlen(n, sizeof DBase->WorkPositionNames[r])));
+}
+}  // namespace
+
+TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
+    ui->setupUi(this);
+    std::memcpy(ColumnMasks, kMasks, sizeof ColumnMasks);
+    for (int c = 0; c < Columns; ++c) {
+        ColumnWidths[c] = c == 0 ? 150 : c == 1 ? 147 : 74;
+        ColumnShown[c] = 1;
+    }
+    for (int i = 0; i < 63; ++i) DisplayFilter[i] = 1;
+    DisplayFilter[63] = 0;
+    ui->DisplayType->setCurrentIndex(2);
+    QTableWidget* g = ui->StringGrid;
+    g->setColumnCount(Columns);
+    g->setHorizontalHeaderLabels(QString(Header).split(','));
+    g->verticalHeader()->setVisible(false);
+    g->verticalHeader()->setDefaultSectionSize(18);
+    for (int c = 0; c < Columns; ++c) g->setColumnWidth(c, ColumnWidths[c]);
+    g->setSelectionMode(QAbstractItemView::NoSelection);
+    g->setFocusPolicy(Qt::NoFocus);
+    for (int i = 0; i < 3; ++i) {
+        auto* l = new QLabel(ui->StatusBar);
+        l->setMinimumWidth(i == 1 ? 120 : 50);
+        ui->StatusBar->addWidget(l);
+    }
+    ui->StatusBar->setMaximumHeight(22);
+    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5}) {
+        const int tag = b->property("Tag").toInt();
+        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
+    }
+    // The work position dialog and the result viewer belong to windows not in this program.
+    ui->BitBtn1->setEnabled(false);
+    ui->BitBtn2->setEnabled(false);
+    connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
+    connect(g, &QTableWidget::cellClicked, this, [](int, int) {});
+    if (Language) Language->Translate(this);
+}
+
+TCNume::~TCNume() {
+    if (CNume == this) CNume = nullptr;
+}
+
+int TCNume::DisplayTypeIndex() const {
+    return ui->DisplayType->currentIndex();
+}
+void TCNume::SetDisplayType(int index) {
+    ui->DisplayType->setCurrentIndex(index);
+}
+
+void TCNume::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    FormSettings(0);
+    ApplyColumns();
+    RefreshRows();
+}
+
+void TCNume::closeEvent(QCloseEvent* e) {
+    FormSettings(1);
+    QWidget::closeEvent(e);
+}
+
+void TCNume::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void TCNume::FormSettings(int mode) {
+    IniFile ini(home::file("Forms.zin"));
+    const std::string s = "CNume";
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (mode == 0) {
+        frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
+        frame->resize(ini.readInteger(s, "FormWidth", frame->width()),
+                      ini.readInteger(s, "FormHeight", frame->height()));
+        for (int c = 0; c < Columns; ++c) {
+            ColumnWidths[c] = ui->StringGrid->columnWidth(c) > 0 ? ui->StringGrid->columnWidth(c)
+                                                                 : ColumnWidths[c];
+            ColumnShown[c] = ini.readInteger(s, "ItemChecked" + std::to_string(c), 1);
+        }
+        const int type = ini.readInteger(s, "DisplayType", 2);
+        QSignalBlocker block(ui->DisplayType);
+        ui->DisplayType->setCurrentIndex(type >= 0 && type < 3 ? type : 2);
+        for (int u = 0; u < 32; ++u)
+            DisplayFilter[u] = ini.readInteger(s, "Scb" + std::to_string(u + 1), 1);
+        for (int p = 0; p < 31; ++p)
+            DisplayFilter[32 + p] = ini.readInteger(s, "Pcb" + std::to_string(p + 1), 1);
+        DisplayFilter[63] = ini.readInteger(s, "Judge", 0);
+    } else {
+        if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+            ini.writeInteger(s, "FormTop", frame->y());
+            ini.writeInteger(s, "FormLeft", frame->x());
+            ini.writeInteger(s, "FormWidth", frame->width());
+            ini.writeInteger(s, "FormHeight", frame->height());
+        }
+        for (int c = 0; c < Columns; ++c)
+            ini.writeInteger(s, "ItemChecked" + std::to_string(c), ColumnShown[c]);
+        ini.writeInteger(s, "DisplayType", ui->DisplayType->currentIndex());
+        for (int u = 0; u < 32; ++u)
+            ini.writeInteger(s, "Scb" + std::to_string(u + 1), DisplayFilter[u]);
+        for (int p = 0; p < 31; ++p)
+            ini.writeInteger(s, "Pcb" + std::to_string(p + 1), DisplayFilter[32 + p]);
+        ini.writeInteger(s, "Judge", DisplayFilter[63]);
+    }
+}
+
+void TCNume::ApplyColumns() {
+    for (int c = 0; c < Columns; ++c) {
+        if (ColumnShown[c]) {
+            ui->StringGrid->setColumnHidden(c, false);
+            ui->StringGrid->setColumnWidth(c, ColumnWidths[c]);
+        } else {
+            ui->StringGrid->setColumnHidden(c, true);
+        }
+    }
+}
+
+void TCNume::RefreshRows() {
+    for (auto& r : RowBuffer) r = ZEVNUME{};
+    int count = 0;
+    const int type = ui->DisplayType->currentIndex();
+    if (DBase) {
+        for (int i = 0; i < TDBase::LatestNumericalCount; ++i) {
+            const ZEVNUME& rec = DBase->LatestNumerical[i];
+            if (rec.SpNo == 0) break;
+            const int u = uint16_t(rec.SpNo) - 1;
+            const int p = int(uint16_t(rec.PrNo)) - 1;
+            if (p < 0 || u > 31 || p > 30 || DisplayFilter[u] == 0 || DisplayFilter[32 + p] == 0)
+                continue;
+            const int cls = TDBase::JudgeClass(rec);
+            if (DisplayFilter[63] == 1 && cls != 0) continue;
+            if (DisplayFilter[63] == 2 && cls == 0) continue;
+            if (type == 0) {
+                for (int j = 0; j < 32; ++j) {
+                    if (std::strncmp(DBase->WorkPositionNames[j], rec.WorkPosName,
+                                     sizeof rec.WorkPosName) == 0 &&
+                        std::strlen(DBase->WorkPositionNames[j]) ==
+                            strnlen(rec.WorkPosName, sizeof rec.WorkPosName)) {
+                        if (RowBuffer[j].SpNo == 0) RowBuffer[j] = rec;
+                        break;
+                    }
+                }
+            } else if (type == 1) {
+                if (RowBuffer[u].SpNo == 0) RowBuffer[u] = rec;
+            } else if (type == 2) {
+                RowBuffer[count++] = rec;
+            }
+        }
+    }
+    ui->StringGrid->setRowCount(type == 2 ? qMax(count, 1) : 32);
+    drawRows();
+}
+
+bool TCNume::marked(const ZEVNUME& rec, int col) const {
+    const uint64_t flags = TDBase::JudgeCodeFlags(rec);
+    return (uint32_t(flags) & ColumnMasks[col][0]) || (uint32_t(flags >> 32) & ColumnMasks[col][1]);
+}
+
+QString TCNume::CellText(int row, int col) const {
+    if (row < 0 || row >= ui->StringGrid->rowCount() || col < 0 || col >= Columns) return {};
+    const int type = ui->DisplayType->currentIndex();
+    if (type == 0 && col == 3) return workPositionName(row);
+    if (type == 1 && col == 4) return QString::asprintf("%02d", row + 1);
+    if (row >= Rows || RowBuffer[row].SpNo == 0 || !DBase) return {};
+    return QString::fromStdString(
+        DBase->FormatResultColumns(ColumnMasks[col][0], ColumnMasks[col][1], RowBuffer[row]));
+}
+
+bool TCNume::CellMarked(int row, int col) const {
+    if (row < 0 || row >= Rows || RowBuffer[row].SpNo == 0) return false;
+    return marked(RowBuffer[row], col);
+}
+
+int TCNume::DataRowCount() const {
+    return ui->StringGrid->rowCount();
+}
+
+void TCNume::drawRows() {
+    QTableWidget* g = ui->StringGrid;
+    QFont normal = g->font();
+    QFont bold = normal;
+    bold.setBold(true);
+    const QBrush black = g->palette().text();
+    const QBrush red(QColor(255, 0, 0));
+    g->setUpdatesEnabled(false);
+    for (int r = 0; r < g->rowCount(); ++r) {
+        for (int c = 0; c < Columns; ++c) {
+            QTableWidgetItem* it = g->item(r, c);
+            if (!it) {
+                it = new QTableWidgetItem;
+                it->setTextAlignment(Qt::AlignCenter);
+                it->setFlags(Qt::ItemIsEnabled);
+                g->setItem(r, c, it);
+            }
+            const bool ng = CellMarked(r, c);
+            it->setText(CellText(r, c));
+            it->setForeground(ng ? red : black);
+            it->setFont(ng ? bold : normal);
+        }
+    }
+    g->setUpdatesEnabled(true);
+}
+
+// Column selection ("Setting") and display filter ("Filter") dialogs.
+void TCNume::BitBtnClick(int tag) {
+    if (tag == 4) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+            sub->close();
+        else
+            close();
+        return;
+    }
+    if (tag == 2) {
+        QDialog d(this);
+        d.setObjectName("CNumeS");
+        d.setWindowTitle("Setting");
+        auto* lay = new QVBoxLayout(&d);
+        auto* group = new QGroupBox("Display data selection", &d);
+        group->setObjectName("GroupBox1");
+        auto* grid = new QGridLayout(group);
+        QCheckBox* boxes[Columns];
+        for (int c = 0; c < Columns; ++c) {
+            boxes[c] = new QCheckBox(kCheckCaptions[c], group);
+            boxes[c]->setObjectName(QString("CheckBox%1").arg(c + 1));
+            boxes[c]->setChecked(ColumnShown[c] != 0);
+            grid->addWidget(boxes[c], c % 11, c / 11);
+        }
+        lay->addWidget(group);
+        auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        bb->button(QDialogButtonBox::Ok)->setObjectName("BitBtn1");
+        bb->button(QDialogButtonBox::Cancel)->setObjectName("BitBtn2");
+        lay->addWidget(bb);
+        connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        if (Language) Language->Translate(&d);
+        if (d.exec() == QDialog::Accepted) {
+            for (int c = 0; c < Columns; ++c) ColumnShown[c] = boxes[c]->isChecked() ? 1 : 0;
+            ApplyColumns();
+        }
+        return;
+    }
+    if (tag == 3) {
+        QDialog d(this);
+        d.setObjectName("CNumeL");
+        d.setWindowTitle("Display filter");
+        auto* lay = new QVBoxLayout(&d);
+        QList<QCheckBox*> units, programs;
+        auto makeGroup = [&](const QString& title, const QString& prefix, int n,
+                             QList<QCheckBox*>& list, int base) {
+            auto* g = new QGroupBox(title, &d);
+            auto* gl = new QGridLayout(g);
+            for (int i = 0; i < n; ++i) {
+                auto* b = new QCheckBox(QString::asprintf("%02d", i + 1), g);
+                b->setObjectName(QString("%1%2").arg(prefix).arg(i + 1));
+                b->setChecked(DisplayFilter[base + i] != 0);
+                gl->addWidget(b, i / 8, i % 8);
+                list << b;
+            }
+            auto* on = new QPushButton("ALL ON", g);
+            auto* off = new QPushButton("ALL OFF", g);
+            gl->addWidget(on, 4, 6);
+            gl->addWidget(off, 4, 7);
+            connect(on, &QPushButton::clicked, g, [list] {
+                for (auto* b : list) b->setChecked(true);
+            });
+            connect(off, &QPushButton::clicked, g, [list] {
+                for (auto* b : list) b->setChecked(false);
+            });
+            lay->addWidget(g);
+        };
+        makeGroup("Spindle number", "Scb", 32, units, 0);
+        makeGroup("Program number", "Pcb", 31, programs, 32);
+        auto* jud = new QGroupBox("Judge", &d);
+        jud->setObjectName("Jud");
+        auto* jl = new QHBoxLayout(jud);
+        QRadioButton* radios[3];
+        const char* names[3] = {"ALL", "OK", "NG"};
+        for (int i = 0; i < 3; ++i) {
+            radios[i] = new QRadioButton(names[i], jud);
+            radios[i]->setChecked(DisplayFilter[63] == i);
+            jl->addWidget(radios[i]);
+        }
+        lay->addWidget(jud);
+        auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
+        lay->addWidget(bb);
+        connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
+        connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
+        if (Language) Language->Translate(&d);
+        if (d.exec() == QDialog::Accepted) {
+            for (int i = 0; i < 32; ++i) DisplayFilter[i] = units[i]->isChecked() ? 1 : 0;
+            for (int i = 0; i < 31; ++i) DisplayFilter[32 + i] = programs[i]->isChecked() ? 1 : 0;
+            for (int i = 0; i < 3; ++i)
+                if (radios[i]->isChecked()) DisplayFilter[63] = i;
+            RefreshRows();
+        }
+    }
+}

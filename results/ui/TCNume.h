@@ -1,0 +1,60 @@
+// The numerical monitor (form CNume, global CNume): the latest collected results, one per row,
+// arranged by work position, by spindle or newest first; NG values in red bold.
+#pragma once
+
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+
+#include "link/ZEVNUME.h"
+
+namespace Ui {
+class TCNume;
+}
+
+class TCNume : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int Columns = 31;
+    static constexpr int Rows = 100;
+    static const char* const Header;
+
+    explicit TCNume(QWidget* owner);
+    ~TCNume() override;
+
+    void RefreshRows();
+    // block: ColumnWidths followed by ColumnShown.
+    void ApplyColumns();
+    void FormSettings(int mode);
+    void BitBtnClick(int tag);
+
+    // The cell text and whether it is drawn as NG, as the grid shows them (data row r from 0).
+    QString CellText(int row, int col) const;
+    bool CellMarked(int row, int col) const;
+    int DataRowCount() const;
+    int DisplayTypeIndex() const;
+    void SetDisplayType(int index);
+
+    ZEVNUME RowBuffer[Rows];
+    // Widths then switches: one block of 62 integers, as the column dialog takes it.
+    int32_t ColumnBlock[2 * Columns];
+    int32_t* ColumnWidths = ColumnBlock;
+    int32_t* ColumnShown = ColumnBlock + Columns;
+    // [0..31] units, [32..62] programs, [63] judge filter 0 ALL, 1 OK, 2 NG.
+    int32_t DisplayFilter[64];
+    uint32_t ColumnMasks[Columns][2];
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void drawRows();
+    bool marked(const ZEVNUME& rec, int col) const;
+
+    std::unique_ptr<Ui::TCNume> ui;
+    bool shownOnce_ = false;
+};
+
+extern TCNume* CNume;

@@ -1,0 +1,28 @@
+// The demonstration set-up of --demo: a home folder whose settings point the program at
+// simulated units on loopback, and the simulated units themselves, running in-process.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class UnitSimulator;
+class SimResults;
+
+class TDemo {
+public:
+    static constexpr const char* Base = "127.77.35";
+    static constexpr int FirstPort = 47100;
+
+    // Writes the demo's settings into the home folder (communication, receive settings, start
+    // display), so that collection starts at once and the numerical monitor opens.
+    static void PrepareHome(int units);
+    // Starts units 1..units on loopback, each producing ratePerSecond results.
+    bool Start(int units, double ratePerSecond);
+    void Stop();
+    TDemo();
+    ~TDemo();
+
+private:
+    std::unique_ptr<UnitSimulator> sim_;
+    std::unique_ptr<SimResults> results_;
+};

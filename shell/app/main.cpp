@@ -1,0 +1,83 @@
+// Ostelin: the program's entry.
+//   Ostelin [--home DIR]       the program on the home folder DIR (else OSTELIN_HOME, else
+//                              the folder of the executable)
+//   Ostelin --demo [--home DIR] [--units N]
+//                              simulated units on loopback and a demo home folder
+//                              (default: ostelin-demo in the temporary folder)
+#include <QApplication>
+#include <QMessageBox>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+
+#include "platform/Home.h"
+#include "results/ui/TCNume.h"
+#include "shell/app/TDemo.h"
+#include "shell/ui/TMain.h"
+
+namespace {
+bool hasArg(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return true;
+    return false;
+}
+int intArg(int argc, char** argv, const char* name, int def) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
+    return def;
+}
+
+// The windows of this build, by their menu Tags.
+void registerWindows() {
+    TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* main) {
+                                     auto* w = new TCNume(main);
+                                     CNume = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterResultView({nullptr, [] {
+                                   if (CNume) CNume->RefreshRows();
+                               }});
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("ZEVGX");
+    const bool demo = hasArg(argc, argv, "--demo");
+    bool explicitHome = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--home") == 0 || std::strncmp(argv[i], "--home=", 7) == 0)
+            explicitHome = true;
+    if (demo && !explicitHome && !std::getenv("OSTELIN_HOME"))
+        home::set(std::filesystem::temp_directory_path() / "ostelin-demo");
+    else
+        home::initFromArgs(argc, argv);
+
+    TDemo sim;
+    try {
+        if (demo) {
+            const int units = std::max(1, std::min(32, intArg(argc, argv, "--units", 8)));
+            TDemo::PrepareHome(units);
+            if (!sim.Start(units, 1.0))
+                std::fprintf(stderr, "Ostelin: the simulated units could not start on %s.*\n",
+                             TDemo::Base);
+        }
+        registerWindows();
+        int rc = 0;
+        {
+            TMain main;
+            main.show();
+            rc = app.exec();
+        }
+        sim.Stop();
+        return rc;
+    } catch (const std::exception& e) {
+        QMessageBox::critical(nullptr, "Ostelin", QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        QMessageBox::critical(nullptr, "Ostelin", "An unexpected error ended the program.");
+    }
+    return 0;
+}

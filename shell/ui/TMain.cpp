@@ -1,0 +1,792 @@
+#include "shell/ui/TMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QDesktopServices>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <cstring>
+#include <filesystem>
+
+#include "link/TDataManager.h"
+#include "link/TReceiveThread.h"
+#include "link/TWinComms.h"
+#include "platform/DateTime.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "results/TDBModule.h"
+#include "shell/TDBase.h"
+#include "shell/TUtils.h"
+#include "shell/ui/TAWait.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
+#include "ui_TMain.h"
+
+TMain* Main = nullptr;
+QStringList TMain::ServiceLog;
+
+namespace {
+
+constexpr int kPanelCount = 7;
+constexpr int kPanelWidths[kPanelCount] = {120, 90, 30, 100, 190, 250, 40};
+constexpr bool kPanelCentred[kPanelCount] = {true, true, true, true, false, false, true};
+
+const char* const kStateTexts[9] = {"",        "Error",   "Initial",
+                                    "Alarm",   "Origin",  "Action",
+                                    "Battery", "Standby", "Version difference"};
+
+// Commands the main window carries out itself.
+bool isDirectCommand(int tag) {
+    switch (tag) {
+        case 1060:
+        case 6011:
+        case 7020:
+        case 7030:
+        case 7040:
+        case 7050:
+        case 9010:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int tagOf(const QObject* o) {
+    return o ? o->property("Tag").toInt() : 0;
+}
+
+IniFile formsIni() {
+    return IniFile(home::file("Forms.zin"));
+}
+
+std::string str(const QString& s) {
+    return s.toStdString();
+}
+
+// Every leaf action below a menu, depth first in menu order.
+void leafActions(QMenu* menu, QList<QAction*>& out) {
+    for (QAction* a : menu->actions()) {
+        if (a->isSeparator()) continue;
+        if (QMenu* sub = a->menu())
+            leafActions(sub, out);
+        else
+            out << a;
+    }
+}
+
+}  // namespace
+
+std::map<int, TMain::WindowEntry>& TMain::windows() {
+    static std::map<int, WindowEntry> w;
+    return w;
+}
+
+std::vector<TMain::ResultView>& TMain::resultViews() {
+    static std::vector<ResultView> v;
+    return v;
+}
+
+void TMain::RegisterWindow(int tag, WindowEntry entry) {
+    windows()[tag] = std::move(entry);
+}
+void TMain::RegisterResultView(ResultView view) {
+    resultViews().push_back(std::move(view));
+}
+void TMain::ClearRegistrations() {
+    windows().clear();
+    resultViews().clear();
+}
+
+TMain::TMain(QWidget* parent)
+    : QMainWindow(parent), ui(new Ui::TMain), current_(std::make_unique<ZEVWAVE>()) {
+    ui->setupUi(this);
+    Main = this;
+    mdi_ = ui->ClientArea;
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    buildStatusBar();
+    ui->ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+
+    for (QAction* a : findChildren<QAction*>()) {
+        if (tagOf(a) == 0) continue;
+        connect(a, &QAction::triggered, this, [this, a] { MenuItemClick(a); });
+    }
+
+    timer1_.setInterval(1000);
+    timer2_.setInterval(400);
+    timer3_.setInterval(10000);
+    connect(&timer1_, &QTimer::timeout, this, &TMain::Timer1Timer);
+    connect(&timer2_, &QTimer::timeout, this, &TMain::Timer2Timer);
+    connect(&timer3_, &QTimer::timeout, this, &TMain::Timer3Timer);
+
+    FormCreate();
+    timer1_.start();
+}
+
+TMain::~TMain() {
+    FormDestroy();
+    if (Main == this) Main = nullptr;
+}
+
+void TMain::buildStatusBar() {
+    QStatusBar* bar = ui->StatusBar;
+    bar->setSizeGripEnabled(true);
+    for (int i = 0; i < kPanelCount; ++i) {
+        auto* l = new QLabel(bar);
+        l->setObjectName(QString("StatusPanel%1").arg(i));
+        l->setProperty("panelIndex", i);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        l->setMinimumWidth(kPanelWidths[i]);
+        if (i < kPanelCount - 1) l->setMaximumWidth(qMax(kPanelWidths[i], 2 * kPanelWidths[i]));
+        l->setAlignment(kPanelCentred[i] ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
+        bar->addPermanentWidget(l, i == 5 ? 1 : 0);
+        panels_ << l;
+    }
+    storeError_ = new QLabel(bar);
+    storeError_->setObjectName("StoreError");
+    storeError_->setStyleSheet("color: #b00000; font-weight: bold");
+    storeError_->setVisible(false);
+    bar->addWidget(storeError_, 1);
+}
+
+void TMain::setPanel(int panel, const QString& text) {
+    if (panel >= 0 && panel < panels_.size()) panels_[panel]->setText(text);
+}
+
+QString TMain::PanelText(int panel) const {
+    return panel >= 0 && panel < panels_.size() ? panels_[panel]->text() : QString();
+}
+
+QString TMain::StoreErrorText() const {
+    return storeError_->text();
+}
+
+void TMain::setStoreError(const QString& text) {
+    storeError_->setText(text);
+    storeError_->setToolTip(text);
+    storeError_->setVisible(!text.isEmpty());
+}
+
+QTimer* TMain::Timer(int n) const {
+    auto* self = const_cast<TMain*>(this);
+    return n == 1 ? &self->timer1_ : n == 2 ? &self->timer2_ : n == 3 ? &self->timer3_ : nullptr;
+}
+
+QAction* TMain::ActionByTag(int tag) const {
+    for (QAction* a : findChildren<QAction*>())
+        if (tagOf(a) == tag && !a->menu()) return a;
+    return nullptr;
+}
+
+bool TMain::Collecting() const {
+    QAction* a = ActionByTag(CollectTag);
+    return a && a->isChecked();
+}
+
+// ---- start-up -------------------------------------------------------------------------------
+
+void TMain::FormSettings(int mode) {
+    IniFile ini = formsIni();
+    const std::string s = "Main";
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect work = screen ? screen->availableGeometry() : full;
+    const int dw = full.width() - work.width(), dh = full.height() - work.height();
+    QAction* debugMenu = ui->MainMenu8->menuAction();
+    QAction* easy = ActionByTag(3030);
+    QAction* toolbar = ActionByTag(7040);
+    QAction* statusbar = ActionByTag(7050);
+    if (mode == 0) {
+        const int w = ini.readInteger(s, "FormWidth", 1024 - dw);
+        const int h = ini.readInteger(s, "FormHeight", 768 - dh);
+        const int top = ini.readInteger(s, "FormTop", (full.height() - h - dh) / 2);
+        const int left = ini.readInteger(s, "FormLeft", (full.width() - w - dw) / 2);
+        resize(w, h);
+        move(left, top);
+        if (ini.readInteger(s, "WindowState", 0) != 0) setWindowState(Qt::WindowMaximized);
+        easy->setVisible(ini.readBool(s, "ShowEasyProgram", true));
+        toolbar->setChecked(ini.readBool(s, "Toolbar", true));
+        statusbar->setChecked(ini.readBool(s, "Statusbar", true));
+        debugMenu->setVisible(ini.readBool(s, "MainMenu_Debug", false));
+        timer2_.setInterval(qMax(1, ini.readInteger(s, "Timer2Interval", 400)));
+        const std::string sd = "StartDisplay";
+        startCollect_ = ini.readBool(sd, "Collect", false);
+        startNumerical_ = ini.readBool(sd, "Numerical", false);
+        startWave_ = ini.readBool(sd, "Wave", false);
+        startMultiWave_ = ini.readBool(sd, "MultiWave", false);
+        startWorkMonitor_ = ini.readBool(sd, "WorkMonitor", false);
+        captionString_ = QString::fromStdString(ini.readString(sd, "CaptionString", ""));
+    } else {
+        const Qt::WindowStates st = windowState();
+        if (!(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            ini.writeInteger(s, "FormTop", pos().y());
+            ini.writeInteger(s, "FormLeft", pos().x());
+            ini.writeInteger(s, "FormWidth", width());
+            ini.writeInteger(s, "FormHeight", height());
+            ini.writeInteger(s, "WindowState", 0);
+        } else {
+            ini.writeInteger(s, "WindowState", 1);
+        }
+        ini.writeBool(s, "ShowEasyProgram", easy->isVisible());
+        ini.writeBool(s, "Toolbar", toolbar->isChecked());
+        ini.writeBool(s, "Statusbar", statusbar->isChecked());
+        ini.writeBool(s, "MainMenu_Debug", debugMenu->isVisible());
+        ini.writeInteger(s, "Timer2Interval", timer2_.interval());
+    }
+}
+
+void TMain::FormCreate() {
+    ServiceLog.clear();
+    // The shipped English text tables go into the home folder when they are missing there.
+    TShippedFiles::InstallMissing();
+    FormSettings(0);
+    Utils = new TUtils;
+    ServiceLog << "+Utils";
+    DBase = new TDBase;
+    ServiceLog << "+DBase";
+    WinComms = new TWinComms;
+    ServiceLog << "+WinComms";
+    Msge = new TMsge;
+    ServiceLog << "+Msge";
+    Language = new TLanguage;
+    ServiceLog << "+Language";
+    DBModule = new TDBModule;
+    ServiceLog << "+DBModule";
+    for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i);
+    ServiceLog << "+ReceiveThread";
+    LoadMenuIcons();
+    Language->Translate(this);
+    BuildToolBar();
+    unitStatus_.fill(UnitStatus{});
+    DataManager = new TDataManager;
+    DataManager->LoadFactorTable();
+    ServiceLog << "+DataManager";
+    updateCommandStates();
+}
+
+void TMain::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    FormShow();
+    // The first idle moment after the window is shown.
+    QTimer::singleShot(0, this, &TMain::FormIdle);
+}
+
+void TMain::FormShow() {
+    baseCaption_ = QString("Ostelin  Ver%1").arg(Version);
+    setWindowTitle(baseCaption_);
+    if (!WinComms->OpenSockets()) Msge->ShowWarning(11);
+    for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
+    Timer1Timer();
+    ui->ToolBar->setVisible(ActionByTag(7040)->isChecked());
+    ui->StatusBar->setVisible(ActionByTag(7050)->isChecked());
+    ActionByTag(5020)->setVisible(ui->MainMenu8->menuAction()->isVisible());
+
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path data = DBase->FolderSetting.DataSave;
+    if (data.empty() || !fs::exists(data, ec)) {
+        if (!data.empty() && fs::create_directory(data, ec)) {
+            Msge->ShowInformation(102);
+        } else {
+            fs::path fallback = home::dir() / "Data";
+            std::string text = fallback.string() + "/";
+            std::memset(DBase->FolderSetting.DataSave, 0, sizeof DBase->FolderSetting.DataSave);
+            std::strncpy(DBase->FolderSetting.DataSave, text.c_str(),
+                         sizeof DBase->FolderSetting.DataSave - 1);
+            if (fs::create_directory(fallback, ec)) Msge->ShowInformation(102);
+        }
+    }
+    for (const char* f : {"Program", "Tool", "AutoPrg"})
+        fs::create_directories(home::dir() / f, ec);
+}
+
+void TMain::FormIdle() {
+    if (destroyed_) return;
+    const MaintenanceSettings& m = DBase->Maintenance;
+    if (m.AtStart && (m.Flg1 || m.Flg2)) {
+        if (Msge->AskYesNo(97) == TMsge::IDYES) DBase->MaintainDataFolder();
+    }
+    if (m.OptimizationStarting) DBase->CleanFileMemos(m.OptimizationFileType);
+    if (startCollect_) {
+        QAction* c = ActionByTag(CollectTag);
+        c->setChecked(false);
+        c->trigger();
+    } else {
+        for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(false);
+    }
+    const std::pair<bool, int> starts[] = {{startNumerical_, 2010},
+                                           {startWave_, 2020},
+                                           {startMultiWave_, 2090},
+                                           {startWorkMonitor_, 2100}};
+    for (auto [on, tag] : starts)
+        if (on) {
+            if (QAction* a = ActionByTag(tag); a && a->isEnabled()) a->trigger();
+        }
+    setWindowTitle(baseCaption_ + " " + captionString_);
+    Timer3Timer();
+    ShowLanAddress();
+}
+
+// ---- shut-down ------------------------------------------------------------------------------
+
+void TMain::closeEvent(QCloseEvent* e) {
+    // A window in the middle of a long operation (wait dialog open) runs code that must not be
+    // torn down under it: the program ends once that operation has finished.
+    if (AWait) {
+        setPanel(4, "Close refused: an operation is still running (wait or press Cancel).");
+        e->ignore();
+        return;
+    }
+    // Every child gets its own close handling (settings, operations under way).
+    mdi_->closeAllSubWindows();
+    if (!mdi_->subWindowList().isEmpty()) {
+        e->ignore();
+        return;
+    }
+    FormSettings(1);
+    e->accept();
+}
+
+// Stores every result still waiting in the queue (collection already stopped).
+void TMain::drainQueue() {
+    if (!DataManager || !DBModule || !DBase) return;
+    while (DataManager->PendingCount() > 0)
+        if (!storeOne(datetime::now())) break;
+}
+
+void TMain::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    timer1_.stop();
+    timer2_.stop();
+    timer3_.stop();
+    // Children go first: they read the services in their own destruction.
+    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+    for (int i = 0; i < 4; ++i) {
+        delete ReceiveThread[i];
+        ReceiveThread[i] = nullptr;
+    }
+    ServiceLog << "-ReceiveThread";
+    drainQueue();
+    delete DataManager;
+    DataManager = nullptr;
+    ServiceLog << "-DataManager";
+    delete DBModule;
+    DBModule = nullptr;
+    ServiceLog << "-DBModule";
+    delete Utils;
+    Utils = nullptr;
+    ServiceLog << "-Utils";
+    delete Language;
+    Language = nullptr;
+    ServiceLog << "-Language";
+    delete Msge;
+    Msge = nullptr;
+    ServiceLog << "-Msge";
+    if (WinComms) WinComms->CloseSockets();
+    delete WinComms;
+    WinComms = nullptr;
+    ServiceLog << "-WinComms";
+    delete DBase;
+    DBase = nullptr;
+    ServiceLog << "-DBase";
+}
+
+// ---- menu icons, tool bar ------------------------------------------------------------------
+
+QAction* TMain::FindMenuItem(const QString& caption, QMenu* parent) const {
+    QList<QAction*> leaves;
+    if (parent) {
+        leafActions(parent, leaves);
+    } else {
+        for (QAction* top : ui->MainMenu->actions())
+            if (QMenu* m = top->menu()) leafActions(m, leaves);
+    }
+    for (QAction* a : leaves)
+        if (a->text().trimmed().compare(caption, Qt::CaseInsensitive) == 0 &&
+            a->property("ImageIndex").toInt() == -1)
+            return a;
+    return nullptr;
+}
+
+void TMain::LoadMenuIcons() {
+    imageList_.clear();
+    for (QAction* a : findChildren<QAction*>()) a->setProperty("ImageIndex", -1);
+    IniFile ini(home::file("IconList.zin"));
+    for (const std::string& section : ini.sections()) {
+        for (const std::string& key : ini.keys(section)) {
+            QAction* a = FindMenuItem(QString::fromStdString(key), nullptr);
+            if (!a) continue;
+            if (!a->isVisible()) {
+                a->setProperty("ImageIndex", -1);
+                continue;
+            }
+            const QString file = QString::fromStdString(
+                (home::dir() / "Icons" / ini.readString(section, key, "")).string());
+            QIcon icon(file);
+            if (QFile::exists(file) && !icon.isNull()) {
+                a->setProperty("ImageIndex", int(imageList_.size()));
+                a->setIcon(icon);
+                imageList_ << icon;
+            } else {
+                a->setProperty("ImageIndex", tagOf(a) != 0 ? 99 : -1);
+            }
+        }
+    }
+}
+
+void TMain::BuildToolBar() {
+    ToolBarTable table;
+    if (!TDBase::ToolBarSettings(table, 0)) {
+        std::memset(&table, 0, sizeof table);
+        const char* names[] = {"MainMenu6_1_1", "-", "MainMenu2_1", "MainMenu2_2", "MainMenu2_3",
+                               "MainMenu2_4",   "-", "MainMenu3_1", "MainMenu3_2", "-",
+                               "MainMenu6_5",   "-", "-",           "MainMenu7_3", "-"};
+        for (const char* n : names) {
+            ToolBarEntry& e = table.Entry[table.Count++];
+            if (std::strcmp(n, "-") == 0) {
+                e.Style = 3;
+                e.ImageIndex = -1;
+                continue;
+            }
+            QAction* a = findChild<QAction*>(n);
+            e.Style = a->property("HelpContext").toInt();
+            e.ImageIndex = a->property("ImageIndex").toInt();
+            e.Tag = tagOf(a);
+            std::strncpy(e.Caption, str(a->text()).c_str(), sizeof e.Caption - 1);
+        }
+    }
+    ui->ToolBar->clear();
+    collectButton_ = nullptr;
+    for (int i = 0; i < table.Count && i < ToolBarTable::MaxEntries; ++i) {
+        const ToolBarEntry& e = table.Entry[i];
+        if (e.Style == 3 || e.Style == 4) {
+            auto* sep = new QWidget(ui->ToolBar);
+            sep->setFixedWidth(8);
+            sep->setProperty("Style", int(e.Style));
+            ui->ToolBar->addWidget(sep);
+            continue;
+        }
+        auto* b = new QToolButton(ui->ToolBar);
+        b->setObjectName(QString("ToolButton%1").arg(i + 1));
+        b->setText(QString::fromLocal8Bit(e.Caption, int(strnlen(e.Caption, sizeof e.Caption))));
+        b->setProperty("Tag", int(e.Tag));
+        b->setProperty("Style", int(e.Style));
+        b->setProperty("ImageIndex", int(e.ImageIndex));
+        if (e.ImageIndex >= 0 && e.ImageIndex < imageList_.size())
+            b->setIcon(imageList_[e.ImageIndex]);
+        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        b->setFixedSize(65, 55);
+        b->setAutoRaise(true);
+        b->setCheckable(e.Style == 1);
+        connect(b, &QToolButton::clicked, this, [this, b] { MenuItemClick(b); });
+        ui->ToolBar->addWidget(b);
+        if (e.Tag == CollectTag && !collectButton_) collectButton_ = b;
+    }
+}
+
+void TMain::ToolBarSnapshot(ToolBarTable& table) const {
+    std::memset(&table, 0, sizeof table);
+    for (QWidget* w : ui->ToolBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        QVariant style = w->property("Style");
+        if (!style.isValid() || table.Count >= ToolBarTable::MaxEntries) continue;
+        ToolBarEntry& e = table.Entry[table.Count++];
+        e.Style = style.toInt();
+        e.ImageIndex = w->property("ImageIndex").isValid() ? w->property("ImageIndex").toInt() : -1;
+        e.Tag = w->property("Tag").toInt();
+        if (auto* b = qobject_cast<QToolButton*>(w))
+            std::strncpy(e.Caption, str(b->text()).c_str(), sizeof e.Caption - 1);
+    }
+}
+
+// Commands without a window or action of their own in this build stay disabled, in the menu
+// and on the tool bar.
+void TMain::updateCommandStates() {
+    for (QAction* a : findChildren<QAction*>()) {
+        const int tag = tagOf(a);
+        if (tag == 0 || a->menu()) continue;
+        bool available = isDirectCommand(tag) || windows().count(tag) > 0;
+        a->setEnabled(available);
+    }
+    for (QToolButton* b : ui->ToolBar->findChildren<QToolButton*>()) {
+        QAction* a = ActionByTag(tagOf(b));
+        b->setEnabled(a && a->isEnabled());
+    }
+}
+
+// ---- command dispatch ----------------------------------------------------------------------
+
+QMdiSubWindow* TMain::AddChild(QWidget* window) {
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow* sub = mdi_->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    return sub;
+}
+
+QString TMain::UniqueChildName(const QString& base) const {
+    auto taken = [this](const QString& n) {
+        for (QMdiSubWindow* s : mdi_->subWindowList())
+            if (s->widget() && s->widget()->objectName() == n) return true;
+        return false;
+    };
+    if (!taken(base)) return base;
+    for (int i = 1;; ++i)
+        if (!taken(QString("%1_%2").arg(base).arg(i))) return QString("%1_%2").arg(base).arg(i);
+}
+
+void TMain::openWindow(int tag) {
+    auto it = windows().find(tag);
+    if (it == windows().end()) return;
+    WindowEntry& e = it->second;
+    QWidget* w = e.Pointer ? *e.Pointer : nullptr;
+    if (!w) {
+        w = e.Create(this);
+        if (!w) return;
+        if (e.Pointer) *e.Pointer = w;
+        if (!qobject_cast<QMdiSubWindow*>(w->parentWidget())) AddChild(w);
+    }
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+    frame->showNormal();
+    w->show();
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) mdi_->setActiveSubWindow(sub);
+    frame->raise();
+}
+
+void TMain::MenuItemClick(QObject* sender) {
+    const int tag = tagOf(sender);
+    switch (tag) {
+        case 1060:
+            close();
+            return;
+        case CollectTag:
+            collect(sender);
+            return;
+        case 7020: {
+            const QList<QMdiSubWindow*> list = mdi_->subWindowList();
+            for (int i = list.size() - 1; i >= 0; --i) list[i]->showMinimized();
+            mdi_->tileSubWindows();
+            for (QMdiSubWindow* s : list) s->showMinimized();
+            return;
+        }
+        case 7030:
+            allClose();
+            return;
+        case 7040:
+        case 7050: {
+            // A checkable menu item has toggled its check mark when it was triggered.
+            QAction* a = ActionByTag(tag);
+            if (!qobject_cast<QAction*>(sender)) a->setChecked(!a->isChecked());
+            (tag == 7040 ? static_cast<QWidget*>(ui->ToolBar) : ui->StatusBar)
+                ->setVisible(a->isChecked());
+            return;
+        }
+        case 9010:
+            QDesktopServices::openUrl(QUrl::fromLocalFile(
+                QString::fromStdString((home::dir() / "Help" / "help.html").string())));
+            return;
+        default:
+            openWindow(tag);
+            return;
+    }
+}
+
+void TMain::collect(QObject* sender) {
+    QAction* item = ActionByTag(CollectTag);
+    if (auto* b = qobject_cast<QToolButton*>(sender)) {
+        item->setChecked(b->isChecked());
+    } else if (collectButton_) {
+        // The menu item has toggled its check mark when it was triggered.
+        collectButton_->setChecked(item->isChecked());
+    }
+    if (item->isChecked()) {
+        WinComms->CheckRingLayout(0);
+        WinComms->SyncRingIndices(0);
+        for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(true);
+        timer2_.start();
+    } else {
+        for (int i = 0; i < 4; ++i) ReceiveThread[i]->Stop();
+        timer2_.stop();
+    }
+    for (int i = 2; i < kPanelCount; ++i) setPanel(i, QString());
+}
+
+// Every child is asked to close, so that its own close handling runs (settings saved,
+// operations under way ended). A child running a long operation under the wait dialog stays.
+void TMain::allClose() {
+    const QList<QMdiSubWindow*> list = mdi_->subWindowList();
+    for (int i = list.size() - 1; i >= 0; --i) {
+        QMdiSubWindow* s = list[i];
+        if (AWait && s->widget() && s->widget()->isAncestorOf(AWait)) continue;
+        s->close();
+    }
+}
+
+// ---- timers and the result pump ------------------------------------------------------------
+
+void TMain::Timer1Timer() {
+    timer1_.stop();
+    struct Restart {
+        QTimer& t;
+        ~Restart() { t.start(); }
+    } restart{timer1_};
+    if (!Collecting()) {
+        lastAppCode_ = 0;
+        lastDriverCode_ = 0;
+        return;
+    }
+    UnitStatus copies[4][32];
+    for (int c = 0; c < 4; ++c)
+        if (ReceiveThread[c]) ReceiveThread[c]->CopyStatus(copies[c]);
+    for (int u = 0; u < 32; ++u) {
+        for (int c = 0; c < 4; ++c) {
+            if (ReceiveThread[c] && copies[c][u][UnitStatus::Polled]) {
+                unitStatus_[u] = copies[c][u];
+                break;
+            }
+        }
+    }
+    int steps = 0;
+    do {
+        rrIndex_ = rrIndex_ >= 31 ? 0 : rrIndex_ + 1;
+        if (DBase->ReceiveValue(rrIndex_ + 1, 70) != 0) break;
+    } while (++steps < 32);
+    if (steps >= 32) return;
+
+    const UnitStatus& st = unitStatus_[rrIndex_];
+    const int state = st[UnitStatus::State];
+    const int code = st[UnitStatus::ErrorCode];
+    const int detail = st[UnitStatus::Detail];
+    setPanel(2, QString::asprintf("%02d", rrIndex_ + 1));
+    setPanel(3, state >= 0 && state <= 8 ? kStateTexts[state] : "");
+    if (state == 1 || code == 0) {
+        lastAppCode_ = 0;
+        setPanel(4, QString());
+    } else if (code != lastAppCode_) {
+        QString text = QString("(%1): %2")
+                           .arg(code)
+                           .arg(QString::fromStdString(TDBase::GetErrorText("Application", code)));
+        if (code == 6) text += QString::asprintf("(PrgNo:%02d)", st[UnitStatus::Program]);
+        if (code == 14) text += QString::asprintf("(Step:%02d)", st[UnitStatus::Step]);
+        if (code == 38)
+            setPanel(5, QString::asprintf(" (AL.%2.2X): ", unsigned(detail)) +
+                            QString::fromStdString(TDBase::GetErrorText("MR-J3Alarm", detail)));
+        setPanel(4, text);
+        lastAppCode_ = code;
+    }
+    if (code != 38) {
+        if (state == 1 || detail == 0) {
+            lastDriverCode_ = 0;
+            setPanel(5, QString());
+        } else if (detail != lastDriverCode_) {
+            setPanel(5, QString("(%1): %2")
+                            .arg(detail)
+                            .arg(QString::fromStdString(TDBase::GetErrorText("Driver", detail))));
+            lastDriverCode_ = detail;
+        }
+    }
+}
+
+QString TMain::ResultDatabaseName(const ZEVNUME& result, double time) const {
+    const double day = DBase->ResultFileDate(time, result);
+    return QString::fromStdString(DBase->DataFolder() +
+                                  DBase->FormatDateTime(DBase->FileDateFormat, day) + "-GX.mdb");
+}
+
+// Takes one result out of the queue and stores it everywhere it goes. The database row and
+// the CSV line carry the same time t. False when the queue was empty.
+bool TMain::storeOne(double t) {
+    if (!DataManager->PopResult(current_.get())) return false;
+    const ZEVWAVE& r = *current_;
+    QStringList failures;
+    const QString db = ResultDatabaseName(r.Nume, t);
+    if (!DBModule->InsertResult(db.toStdString(), r))
+        failures << QString("database %1").arg(QFileInfo(db).fileName());
+    DBase->StoreNumerical(r.Nume);
+    if (DBase->CsvSetting.Numerical && !DBase->WriteNumericalCsv("", t, r.Nume))
+        failures << "numerical CSV";
+    if (r.sampleCount() > 1) {
+        DBase->StoreWave(r);
+        if (DBase->CsvSetting.Wave && !DBase->WriteWaveCsv(t, r)) failures << "wave CSV";
+        if (DBase->CsvSetting.SampleCSV_Use && !DBase->WriteSampleCsv(r)) failures << "sample CSV";
+    }
+    if (!failures.isEmpty())
+        setStoreError(QString("Store failed (%1) for spindle %2 at %3: %4")
+                          .arg(failures.join(", "))
+                          .arg(r.Nume.SpNo)
+                          .arg(QString::fromStdString(datetime::format("hh:nn:ss", t)))
+                          .arg("check the data folder and free disk space"));
+    if (!destroyed_)
+        for (const ResultView& v : resultViews())
+            if (v.OnResult) v.OnResult(r);
+    return true;
+}
+
+void TMain::Timer2Timer() {
+    timer2_.stop();
+    QElapsedTimer clock;
+    clock.start();
+    int stored = 0;
+    while (DataManager->PendingCount() > 0) {
+        if (!storeOne(datetime::now())) break;
+        ++stored;
+        if (clock.elapsed() >= PumpBudgetMs) break;
+    }
+    if (stored > 0)
+        for (const ResultView& v : resultViews())
+            if (v.OnBatchEnd) v.OnBatchEnd();
+    if (DBase->FolderSetting.WriteStepCheck) {
+        int32_t freeMb = 0;
+        if (DBase->GetDiskSpace(DBase->DataFolder(), nullptr, &freeMb) &&
+            freeMb < DBase->FolderSetting.WriteStopRemainderSize && Collecting()) {
+            ActionByTag(CollectTag)->trigger();
+            return;
+        }
+    }
+    if (Collecting()) timer2_.start();
+}
+
+void TMain::Timer3Timer() {
+    timer3_.stop();
+    const double now = datetime::now();
+    setPanel(0, QString::fromStdString(DBase->FormatDateTime("ddddd hh:nn", now)));
+    if (DBase->Maintenance.RegularTime) {
+        const datetime::Parts p = datetime::decode(now);
+        if (p.hour == 0 && p.minute == 0) {
+            if (!midnightDone_) {
+                DBase->MaintainDataFolder();
+                midnightDone_ = true;
+            }
+        } else {
+            midnightDone_ = false;
+        }
+    }
+    timer3_.start();
+}
+
+void TMain::ShowLanAddress() {
+    int ip1 = 0, ip2 = 0, ip3 = 0, fourth = 0;
+    TWinComms::ReadLanAddress(ip1, ip2, ip3, &fourth);
+    setPanel(1, QString("%1.%2.%3+%4.%5")
+                    .arg(ip1)
+                    .arg(ip2)
+                    .arg(ip3 - 1)
+                    .arg(DBase->GroupIndex + 1)
+                    .arg(fourth == 999 ? QString("*") : QString::number(fourth)));
+}

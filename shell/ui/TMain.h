@@ -1,0 +1,132 @@
+// The main window (form Main): MDI parent with the menu tree, tool bar, seven-panel status bar
+// and three timers. Owns the program's service objects from creation to destruction and
+// dispatches every command by the sender's Tag.
+#pragma once
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "link/UnitStatus.h"
+#include "link/ZEVWAVE.h"
+#include "shell/ToolBarTable.h"
+
+namespace Ui {
+class TMain;
+}
+class QAction;
+class QLabel;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolButton;
+
+class TMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* Version = "1.02.29";
+    static constexpr int CollectTag = 6011;
+
+    // A feature window the dispatch can open: its global pointer and how to construct it.
+    struct WindowEntry {
+        QWidget** Pointer = nullptr;
+        std::function<QWidget*(TMain*)> Create;
+    };
+    // Called by the result pump for every stored result, then once after each tick's batch.
+    struct ResultView {
+        std::function<void(const ZEVWAVE&)> OnResult;
+        std::function<void()> OnBatchEnd;
+    };
+
+    // Feature windows and result views are registered before the main window is created (the
+    // program's entry knows every window library); commands without one stay disabled.
+    static void RegisterWindow(int tag, WindowEntry entry);
+    static void RegisterResultView(ResultView view);
+    static void ClearRegistrations();
+
+    explicit TMain(QWidget* parent = nullptr);
+    ~TMain() override;
+
+    // Commands by Tag (menu items, tool buttons, popup items).
+    void MenuItemClick(QObject* sender);
+    void FormSettings(int mode);
+    void BuildToolBar();
+    void ToolBarSnapshot(ToolBarTable& table) const;
+    void LoadMenuIcons();
+    QAction* FindMenuItem(const QString& caption, QMenu* parent) const;
+    QAction* ActionByTag(int tag) const;
+    QToolButton* CollectButton() const { return collectButton_; }
+    bool Collecting() const;
+
+    void Timer1Timer();
+    void Timer2Timer();
+    void Timer3Timer();
+    void ShowLanAddress();
+    QString ResultDatabaseName(const ZEVNUME& result, double time) const;
+
+    QMdiArea* ClientArea() const { return mdi_; }
+    QString PanelText(int panel) const;
+    QString StoreErrorText() const;
+    QTimer* Timer(int n) const;
+    // Shows a window in the MDI area (created by the caller) as a child of the main window.
+    QMdiSubWindow* AddChild(QWidget* window);
+    // A name unique among the children: base, base_1, base_2, ...
+    QString UniqueChildName(const QString& base) const;
+
+    // The order in which the service objects were created and deleted ("+Utils", "-DBase").
+    static QStringList ServiceLog;
+
+    // Budget of one result pump tick in ms: results left over wait for the next tick.
+    int PumpBudgetMs = 150;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void FormCreate();
+    void FormShow();
+    void FormIdle();
+    void FormDestroy();
+    void collect(QObject* sender);
+    void allClose();
+    void openWindow(int tag);
+    bool storeOne(double t);
+    void drainQueue();
+    void setPanel(int panel, const QString& text);
+    void setStoreError(const QString& text);
+    void updateCommandStates();
+    void buildStatusBar();
+
+    std::unique_ptr<Ui::TMain> ui;
+    QMdiArea* mdi_ = nullptr;
+    QTimer timer1_, timer2_, timer3_;
+    QList<QLabel*> panels_;
+    QLabel* storeError_ = nullptr;
+    QToolButton* collectButton_ = nullptr;
+    QList<QIcon> imageList_;
+    std::unique_ptr<ZEVWAVE> current_;
+    std::array<UnitStatus, 32> unitStatus_{};
+    bool startCollect_ = false, startNumerical_ = false, startWave_ = false,
+         startMultiWave_ = false, startWorkMonitor_ = false;
+    QString captionString_;
+    QString baseCaption_;
+    bool shownOnce_ = false;
+    bool destroyed_ = false;
+    // Timer1 state.
+    int rrIndex_ = -1;
+    int lastAppCode_ = 0;
+    int lastDriverCode_ = 0;
+    // Timer3 state.
+    bool midnightDone_ = false;
+
+    static std::map<int, WindowEntry>& windows();
+    static std::vector<ResultView>& resultViews();
+};
+
+extern TMain* Main;
