@@ -206,7 +206,7 @@ bool Crelmo::ZEVWrite(const int spindle, const int block, const short* data, con
     int failed = 0;
     if (count >= 0 && address != nullptr && (data != nullptr || count == 0)) {
         const int frames = (count - 1) / kWordsPerFrame + 1;
-        uint32_t word = uint32_t(wordNumber(address) + long(block - 1) * count);
+        uint32_t word = uint32_t(int64_t(wordNumber(address)) + (int64_t(block) - 1) * count);
         int left = count;
         int k = 0;
         uint8_t frame[kFrameBuffer];
@@ -255,7 +255,7 @@ bool Crelmo::ZEVRead(const int spindle, const int block, short* data, const char
     int failed = 0;
     if (count >= 0 && address != nullptr && (data != nullptr || count == 0)) {
         const int frames = (count - 1) / kWordsPerFrame + 1;
-        uint32_t word = uint32_t(wordNumber(address) + long(block - 1) * count);
+        uint32_t word = uint32_t(int64_t(wordNumber(address)) + (int64_t(block) - 1) * count);
         int left = count;
         int k = 0;
         uint8_t request[19];

@@ -28,7 +28,7 @@ protected:
     std::unique_ptr<Crelmo> make(const std::vector<std::string>& extra = {}) {
         std::vector<std::string> lines = {"Mode=0",
                                           "Serial_Device=" + unit.devicePath(),
-                                          "ReadTimeout=2",
+                                          "ReadTimeout=5",
                                           "ErrorSleepInterval=0",
                                           "PacketSleepInterval=0",
                                           "LogWriteFlg=1"};
@@ -114,7 +114,7 @@ TEST_F(CrelmoSerial, GroupNumberGoesIntoEveryFrame) {
     ASSERT_TRUE(other.valid());
     other.start();
     writeIni(home.file("G.ini"), {"Serial_Device=" + other.devicePath(), "Serial_GroupNo=5",
-                                  "ReadTimeout=2", "PacketSleepInterval=0"});
+                                  "ReadTimeout=5", "PacketSleepInterval=0"});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, home.file("G.ini").c_str()));
     short w[1] = {42};

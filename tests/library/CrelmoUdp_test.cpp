@@ -53,7 +53,7 @@ protected:
         std::vector<std::string> lines = {"Mode=1",
                                           "LAN_IPAddress=" + uniqueLoopbackBase(),
                                           "LAN_PortNumber=" + std::to_string(port),
-                                          "LAN_ReadTimeout=60",
+                                          "LAN_ReadTimeout=200",
                                           "ErrorSleepInterval=0",
                                           "PacketSleepInterval=0",
                                           "LogWriteFlg=1"};

@@ -82,6 +82,7 @@ public:
 
     // Reads section "Communication" of iniPath, opens the transport of its Mode (0 serial,
     // else LAN) and writes the settings in force back. An object already open is closed first.
+    // A null or empty iniPath opens with every default and writes nothing.
     bool Open(const int defaultLanPort, const int defaultLanGroup, const char* iniPath);
     void Close();
     // True when input is waiting (LAN: waits up to LAN_ReadTimeout ms).
