@@ -161,6 +161,16 @@ TEST_F(WinSocketTest, RequestToAnUnservedAddressIsNotItsOwnReply) {
     EXPECT_EQ(buf[3], 4);
 }
 
+TEST_F(WinSocketTest, OwnRequestFromTheAskedAddressIsNotAReply) {
+    // Unit 1 of 127.0.0.* is 127.0.0.1: the looped-back request even comes from the address
+    // it was sent to, and only its being our own request keeps it from passing as a reply.
+    sock.SetAddress(0, 127, 0, 0);
+    sock.SetRetryTimeout(2, 40);
+    short buf[4] = {1, 2, 3, 4};
+    EXPECT_EQ(sock.ReadWords(1, 0, 1, buf, "R000000", 4), TWinSocket::kNoReply);
+    EXPECT_EQ(buf[0], 1);
+}
+
 TEST_F(WinSocketTest, ClosedChannelAndBadDestinationFailWithCode1) {
     short buf[1] = {};
     // ip3 + group beyond 255 is no address at all.
