@@ -455,8 +455,8 @@ bool TWinComms::TransferToolProofread(int unit, ToolProofreadRecord& record, int
             if (!WriteWords(unit, 1, tool, "R000200", 82)) return false;
             short inUse = record.torqueAdjustUse;
             if (!WriteWords(unit, 1, &inUse, "R503000", 1)) return false;
-            SendCommand(unit, 3);
-            return true;
+            // A command that the unit does not complete fails the operation.
+            return SendCommand(unit, 3) == 0;
         }
         case 3: {
             short w[2] = {};
@@ -469,8 +469,8 @@ bool TWinComms::TransferToolProofread(int unit, ToolProofreadRecord& record, int
             if (!WriteWords(unit, 1, &v, "R000210", 1)) return false;
             v = record.overrideUse;
             if (!WriteWords(unit, 1, &v, "R000248", 1)) return false;
-            SendCommand(unit, 3);
-            return true;
+            // A command that the unit does not complete fails the operation.
+            return SendCommand(unit, 3) == 0;
         }
         default:
             return true;
@@ -488,8 +488,8 @@ bool TWinComms::TransferToolCalWords(int unit, short values[4], int dir) {
     if (dir != 1) return true;
     for (int i = 0; i < 4; ++i) tool[kPlaces[i]] = values[i];
     if (!WriteWords(unit, 1, tool, "R000200", 82)) return false;
-    SendCommand(unit, 3);
-    return true;
+    // A command that the unit does not complete fails the operation.
+    return SendCommand(unit, 3) == 0;
 }
 
 bool TWinComms::WriteToolSwitch(int unit, int value, bool switchMode) {

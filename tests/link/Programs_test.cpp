@@ -399,6 +399,12 @@ TEST_F(OpsTest, ProofreadAndCalWords) {
     ASSERT_TRUE(wc->TransferToolCalWords(1, values, 0));
     EXPECT_EQ(values[1], 950);
     EXPECT_EQ(values[3], 7);
+    // The unit does not take the words over: the failure is reported.
+    commands(1).setCommandMode(SimCommands::CommandMode::Fail);
+    EXPECT_FALSE(wc->TransferToolCalWords(1, values, 1));
+    EXPECT_FALSE(wc->TransferToolProofread(1, r, 4, false));
+    EXPECT_FALSE(wc->TransferToolProofread(1, r, 2, true));
+    commands(1).setCommandMode(SimCommands::CommandMode::Prompt);
     MotorParameterBlock m;
     m.SpeedCommand = 1.5f;
     m.TargetPosition = -2;
