@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
 # Installs Crelmo from a build folder into a temporary prefix and builds the example client
 # against it twice, as an outside program would: with find_package(Crelmo) and with pkg-config.
-# Usage: client_package.sh BUILD_DIR EXAMPLES_DIR [CMAKE]
+# Usage: client_package.sh BUILD_DIR EXAMPLES_DIR [CMAKE [UNITSIM]]
+# With UNITSIM (the command-line unit simulator) the client also writes and reads words of a
+# simulated unit on loopback.
 set -euo pipefail
 build=$1
 examples=$2
 cmake=${3:-cmake}
+unitsim=${4:-}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+simpid=
+cleanup() {
+    if [ -n "$simpid" ]; then kill "$simpid" 2>/dev/null || true; wait "$simpid" 2>/dev/null || true; fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
 prefix=$work/prefix
 
 "$cmake" --install "$build" --component crelmo --prefix "$prefix" >/dev/null
@@ -56,4 +64,28 @@ set -e
 test "$rc" -eq 1
 grep -q "read from unit 3 failed" "$work/err.txt"
 grep -q "LAN_PortNumber=$port" "$ini"
+if [ -n "$unitsim" ] && [ -x "$unitsim" ]; then
+    net=127.252.$(($$ % 200))
+    sport=$((30000 + ($$ + 7) % 20000))
+    "$unitsim" --base "$net" --units 3 --ports "$sport,$((sport + 1)),$((sport + 2)),$((sport + 3))" \
+        --seconds 60 >"$work/sim.txt" 2>&1 &
+    simpid=$!
+    printf '[Communication]\r\nMode=1\r\nLAN_IPAddress=%s.*\r\nLAN_ReadTimeout=200\r\nRetryCount=2\r\nErrorSleepInterval=10\r\nPacketSleepInterval=0\r\n' \
+        "$net" >"$work/Sim.ini"
+    ok=0
+    for _ in $(seq 1 50); do
+        if LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/cmake-build/crelmo-words" \
+            --port "$sport" "$work/Sim.ini" 3 D000400 3 11 -22 33 >"$work/words.txt" 2>/dev/null; then
+            ok=1
+            break
+        fi
+        sleep 0.1
+    done
+    test "$ok" -eq 1
+    printf 'D000400+0 11\nD000400+1 -22\nD000400+2 33\n' | diff - "$work/words.txt"
+    # Read back alone by the other build of the client.
+    LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/pc-words" --port "$sport" \
+        "$work/Sim.ini" 3 D000401 1 >"$work/one.txt"
+    test "$(cat "$work/one.txt")" = "D000401+0 -22"
+fi
 echo "client package OK"
