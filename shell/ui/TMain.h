@@ -71,6 +71,8 @@ public:
 
     QMdiArea* ClientArea() const { return mdi_; }
     QString PanelText(int panel) const;
+    // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
+    UnitStatus& StatusCopy(int unit) { return unitStatus_[size_t((unit - 1) & 31)]; }
     QString StoreErrorText() const;
     QTimer* Timer(int n) const;
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
