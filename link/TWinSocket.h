@@ -111,12 +111,21 @@ private:
         bool numericalMoved = false, waveMoved = false;
         int numericalFrom = 0, numericalTo = 0, waveFrom = 0, waveTo = 0;
     };
-    void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk,
-                          const short* block, int layout);
+    void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk, const short* block,
+                          int layout);
     int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode);
     int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode);
+    bool ConfirmNumericalAlone(int unit, int entry);
+    void DropIfWaveCameFirst(int unit, short* record);
+    void NoteWave(int unit, const short* record, bool numericalToo);
     std::atomic<int> ringSize_[2][2] = {{2700, 25}, {4000, 25}};
     PendingWriteBack pending_[32];
+    // Pairing of the two rings in modes 2 and 3 (a unit advances its two write indices one
+    // after the other): the numerical entry seen last poll with no wave waiting, and
+    // the running index of a wave collected before its numerical entry showed; both kept + 1,
+    // 0 for none.
+    int numericalAlone_[32] = {};
+    int waveAheadIndex_[32] = {};
     short layout1Buffer_[kLayout1Words] = {};
 
 public:

@@ -60,10 +60,41 @@ void TWinSocket::SetRingSizes(int numerical0, int wave0, int numerical1, int wav
 }
 
 void TWinSocket::ResetCollectState(int unit) {
-    if (unit >= 1 && unit <= 32)
-        pending_[unit - 1] = PendingWriteBack{};
-    else if (unit == 0)
-        for (auto& p : pending_) p = PendingWriteBack{};
+    for (int u = 1; u <= 32; ++u) {
+        if (unit != 0 && unit != u) continue;
+        pending_[u - 1] = PendingWriteBack{};
+        numericalAlone_[u - 1] = 0;
+        waveAheadIndex_[u - 1] = 0;
+    }
+}
+
+// Modes 2 and 3 collect a numerical entry on its own when no wave waits for it. A unit writes
+// its numerical write index and its wave write index one after the other, so a poll may fall
+// between the two: the numerical entry is taken alone only when a second poll still finds no
+// wave for it. Returns true when it may be read now.
+bool TWinSocket::ConfirmNumericalAlone(int unit, int entry) {
+    int& seen = numericalAlone_[unit - 1];
+    if (seen == entry + 1) {
+        seen = 0;
+        return true;
+    }
+    seen = entry + 1;
+    return false;
+}
+
+// After a numerical entry was read alone: when its wave was collected before it (the unit
+// named the wave first), the result is already delivered and the entry is only passed over.
+void TWinSocket::DropIfWaveCameFirst(int unit, short* record) {
+    int& ahead = waveAheadIndex_[unit - 1];
+    if (ahead != 0 && uint16_t(record[rawresult::kIndex]) + 1 == ahead)
+        std::fill(record, record + rawresult::kNumeWords0, short(0));
+    ahead = 0;
+}
+
+// After a wave was read: remembers its running index when its numerical entry is not there yet.
+void TWinSocket::NoteWave(int unit, const short* record, bool numericalToo) {
+    numericalAlone_[unit - 1] = 0;
+    waveAheadIndex_[unit - 1] = numericalToo ? 0 : uint16_t(record[rawresult::kIndex]) + 1;
 }
 
 void TWinSocket::UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk,
@@ -205,11 +236,14 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
         }
         result = code == kDone && validCount(rawresult::sampleCountOf(raw, 0)) ? kPollNewData
                                                                                : kPollFailed;
+        if (result == kPollNewData) NoteWave(unit, raw, newNum);
         read = true;
     } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
+        if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
         result = ReadWords(unit, group, r + 1, raw, kNumericalRing, rawresult::kNumeWords0) == kDone
                      ? kPollNewData
                      : kPollFailed;
+        if (result == kPollNewData) DropIfWaveCameFirst(unit, raw);
         read = true;
     }
     if (result == kPollFailed) return kPollFailed;
@@ -274,12 +308,15 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
         }
         result = code == kDone && validCount(rawresult::sampleCountOf(buf, 1)) ? kPollNewData
                                                                                : kPollFailed;
+        if (result == kPollNewData) NoteWave(unit, buf, newNum);
         read = true;
     } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
         // A numerical entry without a wave waiting is collected on its own.
+        if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
         result = ReadWords(unit, group, r + 1, buf, kNumericalRing, rawresult::kNumeWords1) == kDone
                      ? kPollNewData
                      : kPollFailed;
+        if (result == kPollNewData) DropIfWaveCameFirst(unit, buf);
         read = true;
     }
     if (result == kPollFailed) return kPollFailed;

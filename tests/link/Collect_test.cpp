@@ -1,0 +1,365 @@
+// One poll of one unit against simulated units: ring layouts, index wrap, synchronisation,
+// passed-over entries, unit states, bad values from a unit and failed write-backs.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "CollectRig.h"
+#include "RawRecordBuilder.h"
+#include "link/RawResult.h"
+
+namespace {
+
+int layoutOf(int unit) {
+    return DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout);
+}
+
+std::vector<short> freshRaw() {
+    return std::vector<short>(TWinSocket::kCollectedWords, 0x55);
+}
+
+// Reads of the wave ring a unit saw.
+int waveRingReads(SimUnit* u) {
+    int n = 0;
+    for (const SimFrameRecord& f : u->frameLog())
+        if (f.command == 'R' && f.area == 'R' && f.word >= 266000) ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(Collect, LayoutFollowsTheSoftwareVersion) {
+    CollectRig r;
+    struct Case {
+        int unit;
+        uint16_t version;
+        int layout;
+    } cases[] = {{1, 10234, 0}, {2, 10134, 1}, {3, 301, 1}, {4, 20299, 0}, {5, 0xFFFF, 1}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(r.addUnit(c.unit, c.unit % 4, 0, 0, false));
+        DBase->SetReceiveValue(c.unit, SpindleReceiveSetting::RingLayout, 1 - c.layout);
+    }
+    // A unit not enabled is not asked.
+    ASSERT_TRUE(r.addUnit(6, 0, 1, 0, false));
+    DBase->SetReceiveValue(6, SpindleReceiveSetting::Enabled, 0);
+    DBase->SetReceiveValue(6, SpindleReceiveSetting::RingLayout, 1);
+    ASSERT_TRUE(r.start());
+    for (const Case& c : cases) r.sim.unit(c.unit)->write('R', 10, c.version);
+    WinComms->CheckRingLayout(0);
+    for (const Case& c : cases) EXPECT_EQ(layoutOf(c.unit), c.layout) << c.version;
+    EXPECT_EQ(layoutOf(6), 1);
+    EXPECT_EQ(r.sim.unit(6)->counters().reads, 0u);
+}
+
+TEST(Collect, SynchronisationLeavesOnlyTheNewestEntry) {
+    CollectRig r;
+    SimUnit* u1 = r.addUnit(1, 0, 1, 2, true);
+    SimUnit* u2 = r.addUnit(2, 1, 0, 2, true);
+    SimUnit* u3 = r.addUnit(3, 2, 0, 0, false);
+    ASSERT_TRUE(u1 && u2 && u3);
+    ASSERT_TRUE(r.start());
+    ASSERT_EQ(layoutOf(1), 1);
+    ASSERT_EQ(layoutOf(2), 0);
+    // Layout 1: write indices 0 (numerical) and 0 (wave), read indices elsewhere.
+    u1->write('R', 47210, 0);
+    u1->write('R', 47211, 5);
+    u1->write('R', 47213, 0);
+    u1->write('R', 47214, 3);
+    // Layout 0: numerical write index 0, wave indices already equal.
+    u2->write('D', 133, 0);
+    u2->write('D', 130, 10);
+    u2->write('D', 134, 7);
+    u2->write('D', 131, 7);
+    // Unit 3: nothing new; its block must not be written.
+    u3->write('D', 133, 12);
+    u3->write('D', 130, 12);
+    u3->resetCounters();
+    EXPECT_TRUE(WinComms->SyncRingIndices(0));
+    EXPECT_EQ(u1->read('R', 47211), 3999);
+    EXPECT_EQ(u1->read('R', 47214), 24);
+    EXPECT_EQ(u2->read('D', 130), 2699);
+    EXPECT_EQ(u2->read('D', 131), 7);
+    EXPECT_EQ(u3->read('D', 130), 12);
+    EXPECT_EQ(u3->counters().writes, 0u);
+
+    // Indices outside the rings are reported and not used.
+    u1->write('R', 47210, 4000);
+    u1->write('R', 47211, 9);
+    EXPECT_FALSE(WinComms->SyncRingIndices(1));
+    EXPECT_EQ(u1->read('R', 47211), 9);
+}
+
+TEST(Collect, Layout0ReadIndexWrapsAfterTheLastEntry) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 0, false);
+    ASSERT_TRUE(u && r.start());
+    rawbuild::Fields f;
+    f.unit = 1;
+    auto rec = rawbuild::numerical(f, 0);
+    u->writeBlock('R', 50000 + 80 * 2699, reinterpret_cast<const uint16_t*>(rec.data()), 80);
+    u->write('D', 130, 2699);
+    u->write('D', 133, 0);
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_TRUE(std::equal(rec.begin(), rec.end(), raw.begin()));
+    EXPECT_TRUE(std::all_of(raw.begin() + 80, raw.end(), [](short w) { return w == 0; }));
+    EXPECT_EQ(u->read('D', 130), 0);
+    EXPECT_EQ(st[0][UnitStatus::Polled], 1);
+    // Nothing further.
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+}
+
+TEST(Collect, NumericalModePassesOverWaves) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 0, true);  // the unit records waves, nobody collects them
+    ASSERT_TRUE(u && r.start());
+    ASSERT_TRUE(r.results.produceResult(1));
+    ASSERT_TRUE(r.results.produceResult(1));
+    u->clearFrameLog();
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[size_t(i)].index);
+        EXPECT_EQ(raw[124], 0);  // no wave part
+    }
+    EXPECT_EQ(u->read('D', 130), u->read('D', 133));
+    EXPECT_EQ(u->read('D', 131), u->read('D', 134));  // the wave ring went along
+    EXPECT_EQ(u->read('D', 131), 2);
+    EXPECT_EQ(waveRingReads(u), 0);
+}
+
+TEST(Collect, WavesCarryTheirNumericalPartAndBothRingsAdvance) {
+    for (int layout : {0, 1}) {
+        for (int waves : {1, 2}) {
+            CollectRig r;
+            SimUnit* u = r.addUnit(1, 0, layout, waves, true, 0, 700, 700);
+            ASSERT_TRUE(u && r.start());
+            ASSERT_TRUE(r.results.produceResult(1));
+            WinComms->WaveSelect = {{1, 3, "Speed"}, {2, 3, "Current"}};
+            DataManager->LoadFactorTable();
+            UnitStatus st[32];
+            auto raw = freshRaw();
+            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+            auto w = std::make_unique<ZEVWAVE>();
+            ASSERT_TRUE(DataManager->ConvertResult(w.get(), raw.data(), layout));
+            const SimProducedResult p = r.results.log(1)[0];
+            EXPECT_EQ(w->Nume.Indx, p.index);
+            EXPECT_EQ(w->Nume.TJud, p.judgement);
+            EXPECT_FLOAT_EQ(w->Nume.Values[0], float(p.torque100 / 100.0));
+            EXPECT_EQ(w->Nume.WaveCnt, 700);
+            EXPECT_NE(w->Ch[0][699], 0.0f);
+            // Channels 3 and 4 only with four-channel waves.
+            EXPECT_EQ(w->Ch[3][699] != 0.0f, waves == 2) << layout << waves;
+            if (layout == 0) {
+                EXPECT_EQ(u->read('D', 130), 1);
+                EXPECT_EQ(u->read('D', 131), 1);
+            } else {
+                EXPECT_EQ(u->read('R', 47211), 1);
+                EXPECT_EQ(u->read('R', 47214), 1);
+            }
+        }
+    }
+}
+
+TEST(Collect, Layout1ResultMatchesItsHistoryDecoding) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 1, 2, true, 0, 300, 300);
+    ASSERT_TRUE(u && r.start());
+    ASSERT_TRUE(r.results.produceResult(1));
+    WinComms->WaveSelect = {{1, 3, "Speed"}, {2, 3, "Current"}};
+    DataManager->LoadFactorTable();
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    auto collected = std::make_unique<ZEVWAVE>();
+    ASSERT_TRUE(DataManager->ConvertResult(collected.get(), raw.data(), 1));
+
+    std::vector<uint16_t> rec = u->readBlock('R', 266000, 8130);
+    auto history = std::make_unique<ZEVWAVE>();
+    ASSERT_TRUE(WinComms->DecodeWave54(history.get(), reinterpret_cast<const short*>(rec.data())));
+    EXPECT_EQ(history->Nume.WaveCnt, 0);
+    history->Nume.WaveCnt = collected->Nume.WaveCnt;
+    EXPECT_EQ(collected->Nume, history->Nume);
+    EXPECT_TRUE(*collected == *history);
+    EXPECT_NE(collected->Nume.TJud, 0);          // from word 45
+    EXPECT_GT(collected->Nume.CycleTime, 1.0f);  // from word 53
+}
+
+TEST(Collect, NumericalEntryWithoutWaveIsCollectedAlone) {
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, false);  // waves asked for, none recorded
+        ASSERT_TRUE(u && r.start());
+        ASSERT_TRUE(r.results.produceResult(1));
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        // The first sight waits one poll for a wave that may still be on its way.
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
+        EXPECT_EQ(layout == 0 ? u->read('D', 130) : u->read('R', 47211), 1);
+        auto w = std::make_unique<ZEVWAVE>();
+        ASSERT_TRUE(DataManager->ConvertResult(w.get(), raw.data(), layout));
+        EXPECT_EQ(w->Nume.WaveCnt, 0);
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+    }
+}
+
+TEST(Collect, WaveNamedBeforeItsNumericalEntryIsDeliveredOnce) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 2, true, 0, 100, 100);
+    ASSERT_TRUE(u && r.start());
+    ASSERT_TRUE(r.results.produceResult(1));
+    // Take the numerical write index back, as if the unit had named the wave first.
+    u->write('D', 133, 0);
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_EQ(raw[124], 100);
+    EXPECT_EQ(u->read('D', 131), 1);
+    EXPECT_EQ(u->read('D', 130), 0);
+    u->write('D', 133, 1);  // now the numerical entry shows
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+    ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_EQ(u->read('D', 130), 1);
+    // Passed over: the raw result is cleared and the queue drops it.
+    EXPECT_EQ(raw[0], 0);
+    EXPECT_EQ(DataManager->PushResult(raw.data(), 0), TDataManager::Dropped);
+}
+
+TEST(Collect, UnitStates) {
+    struct Case {
+        const char* name;
+        int layout;
+        // Words to set: area, word, value.
+        std::vector<std::tuple<char, uint32_t, uint16_t>> words;
+        UnitStatus expected;
+    };
+    // Layout 0 block: D137 error, D138 detail, D139 flag byte (high), D140 program (high) and
+    // battery (low); layout 1: D000001 flags (high), D000002 error, D000010, D000012 battery.
+    std::vector<Case> cases = {
+        {"idle 0", 0, {{'D', 139, 0}, {'D', 10, 10250}}, {{1, 2, 0, 0, 0, 0}}},
+        {"old version", 0, {{'D', 139, 0}, {'D', 10, 10199}}, {{1, 8, 0, 0, 0, 0}}},
+        {"standby 0", 0, {{'D', 139, 0x4000}}, {{1, 7, 0, 0, 0, 0}}},
+        {"action 0", 0, {{'D', 139, 0xC000}, {'D', 140, 0x0500}}, {{1, 5, 0, 0, 5, 0}}},
+        {"origin 0", 0, {{'D', 139, 0x0200}}, {{1, 4, 0, 0, 0, 0}}},
+        {"battery 0", 0, {{'D', 139, 0x4000}, {'D', 140, 99}}, {{1, 6, 0, 0, 0, 0}}},
+        {"alarm 38",
+         0,
+         {{'D', 137, 38}, {'D', 138, 4}, {'C', 760, 0x55}, {'D', 140, 0x0300}},
+         {{1, 3, 38, 0x55, 3, 0}}},
+        {"alarm 6", 0, {{'D', 137, 6}, {'D', 138, 2}, {'D', 140, 0x0900}}, {{1, 3, 6, 2, 9, 0}}},
+        {"alarm 14", 0, {{'D', 137, 14}, {'D', 8550, 4}}, {{1, 3, 14, 0, 0, 5}}},
+        {"alarm 17", 0, {{'D', 137, 17}}, {{1, 7, 17, 0, 0, 0}}},
+        {"idle 1", 1, {{'D', 1, 0}}, {{1, 2, 0, 0, 0, 0}}},
+        {"standby 1", 1, {{'D', 1, 0x4000}}, {{1, 7, 0, 0, 0, 0}}},
+        {"battery 1", 1, {{'D', 1, 0}, {'D', 12, 99}}, {{1, 6, 0, 0, 0, 0}}},
+        {"alarm 16", 1, {{'D', 2, 16}, {'C', 339, 12}, {'D', 10, 4}}, {{1, 3, 16, 12, 4, 0}}},
+        {"alarm 38 1", 1, {{'D', 2, 38}, {'C', 760, 7}}, {{1, 3, 38, 7, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, c.layout, 0, false);
+        ASSERT_TRUE(u && r.start());
+        for (const auto& [area, word, value] : c.words) u->write(area, word, value);
+        UnitStatus st[32];
+        st[0][UnitStatus::State] = UnitStatus::Error;  // an earlier failure is forgotten
+        auto raw = freshRaw();
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing) << c.name;
+        EXPECT_EQ(st[0], c.expected)
+            << c.name << " state " << st[0][1] << " detail " << st[0][3] << " program " << st[0][4];
+    }
+}
+
+TEST(Collect, ValuesOutsideTheirRangesFailThePoll) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 2, true, 0, 100, 100);
+    SimUnit* v = r.addUnit(2, 1, 1, 0, false);
+    ASSERT_TRUE(u && v && r.start());
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    // A read index beyond the ring.
+    u->write('D', 130, 5000);
+    u->write('D', 133, 3);
+    u->resetCounters();
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollFailed);
+    EXPECT_EQ(st[0][UnitStatus::State], UnitStatus::Error);
+    EXPECT_EQ(u->counters().writes, 0u);
+    EXPECT_EQ(u->read('D', 130), 5000);
+    // A negative write index in layout 1.
+    v->write('R', 47210, 0xFFFF);
+    EXPECT_EQ(r.poll(2, st, raw.data()), TWinSocket::kPollFailed);
+    EXPECT_EQ(st[1][UnitStatus::State], UnitStatus::Error);
+    // A wave claiming more than 1000 samples: the entry stays where it is.
+    u->write('D', 130, 0);
+    u->write('D', 133, 0);
+    ASSERT_TRUE(r.results.produceResult(1));
+    u->write('R', 266000 + 124, 1500);
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollFailed);
+    EXPECT_EQ(u->read('D', 130), 0);
+    EXPECT_EQ(u->read('D', 131), 0);
+    // Once the count is sound again the entry is collected, and the state recovers.
+    u->write('R', 266000 + 124, 100);
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_NE(st[0][UnitStatus::State], UnitStatus::Error);
+}
+
+TEST(Collect, FailedWriteBackIsFinishedAtTheNextPoll) {
+    // Refused (the unit did not move) and unanswered (the unit moved, the answers were lost).
+    for (bool applied : {false, true}) {
+        for (int layout : {0, 1}) {
+            CollectRig r;
+            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 50, 50);
+            ASSERT_TRUE(u && r.start());
+            ASSERT_TRUE(r.results.produceResult(1));
+            ASSERT_TRUE(r.results.produceResult(1));
+            const int attempts = WinComms->Channel(0)->Attempts();
+            const uint32_t indexWord = layout == 0 ? 130 : 47211;
+            const char indexArea = layout == 0 ? 'D' : 'R';
+            auto armed = std::make_shared<bool>(true);
+            if (applied) {
+                // Every answer to the first write-back and its retries is lost.
+                u->addWriteHook([armed, attempts, indexWord, indexArea](SimUnit& s, char area,
+                                                                        uint32_t word, int) {
+                    if (*armed && area == indexArea && word == indexWord) {
+                        *armed = false;
+                        SimFaults f;
+                        f.dropReply.next = attempts;
+                        s.setFaults(f);
+                    }
+                });
+            } else {
+                SimFaults f;
+                f.nak.next = attempts;
+                u->setFaults(f);
+            }
+            UnitStatus st[32];
+            auto raw = freshRaw();
+            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+            EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
+            const uint16_t numRead = layout == 0 ? u->read('D', 130) : u->read('R', 47211);
+            EXPECT_EQ(numRead, applied ? 1 : 0) << applied << layout;
+            // The next poll finishes the write-back and collects the second result only.
+            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+            EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << applied << layout;
+            EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+            EXPECT_EQ(layout == 0 ? u->read('D', 130) : u->read('R', 47211), 2);
+            EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2);
+        }
+    }
+}
+
+TEST(Collect, ModeZeroDoesNothing) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 0, false);
+    ASSERT_TRUE(u && r.start());
+    u->resetCounters();
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    EXPECT_EQ(r.channel(1).CollectStep(1, 0, st, raw.data(), 0, 0), TWinSocket::kPollNothing);
+    EXPECT_EQ(u->counters().frames, 0u);
+    EXPECT_EQ(st[0], UnitStatus{});
+}

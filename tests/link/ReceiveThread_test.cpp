@@ -1,0 +1,113 @@
+// The receive threads: unit choice, interval, collect modes, start and stop.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "CollectRig.h"
+
+namespace {
+
+void enable(int unit, int channel, int numerical = 1, int waves = 0) {
+    DBase->UnitComm[unit - 1].Channel = channel;
+    DBase->SetReceiveValue(unit, SpindleReceiveSetting::Numerical, numerical);
+    DBase->SetReceiveValue(unit, SpindleReceiveSetting::Wave, waves);
+    DBase->SetReceiveValue(unit, SpindleReceiveSetting::Enabled, numerical + (waves ? 1 : 0));
+}
+
+struct ThreadRig {
+    LinkRig rig;
+    ScopedDBase db;
+    ThreadRig() {
+        // Every unit on channel 3 and disabled unless a test says otherwise.
+        for (int u = 1; u <= 32; ++u) DBase->UnitComm[u - 1].Channel = 3;
+    }
+};
+
+}  // namespace
+
+TEST(ReceiveThread, IntervalFollowsTheEnabledUnitsOfTheChannel) {
+    ThreadRig r;
+    TReceiveThread t(1);
+    EXPECT_FALSE(t.Prepare(true));  // no unit: never polled
+    EXPECT_FALSE(t.Active());
+    struct Case {
+        int units;
+        int interval;
+    } cases[] = {{1, 300}, {2, 150}, {3, 100}, {7, 42}, {9, 33}, {10, 10}, {20, 10}};
+    for (const Case& c : cases) {
+        for (int u = 1; u <= 32; ++u) enable(u, 3, 0);
+        for (int u = 1; u <= c.units; ++u) enable(u, 1);
+        enable(30, 2);  // another channel's unit does not count
+        EXPECT_TRUE(t.Prepare(false));
+        EXPECT_EQ(t.Interval(), c.interval) << c.units;
+        EXPECT_FALSE(t.Active());
+    }
+}
+
+TEST(ReceiveThread, VisitsTheChannelsUnitsRoundRobin) {
+    ThreadRig r;
+    TReceiveThread t(1);
+    enable(3, 1);
+    enable(7, 1);
+    enable(5, 2);     // another channel
+    enable(9, 1, 0);  // not enabled
+    std::vector<int> visits;
+    for (int u = t.NextUnit(-1), i = 0; i < 5; ++i, u = t.NextUnit(u)) visits.push_back(u);
+    EXPECT_EQ(visits, (std::vector<int>{2, 6, 2, 6, 2}));
+    enable(7, 1, 0);
+    EXPECT_EQ(t.NextUnit(-1), 2);
+    EXPECT_EQ(t.NextUnit(2), 2);
+    EXPECT_EQ(t.NextUnit(31), 2);
+    enable(3, 1, 0);
+    EXPECT_EQ(t.NextUnit(-1), -1);
+}
+
+TEST(ReceiveThread, CollectModes) {
+    ThreadRig r;
+    TReceiveThread t(0);
+    struct Case {
+        int numerical, waves, mode;
+    } cases[] = {{0, 0, 0}, {1, 0, 1}, {1, 1, 2}, {0, 1, 2}, {1, 2, 3}, {0, 2, 3}};
+    for (const Case& c : cases) {
+        enable(4, 0, c.numerical, c.waves);
+        EXPECT_EQ(t.CollectMode(3), c.mode);
+    }
+    EXPECT_EQ(t.CollectMode(-1), 0);
+}
+
+TEST(ReceiveThread, CollectsWhileActiveAndStopsCleanly) {
+    CollectRig r;
+    ASSERT_TRUE(r.addUnit(1, 0, 0, 2, true, 0, 100, 200));
+    ASSERT_TRUE(r.addUnit(2, 0, 1, 0, false));
+    ASSERT_TRUE(r.start());
+    ReceiveThread[0] = new TReceiveThread(0);
+    ASSERT_TRUE(ReceiveThread[0]->Prepare(true));
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(r.results.produceResult(2));
+    }
+    ASSERT_TRUE(waitUntil([] { return DataManager->PendingCount() == 10; }, 10000));
+    UnitStatus st[32];
+    ReceiveThread[0]->CopyStatus(st);
+    EXPECT_EQ(st[0][UnitStatus::Polled], 1);
+    EXPECT_EQ(st[1][UnitStatus::Polled], 1);
+    EXPECT_EQ(st[2][UnitStatus::Polled], 0);
+
+    EXPECT_TRUE(ReceiveThread[0]->Stop());
+    EXPECT_FALSE(ReceiveThread[0]->Active());
+    EXPECT_EQ(WinComms->BusyFlag[0].load(), 0);
+    const uint64_t polls = ReceiveThread[0]->PollCount();
+    ASSERT_TRUE(r.results.produceResult(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(ReceiveThread[0]->PollCount(), polls);  // no poll while inactive
+    EXPECT_EQ(DataManager->PendingCount(), 10);
+
+    // A GUI transfer goes between polls while the thread runs.
+    ASSERT_TRUE(ReceiveThread[0]->Prepare(true));
+    short version = 0;
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(WinComms->ReadWords(1, 1, &version, "R000010", 1));
+        EXPECT_EQ(version, 10250);
+    }
+    ASSERT_TRUE(waitUntil([] { return DataManager->PendingCount() == 11; }, 10000));
+}
