@@ -1,0 +1,139 @@
+// The numerical monitor: rows by work position, spindle and arrival, filters, NG marking.
+#include "results/ui/TCNume.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <cstring>
+#include <memory>
+
+#include "shell/TDBase.h"
+#include "support/TempHome.h"
+
+namespace {
+
+ZEVNUME result(int unit, int program, int index, bool ok, const char* pos = "") {
+    ZEVNUME r;
+    r.SpNo = int16_t(unit);
+    r.PrNo = int16_t(program);
+    r.Indx = index;
+    r.EStep = 1;
+    r.TJud = ok ? 1 : 2;
+    std::strncpy(r.WorkPosName, pos, sizeof r.WorkPosName - 1);
+    return r;
+}
+
+struct MonitorRig {
+    TempHome home;
+    std::unique_ptr<TDBase> db;
+    std::unique_ptr<TCNume> monitor;
+    MonitorRig() {
+        db = std::make_unique<TDBase>();
+        DBase = db.get();
+        monitor = std::make_unique<TCNume>(nullptr);
+        CNume = monitor.get();
+        monitor->show();
+        QApplication::processEvents();
+    }
+    ~MonitorRig() {
+        monitor.reset();
+        DBase = nullptr;
+    }
+    // Stores results oldest first, so the last one given is the newest.
+    void store(std::initializer_list<ZEVNUME> list) {
+        for (const ZEVNUME& r : list) db->StoreNumerical(r);
+    }
+};
+
+}  // namespace
+
+TEST(TCNume, SpindleModeShowsNewestResultPerUnit) {
+    MonitorRig rig;
+    rig.store({result(3, 1, 10, true), result(1, 1, 11, true), result(3, 1, 12, true)});
+    rig.monitor->SetDisplayType(1);
+    ASSERT_EQ(rig.monitor->DataRowCount(), 32);
+    EXPECT_EQ(rig.monitor->CellText(2, 6), "12");  // row of unit 3: the newer result
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "11");
+    EXPECT_EQ(rig.monitor->CellText(1, 4), "02");  // spindle column always numbered
+    EXPECT_EQ(rig.monitor->CellText(1, 6), "");
+}
+
+TEST(TCNume, NewlyArrivedListsNewestFirstAndOneEmptyRow) {
+    MonitorRig rig;
+    rig.monitor->SetDisplayType(2);
+    rig.monitor->RefreshRows();
+    EXPECT_EQ(rig.monitor->DataRowCount(), 1);
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "");
+    rig.store({result(1, 1, 1, true), result(2, 1, 2, true), result(3, 0, 3, true),
+               result(4, 1, 4, false)});
+    rig.monitor->RefreshRows();
+    ASSERT_EQ(rig.monitor->DataRowCount(), 3);  // program 0 is skipped
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "4");
+    EXPECT_EQ(rig.monitor->CellText(1, 6), "2");
+    EXPECT_EQ(rig.monitor->CellText(2, 6), "1");
+}
+
+TEST(TCNume, WorkPositionModeMatchesNamesFirstOfEquals) {
+    MonitorRig rig;
+    std::strcpy(rig.db->WorkPositionNames[0], "FRONT");
+    std::strcpy(rig.db->WorkPositionNames[1], "REAR");
+    std::strcpy(rig.db->WorkPositionNames[2], "REAR");
+    rig.store({result(5, 1, 50, true, "REAR"), result(6, 1, 60, true, "NOWHERE"),
+               result(7, 1, 70, true, "FRONT")});
+    rig.monitor->SetDisplayType(0);
+    EXPECT_EQ(rig.monitor->CellText(0, 3), "FRONT");
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "70");
+    EXPECT_EQ(rig.monitor->CellText(1, 6), "50");
+    EXPECT_EQ(rig.monitor->CellText(2, 3), "REAR");
+    EXPECT_EQ(rig.monitor->CellText(2, 6), "");  // second equal name stays empty
+    for (int r = 0; r < 32; ++r) EXPECT_NE(rig.monitor->CellText(r, 6), "60");
+}
+
+TEST(TCNume, JudgeFilterAndUnitSwitches) {
+    MonitorRig rig;
+    rig.store({result(1, 1, 1, true), result(2, 1, 2, false), result(3, 2, 3, true)});
+    rig.monitor->SetDisplayType(2);
+    rig.monitor->DisplayFilter[63] = 2;  // NG only
+    rig.monitor->RefreshRows();
+    ASSERT_EQ(rig.monitor->DataRowCount(), 1);
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "2");
+    rig.monitor->DisplayFilter[63] = 1;  // OK only
+    rig.monitor->DisplayFilter[0] = 0;   // unit 1 off
+    rig.monitor->DisplayFilter[33] = 0;  // program 2 off
+    rig.monitor->RefreshRows();
+    EXPECT_EQ(rig.monitor->DataRowCount(), 1);
+    EXPECT_EQ(rig.monitor->CellText(0, 6), "");
+}
+
+TEST(TCNume, NgValuesAndJudgeAreMarked) {
+    MonitorRig rig;
+    ZEVNUME ng = result(1, 1, 1, false);
+    ng.JudgeBits[0] = 0x0200;  // final word, bit 1 in the high byte: F.Time
+    ZEVNUME ok = result(2, 1, 2, true);
+    rig.store({ok, ng});
+    rig.monitor->SetDisplayType(2);
+    rig.monitor->RefreshRows();
+    EXPECT_TRUE(rig.monitor->CellMarked(0, 14));   // F.Time
+    EXPECT_TRUE(rig.monitor->CellMarked(0, 8));    // Judge
+    EXPECT_FALSE(rig.monitor->CellMarked(0, 12));  // F.Torque
+    EXPECT_FALSE(rig.monitor->CellMarked(1, 8));
+    EXPECT_FALSE(rig.monitor->CellMarked(1, 14));
+    EXPECT_EQ(rig.monitor->CellText(0, 8), "NG");
+}
+
+TEST(TCNume, ColumnSwitchesAndSettingsSurviveReopen) {
+    MonitorRig rig;
+    rig.monitor->ColumnShown[5] = 0;
+    rig.monitor->ApplyColumns();
+    rig.monitor->SetDisplayType(1);
+    rig.monitor->DisplayFilter[63] = 2;
+    rig.monitor->close();
+    rig.monitor = std::make_unique<TCNume>(nullptr);
+    rig.monitor->show();
+    QApplication::processEvents();
+    EXPECT_EQ(rig.monitor->ColumnShown[5], 0);
+    EXPECT_EQ(rig.monitor->ColumnShown[4], 1);
+    EXPECT_EQ(rig.monitor->ColumnWidths[0], 150);
+    EXPECT_EQ(rig.monitor->DisplayTypeIndex(), 1);
+    EXPECT_EQ(rig.monitor->DisplayFilter[63], 2);
+}
