@@ -7,11 +7,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "library/LibraryTestSupport.h"
+#include "platform/Endian.h"
 #include "sim/UnitSimulator.h"
 
 using namespace libtest;
@@ -37,6 +40,71 @@ void sendJunk(int port, int count) {
     }
     close(fd);
 }
+
+// A unit that answers the way the controllers do: to the LAN port at the sender's address,
+// whatever port the request came from. Reads give the words (word number + i).
+class LanPortUnit {
+public:
+    LanPortUnit(const std::string& address, int port) : port_(port) {
+        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+        int on = 1;
+        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        timeval tv{0, 10000};
+        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        thread_ = std::thread([this] { run(); });
+    }
+    ~LanPortUnit() {
+        stop_ = true;
+        thread_.join();
+        close(fd_);
+    }
+    bool bound() const { return bound_; }
+    int answered() const { return answered_; }
+
+private:
+    void run() {
+        uint8_t in[2048];
+        while (!stop_) {
+            sockaddr_in from{};
+            socklen_t len = sizeof from;
+            ssize_t n = recvfrom(fd_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &len);
+            if (n < 19) continue;
+            std::vector<uint8_t> out;
+            if (in[9] == 'W') {
+                out = {0x06, in[6]};
+            } else {
+                const uint32_t word = endian::getU32BE(in + 11);
+                const int count = endian::getU16BE(in + 15);
+                out.assign(size_t(2 * count + 11), 0);
+                out[0] = out[1] = out[2] = 0x16;
+                out[3] = 0x02;
+                out[4] = in[4];
+                out[5] = in[5];
+                out[6] = in[6];
+                endian::putU16BE(&out[7], uint16_t(2 * count));
+                for (int i = 0; i < count; ++i)
+                    endian::putU16BE(&out[9 + 2 * size_t(i)], uint16_t(word + uint32_t(i)));
+                out[9 + 2 * size_t(count)] = 0x03;
+                out[10 + 2 * size_t(count)] = UnitSimulator::checksum(out.data(), 9 + 2 * count);
+            }
+            from.sin_port = htons(uint16_t(port_));  // to the LAN port, not the sending port
+            sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+            ++answered_;
+        }
+    }
+
+    int port_;
+    int fd_ = -1;
+    bool bound_ = false;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> answered_{0};
+    std::thread thread_;
+};
 
 class CrelmoUdp : public ::testing::Test {
 protected:
@@ -114,6 +182,18 @@ TEST_F(CrelmoUdp, WritesAndReads491WordsInTwoFrames) {
     EXPECT_EQ(e.Counter[COMERR::WriteAnswers], 2);
     EXPECT_EQ(e.Counter[COMERR::ChecksumVerifications], 2);
     EXPECT_FALSE(std::filesystem::exists(logFile(home.path())));  // nothing went wrong
+}
+
+TEST_F(CrelmoUdp, RepliesToTheLanPortAreTaken) {
+    LanPortUnit unit(loopbackNet() + ".7", port);
+    ASSERT_TRUE(unit.bound());
+    Crelmo& c = open();
+    short w[3] = {9, 9, 9};
+    ASSERT_TRUE(c.ZEVWrite(7, 1, w, "R000100", 3));
+    ASSERT_TRUE(c.ZEVRead(7, 2, w, "R000100", 3));
+    EXPECT_EQ(w[0], 103);
+    EXPECT_EQ(w[2], 105);
+    EXPECT_EQ(unit.answered(), 2);
 }
 
 TEST_F(CrelmoUdp, BlockAddressingAndZeroCount) {
