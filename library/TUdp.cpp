@@ -119,8 +119,10 @@ int TUdp::Receive(SocketSet& set, int /*port*/, char* buffer, int size, const ch
     using Clock = std::chrono::steady_clock;
     const auto deadline =
         Clock::now() + std::chrono::milliseconds(readTimeout_ < 0 ? 0 : readTimeout_);
-    for (;;) {
+    for (bool first = true;; first = false) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Once the time-out has passed, stray datagrams no longer keep the wait going.
+        if (!first && left.count() <= 0) return 0;
         int fd = -1;
         if (WaitFor(set, left.count() < 0 ? 0 : int(left.count()), &fd) <= 0 || fd < 0) return 0;
         sockaddr_in peer{};
