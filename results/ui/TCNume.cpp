@@ -155,9 +155,11 @@ void TCNume::FormSettings(int mode) {
     const std::string s = "CNume";
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (mode == 0) {
+        // Without saved settings the window takes its design size (frame included).
+        const QSize design = QSize(900, 520) + (frame->size() - size());
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
-        frame->resize(ini.readInteger(s, "FormWidth", frame->width()),
-                      ini.readInteger(s, "FormHeight", frame->height()));
+        frame->resize(ini.readInteger(s, "FormWidth", design.width()),
+                      ini.readInteger(s, "FormHeight", design.height()));
         for (int c = 0; c < Columns; ++c) {
             ColumnWidths[c] = ui->StringGrid->columnWidth(c) > 0 ? ui->StringGrid->columnWidth(c)
                                                                  : ColumnWidths[c];

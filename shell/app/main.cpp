@@ -4,8 +4,13 @@
 //   Ostelin --demo [--home DIR] [--units N]
 //                              simulated units on loopback and a demo home folder
 //                              (default: ostelin-demo in the temporary folder)
+//   --screenshot FILE [--after SECONDS]
+//                              saves a picture of the main window after SECONDS (default 8)
+//                              and ends the program (used by scripts/screenshot.sh)
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
+#include <QTimer>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -27,6 +32,12 @@ int intArg(int argc, char** argv, const char* name, int def) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
     return def;
+}
+
+QString stringArg(int argc, char** argv, const char* name) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], name) == 0) return QString::fromLocal8Bit(argv[i + 1]);
+    return {};
 }
 
 // The windows of this build, by their menu Tags.
@@ -70,6 +81,15 @@ int main(int argc, char** argv) {
         {
             TMain main;
             main.show();
+            const QString shot = stringArg(argc, argv, "--screenshot");
+            if (!shot.isEmpty()) {
+                const int after = std::max(1, intArg(argc, argv, "--after", 8));
+                QTimer::singleShot(after * 1000, &main, [&main, shot] {
+                    if (!main.grab().save(shot, "PNG"))
+                        std::fprintf(stderr, "Ostelin: cannot write %s\n", qPrintable(shot));
+                    main.close();
+                });
+            }
             rc = app.exec();
         }
         sim.Stop();
