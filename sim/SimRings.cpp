@@ -57,14 +57,18 @@ void SimRings::MirrorHistoryIndex(SimUnit& unit) {
     };
     auto last = std::make_shared<Last>();
     unit.addReadHook([last](SimUnit& u, char area, uint32_t word, int count) {
-        if (area != 'R' || !Layout0(u)) return;
+        if (area != 'R') return;
+        const bool layout0 = Layout0(u);
+        // Layout 0 takes the write index from the index block; layout 1 keeps it in place.
         auto mirror = [&](uint32_t target, uint32_t source, int& previous) {
             if (word > target || word + uint32_t(count) <= target) return;
-            const int now = u.read('D', source);
+            const int now = layout0 ? u.read('D', source) : u.read('R', target);
             if (now < previous) u.write('R', target + 2, 1);
             previous = now;
-            u.write('R', target, uint16_t(now));
-            u.write('R', target + 1, 0);
+            if (layout0) {
+                u.write('R', target, uint16_t(now));
+                u.write('R', target + 1, 0);
+            }
         };
         mirror(47210, 133, last->numerical);
         mirror(47213, 134, last->wave);

@@ -60,3 +60,17 @@ TEST_F(OpsTest, HistoryIndexMirroredFromTheLayoutZeroBlock) {
     EXPECT_EQ(out[2].Indx, 1);
     EXPECT_EQ(unit(1).read('R', 47212), 1);
 }
+
+TEST_F(OpsTest, HistoryWrapFlagOfALayoutOneUnit) {
+    SimRings::MirrorHistoryIndex(unit(1));
+    DBase->SetReceiveValue(1, SpindleReceiveSetting::RingLayout, 1);
+    unit(1).write('R', 10, 10350);
+    unit(1).write('R', 47213, 24);
+    std::vector<ZEVWAVE> out(25);
+    ASSERT_TRUE(wc->ReadWaveHistory(1, out.data(), 0, nullptr, nullptr, 25));
+    EXPECT_EQ(ui.maxima[1], 24);
+    unit(1).write('R', 47213, 1);  // the unit went on past the end of its ring
+    ASSERT_TRUE(wc->ReadWaveHistory(1, out.data(), 0, nullptr, nullptr, 25));
+    EXPECT_EQ(ui.maxima[1], 25);
+    EXPECT_EQ(unit(1).read('R', 47215), 1);
+}
