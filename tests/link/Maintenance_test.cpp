@@ -58,6 +58,10 @@ TEST_F(OpsTest, BackupReceiveAndRestoreRoundTrip) {
     EXPECT_EQ(unit(2).read('R', 519058), Pattern(519058, 2));  // beyond the 31 blocks: untouched
     EXPECT_EQ(unit(2).read('D', 8601), 1);
     EXPECT_EQ(unit(1).read('D', 8601), 0);  // not a target
+    std::vector<std::string> history;
+    ASSERT_TRUE(TDBase::ReadOperationHistory(history));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_NE(history[0].find("\"Test window\",\"02\""), std::string::npos) << history[0];
     // Received back from unit 2, the image is the same.
     auto again = std::make_unique<BackupImage>();
     ASSERT_EQ(wc->TransferBackup(2, nullptr, nullptr, 0, *again), 0);
