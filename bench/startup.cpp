@@ -1,0 +1,83 @@
+// Start-up time of the program to a shown main window (first idle actions done), and resident
+// memory after 10,000 collected results from 32 simulated units on loopback.
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/Home.h"
+#include "results/ui/TCNume.h"
+#include "shell/app/TDemo.h"
+#include "shell/ui/TMain.h"
+
+namespace {
+long statusKb(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key) + 1);
+    return -1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("ostelin-bench-startup-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    home::set(dir);
+    constexpr int kUnits = 32;
+    constexpr long kTarget = 10000;
+    TDemo::PrepareHome(kUnits);
+    TDemo sim;
+    if (!sim.Start(kUnits, 30.0)) {
+        std::fprintf(stderr, "simulated units could not start\n");
+        return 1;
+    }
+    long stored = 0;
+    TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* m) {
+                                     auto* w = new TCNume(m);
+                                     m->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterResultView({[&stored](const ZEVWAVE&) { ++stored; },
+                               [] {
+                                   if (CNume) CNume->RefreshRows();
+                               }});
+    {
+        QElapsedTimer t;
+        t.start();
+        TMain main;
+        main.show();
+        // The first idle actions (collection on, monitor opened) belong to the start-up.
+        while (!main.Timer(3)->isActive()) QApplication::processEvents();
+        const double startupMs = double(t.nsecsElapsed()) / 1e6;
+        std::printf("startup to shown main window: %.1f ms (goal < 1000 ms)\n", startupMs);
+        std::fflush(stdout);
+
+        QElapsedTimer run;
+        run.start();
+        while (stored < kTarget && run.elapsed() < 180000) {
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        std::printf("results collected and stored: %ld in %.1f s (%.0f per second)\n", stored,
+                    run.elapsed() / 1000.0, stored * 1000.0 / std::max<qint64>(1, run.elapsed()));
+        std::printf("resident memory after %ld results: %.1f MB (peak %.1f MB, goal < 150 MB)\n",
+                    stored, statusKb("VmRSS:") / 1024.0, statusKb("VmHWM:") / 1024.0);
+        main.close();
+    }
+    sim.Stop();
+    std::filesystem::remove_all(dir);
+    return 0;
+}
