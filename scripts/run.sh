@@ -8,6 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh"
 build=${BUILD_DIR:-$root/build}
 if [ -x "$build/shell/app/Ostelin" ]; then
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+        # No screen to show the window on: take a picture of the demo instead.
+        echo "run.sh: no display; saving a screenshot of the demo with scripts/screenshot.sh" >&2
+        exec "$root/scripts/screenshot.sh"
+    fi
     exec "$build/shell/app/Ostelin" "$@"
 fi
 # Until the main window lands: the unit simulator and a link check against it.
