@@ -419,3 +419,28 @@ TEST_F(OpsTest, AmplifierCalibrationPresets) {
     EXPECT_EQ(back.firstWord(8), 0x1234);
     EXPECT_EQ(unit(1).read('C', 365), 0);
 }
+
+TEST_F(OpsTest, AnybusTypeFiveHandshakeAndConnectedTool) {
+    unit(1).write('R', 13, 5);
+    unit(1).write('R', 16, uint16_t(10 << 8 | 1));
+    unit(1).write('C', 800, uint16_t(172 << 8 | 16));
+    unit(1).write('C', 801, uint16_t(0 << 8 | 9));
+    AnybusSettingsBlock s;
+    EXPECT_FALSE(wc->TransferAnybusSettings(1, s, 0));  // the module never answers
+    unit(1).addWriteHook([](SimUnit& u, char area, uint32_t word, int) {
+        if (area == 'C' && word == 114) u.write('C', 114, 0);
+    });
+    ASSERT_TRUE(wc->TransferAnybusSettings(1, s, 0));
+    const uint8_t ip[4] = {172, 16, 0, 9};  // the module's current address
+    EXPECT_EQ(0, std::memcmp(s.ipAddress, ip, 4));
+    EXPECT_EQ(s.deviceType, 5);
+
+    const uint8_t type[16] = {'N', 'U', 'T', 'R', 'U', 'N', 'N', 'E', 'R', 0};
+    SimPutSwappedText(unit(1), 'R', 218, type, 16);
+    unit(1).write('R', 10, 10233);
+    std::string tool;
+    int version = 0;
+    ASSERT_TRUE(wc->ReadConnectedTool(1, tool, version));
+    EXPECT_EQ(tool, "NUTRUNNER");
+    EXPECT_EQ(version, 10233);
+}

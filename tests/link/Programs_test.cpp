@@ -412,6 +412,14 @@ TEST_F(OpsTest, ProofreadAndCalWords) {
     ASSERT_TRUE(wc->WriteMotorParameters(1, m));
     EXPECT_EQ(unit(1).read32('C', 310), 0x18000u);
     EXPECT_EQ(unit(1).read32('C', 312), 0xFFFFFFFEu);
+    ASSERT_TRUE(wc->WriteToolSwitch(1, 0, true));
+    EXPECT_EQ(unit(1).read('C', 467), 2);
+    ASSERT_TRUE(wc->WriteToolSwitch(1, 37, false));
+    EXPECT_EQ(unit(1).read('C', 466), 37);
+    ASSERT_TRUE(wc->SetToolLinkMode(1, 2));
+    ASSERT_TRUE(wc->SetToolLinkFlag(1, 1));
+    EXPECT_EQ(unit(1).read('C', 425), 2);
+    EXPECT_EQ(unit(1).read('D', 8616), 1);
     int on = 1;
     ASSERT_TRUE(wc->SwitchCalSignal(1, on, 1));
     EXPECT_EQ(commands(1).commands().back(), 10);
