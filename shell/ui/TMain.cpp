@@ -53,6 +53,7 @@ const char* const kStateTexts[9] = {"",        "Error",   "Initial",
 bool isDirectCommand(int tag) {
     switch (tag) {
         case 1060:
+        case 4030:
         case 6011:
         case 7020:
         case 7030:
@@ -574,6 +575,10 @@ void TMain::MenuItemClick(QObject* sender) {
     switch (tag) {
         case 1060:
             close();
+            return;
+        case 4030:
+            // A broadcast to every unit: always asked first.
+            if (Msge->AskYesNo(61) == TMsge::IDYES) WinComms->ResetErrors(255, 2);
             return;
         case CollectTag:
             collect(sender);

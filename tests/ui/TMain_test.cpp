@@ -283,3 +283,16 @@ TEST(TMainStatusBar, LanAddressPanel) {
     TWinComms::ReadLanAddress(ip1, ip2, ip3, &fourth);
     EXPECT_EQ(rig.main->PanelText(1), QString("%1.%2.%3+3.*").arg(ip1).arg(ip2).arg(ip3 - 1));
 }
+
+TEST(TMainDispatch, ErrorResetAsksFirst) {
+    MainRig rig;
+    rig.start();
+    QAction* reset = rig.main->ActionByTag(4030);
+    ASSERT_TRUE(reset->isEnabled());
+    rig.messages.setAnswer(TMsge::IDNO);
+    reset->trigger();
+    ASSERT_EQ(rig.messages.boxes.size(), 1);
+    EXPECT_EQ(rig.messages.boxes[0].number, 61);
+    EXPECT_EQ(rig.messages.boxes[0].flags & 0xF, unsigned(TMsge::MB_YESNO));
+    EXPECT_EQ(rig.messages.boxes[0].flags & TMsge::MB_DEFBUTTON2, 0u);  // Yes is the default
+}

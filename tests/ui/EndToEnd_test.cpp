@@ -1,0 +1,177 @@
+// The program against simulated units on loopback for a bounded time: every result the units
+// produce ends up exactly once in the day's database and in the numerical CSV file, also the
+// ones still queued when the program is closed.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+
+#include "UiTestSupport.h"
+#include "link/TDataManager.h"
+#include "link/TReceiveThread.h"
+#include "platform/CommaText.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "results/TDBModule.h"
+#include "shell/SpindleReceiveSetting.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TMain.h"
+#include "sim/SimResults.h"
+#include "sim/UnitSimulator.h"
+#include "support/TempHome.h"
+
+namespace {
+
+constexpr int kUnits = 4;
+constexpr int kPerUnit = 12;
+
+struct Rig {
+    TempHome home;
+    MessageRecorder messages{TMsge::IDNO};
+    std::string simBase;
+    std::array<int, 4> ports{};
+    std::unique_ptr<UnitSimulator> sim;
+    std::unique_ptr<SimResults> results;
+    long stored = 0;
+
+    Rig() {
+        const std::string lan = uniqueLoopbackBase();  // "127.X.Y.*"
+        simBase = lan.substr(0, lan.size() - 2);
+        const int base = uniquePortBase();
+        IniFile ini(home::file("Ostelin.zin"));
+        ini.writeString("Communication", "LAN_IPAddress", lan);
+        for (int c = 0; c < 4; ++c) {
+            ports[size_t(c)] = base + c;
+            ini.writeInteger("PortArray", std::to_string(c + 1), base + c);
+        }
+        for (int u = 1; u <= 32; ++u) {
+            char key[8];
+            std::snprintf(key, sizeof key, "%02d", u);
+            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
+        }
+        ini.writeString("CSV save", "Numerical", "1");
+        std::filesystem::create_directories(home.path() / "Data");
+        IniFile(home::file("FolderSetting.zin"))
+            .writeString("FolderSetting", "DataSave", (home.path() / "Data").string() + "/");
+        IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
+        {
+            auto db = std::make_unique<TDBase>();
+            for (int u = 1; u <= 32; ++u) {
+                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= kUnits);
+                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= kUnits);
+                db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
+                db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 0);
+            }
+            db->ReceiveSettings(1);
+        }
+        sim = std::make_unique<UnitSimulator>(simBase, ports);
+        for (int u = 1; u <= kUnits; ++u) sim->addUnit(u, (u - 1) % 4);
+        results = std::make_unique<SimResults>(*sim);
+        SimResultConfig cfg;
+        cfg.ngPercent = 30;
+        for (int u = 1; u <= kUnits; ++u) results->attach(u, cfg);
+        sim->start();
+        TMain::ClearRegistrations();
+        TMain::RegisterResultView({[this](const ZEVWAVE&) { ++stored; }, nullptr});
+    }
+    ~Rig() {
+        TMain::ClearRegistrations();
+        sim->stop();
+    }
+    void run(int ms) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(2);
+        }
+    }
+    std::multiset<std::pair<int, int>> produced() const {
+        std::multiset<std::pair<int, int>> out;
+        for (int u = 1; u <= kUnits; ++u)
+            for (const auto& r : results->log(u)) out.insert({r.unit, r.index});
+        return out;
+    }
+};
+
+std::multiset<std::pair<int, int>> databaseRows(const std::filesystem::path& dataDir) {
+    std::multiset<std::pair<int, int>> rows;
+    TDBModule db;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+        if (e.path().extension() != ".mdb") continue;
+        // An open query stands on its first row.
+        if (!db.OpenQuery(e.path().string(), SqlStatement{})) continue;
+        ZEVNUME n;
+        do {
+            if (db.GetNumerical(n)) rows.insert({n.SpNo, n.Indx});
+        } while (db.NextRow());
+        db.CloseQuery();
+        EXPECT_EQ(db.CountRows(e.path().string(), SqlStatement{}), int(rows.size()));
+    }
+    return rows;
+}
+
+std::multiset<std::pair<int, int>> csvRows(const std::filesystem::path& dataDir) {
+    std::multiset<std::pair<int, int>> rows;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir)) {
+        if (e.path().extension() != ".csv") continue;
+        std::ifstream in(e.path());
+        std::string line;
+        std::getline(in, line);  // header
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            auto items = commatext::split(line);
+            if (items.size() > 6) rows.insert({std::stoi(items[4]), std::stoi(items[6])});
+        }
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(EndToEnd, EveryProducedResultStoredOnceInDatabaseAndCsv) {
+    Rig rig;
+    auto main = std::make_unique<TMain>();
+    main->show();
+    rig.run(300);
+    ASSERT_TRUE(main->Collecting());
+    for (int i = 0; i < kPerUnit; ++i) {
+        for (int u = 1; u <= kUnits; ++u) rig.results->produceResult(u);
+        rig.run(60);
+    }
+    QElapsedTimer t;
+    t.start();
+    while (rig.stored < kUnits * kPerUnit && t.elapsed() < 20000) rig.run(50);
+    EXPECT_EQ(rig.stored, kUnits * kPerUnit);
+    // Some more results wait in the queue (the pump held back) when the program is closed:
+    // they are stored before the queue goes.
+    main->Timer(2)->stop();
+    for (int u = 1; u <= kUnits; ++u) rig.results->produceResult(u);
+    t.restart();
+    while (DataManager->PendingCount() < kUnits && t.elapsed() < 10000) rig.run(20);
+    ASSERT_EQ(DataManager->PendingCount(), kUnits);
+    EXPECT_EQ(main->StoreErrorText(), "");
+    main->close();
+    main.reset();
+    rig.sim->stop();
+
+    const auto produced = rig.produced();
+    ASSERT_GE(produced.size(), size_t(kUnits * kPerUnit));
+    const auto db = databaseRows(rig.home.path() / "Data");
+    const auto csv = csvRows(rig.home.path() / "Data");
+    // Collected results all came from the units, once each, in both stores alike.
+    EXPECT_EQ(db, csv);
+    for (const auto& key : db) EXPECT_EQ(db.count(key), 1u) << key.first << "/" << key.second;
+    for (const auto& key : db) EXPECT_EQ(produced.count(key), 1u);
+    // Every result made while collection was on arrived.
+    EXPECT_EQ(db.size(), produced.size());
+    EXPECT_EQ(db.size(), size_t(kUnits * (kPerUnit + 1)));
+}
