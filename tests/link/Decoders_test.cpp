@@ -198,3 +198,53 @@ TEST(Decoders, ClearedRawResultIsRejected) {
     EXPECT_FALSE(dm.ConvertResult(w.get(), raw.data(), 0));
     EXPECT_EQ(w->Nume.SpNo, 0);
 }
+
+#include "LinkTestRig.h"
+
+TEST(Decoders, HistoryDecodersLookChannelItemsUpInTheWaveSelectList) {
+    TempHome home;
+    ScopedDBase db;
+    TWinComms comms;
+    comms.WaveSelect = {{5, 3, "Current"}, {12, 1, "Speed"}};
+    rawbuild::Fields f;
+    const int32_t base[4] = {1000, 2000, 3000, 4000};
+    for (int layout : {0, 1}) {
+        // Channel 3 names item 0x85: the whole byte (133) is not in the list, so the channel
+        // stays 0; channel 4 names item 12 (divided by 1).
+        auto raw = rawbuild::wave(f, layout, 10, base, 0x85, 12);
+        auto w = std::make_unique<ZEVWAVE>();
+        ASSERT_TRUE(layout == 0 ? comms.DecodeWave(w.get(), raw.data())
+                                : comms.DecodeWave54(w.get(), raw.data()));
+        EXPECT_EQ(w->Nume.WaveCnt, 0);  // not set by the history decoders
+        EXPECT_EQ(w->sampleCount(), 10);
+        EXPECT_FLOAT_EQ(w->Ch[0][1], 10.01f);
+        EXPECT_FLOAT_EQ(w->Ch[2][1], 0.0f);
+        EXPECT_FLOAT_EQ(w->Ch[3][1], 4001.0f);
+        EXPECT_EQ(w->Nume.NoJudgeMask, 0);
+
+        ZEVNUME n;
+        ASSERT_TRUE(layout == 0 ? comms.DecodeNumerical(&n, raw.data())
+                                : comms.DecodeNumerical54(&n, raw.data()));
+        EXPECT_EQ(n, w->Nume);
+        EXPECT_STREQ(n.ModelType, layout == 0 ? "ABC" : "");
+
+        // The collected form takes the low 7 bits (item 5, divided by 100).
+        TDataManager dm;
+        dm.LoadFactorTable(comms.WaveSelect);
+        std::vector<short> collected(8140, 0);
+        if (layout == 0)
+            collected = raw;
+        else
+            TWinSocket::PackRawResult(collected.data(), raw.data());
+        ASSERT_TRUE(dm.ConvertResult(w.get(), collected.data(), layout));
+        EXPECT_FLOAT_EQ(w->Ch[2][1], 30.01f);
+        EXPECT_EQ(w->Nume.WaveCnt, 10);
+    }
+    // A record with a unit out of range is refused and left cleared.
+    auto raw = rawbuild::wave(f, 0, 10, base, 1, 2);
+    raw[0] = 0x2105;
+    auto w = std::make_unique<ZEVWAVE>();
+    EXPECT_FALSE(comms.DecodeWave(w.get(), raw.data()));
+    EXPECT_EQ(w->Nume.SpNo, 0);
+    EXPECT_EQ(w->sampleCount(), 0);
+}
