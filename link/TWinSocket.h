@@ -115,6 +115,16 @@ private:
                           int layout);
     int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode);
     int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode);
+    // What one poll takes: whether a record was read, and which read indices advance.
+    struct Taken {
+        bool read = false;
+        bool numerical = false;
+        bool wave = false;
+    };
+    int TakeEntries(int unit, int group, int layout, int mode, int r, int q, bool newNum,
+                    bool newWave, short* dst, Taken& taken);
+    bool ReadNumericalEntry(int unit, int group, int layout, int entry, short* dst);
+    bool ReadWaveEntry(int unit, int group, int layout, int mode, int entry, short* dst);
     bool ConfirmNumericalAlone(int unit, int entry);
     void DropIfWaveCameFirst(int unit, short* record);
     void NoteWave(int unit, const short* record, bool numericalToo);

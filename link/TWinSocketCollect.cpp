@@ -191,6 +191,72 @@ int TWinSocket::CollectStep(int unit, int group, UnitStatus* status, short* raw,
                        : CollectLayout0(unit, group, st, raw, mode);
 }
 
+bool TWinSocket::ReadNumericalEntry(int unit, int group, int layout, int entry, short* dst) {
+    const int words = layout == 1 ? rawresult::kNumeWords1 : rawresult::kNumeWords0;
+    return ReadWords(unit, group, entry + 1, dst, kNumericalRing, words) == kDone;
+}
+
+bool TWinSocket::ReadWaveEntry(int unit, int group, int layout, int mode, int entry, short* dst) {
+    const int words = layout == 1 ? rawresult::kWaveWords1 : rawresult::kWaveWords0;
+    int code;
+    if (mode == 2) {
+        // Torque and angle only: the front of the record, addressed by its own word number.
+        char address[16];
+        std::snprintf(address, sizeof address, "R%06d", kWaveRingWord + words * entry);
+        code = ReadWords(unit, group, 1, dst, address,
+                         layout == 1 ? rawresult::kTwoChannelWords1 : rawresult::kTwoChannelWords0);
+    } else {
+        code = ReadWords(unit, group, entry + 1, dst, kWaveRing, words);
+    }
+    return code == kDone && validCount(rawresult::sampleCountOf(dst, layout));
+}
+
+int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, int q, bool newNum,
+                            bool newWave, short* dst, Taken& taken) {
+    taken = Taken{false, newNum, newWave};
+    if (mode == 1) {
+        // Numerical results only: new waves are passed over.
+        if (!newNum) return newWave ? kPollNewData : kPollNothing;
+        taken.read = true;
+        return ReadNumericalEntry(unit, group, layout, r, dst) ? kPollNewData : kPollFailed;
+    }
+    if (newWave) {
+        // A wave carries its own numerical part. The numerical entry at the read index is read
+        // too, so that the two rings stay paired by the results' running index.
+        short num[rawresult::kNumeWords0] = {};
+        if (newNum && !ReadNumericalEntry(unit, group, layout, r, num)) return kPollFailed;
+        if (!ReadWaveEntry(unit, group, layout, mode, q, dst)) return kPollFailed;
+        taken.read = true;
+        if (newNum) {
+            const int16_t d =
+                int16_t(uint16_t(num[rawresult::kIndex]) - uint16_t(dst[rawresult::kIndex]));
+            if (d < 0) {
+                // The numerical entry is an older result that has no wave: it goes first, alone,
+                // and the wave waits for the next poll.
+                const int words = layout == 1 ? rawresult::kWaveWords1 : rawresult::kWaveWords0;
+                std::fill(dst, dst + words, short(0));
+                std::copy(num, num + rawresult::kNumeWords0, dst);
+                taken.numerical = true;
+                taken.wave = false;
+                numericalAlone_[unit - 1] = 0;
+                return kPollNewData;
+            }
+            // d > 0: the wave's numerical entry was consumed before; the one at the read index
+            // belongs to a later result and stays.
+            if (d > 0) taken.numerical = false;
+        }
+        NoteWave(unit, dst, newNum);
+        return kPollNewData;
+    }
+    if (!newNum) return kPollNothing;
+    // A numerical entry with no wave waiting is collected on its own.
+    if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
+    taken.read = true;
+    if (!ReadNumericalEntry(unit, group, layout, r, dst)) return kPollFailed;
+    DropIfWaveCameFirst(unit, dst);
+    return kPollNewData;
+}
+
 int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode) {
     const int numSize = ringSize_[0][0], waveSize = ringSize_[0][1];
     short block[kIndexBlockWords0] = {};
@@ -216,46 +282,17 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
         p = PendingWriteBack{};
     }
 
-    const bool newNum = r != w, newWave = q != wq;
-    int result = kPollNothing;
-    bool read = false;
-    if (mode == 1 && newNum) {
-        result = ReadWords(unit, group, r + 1, raw, kNumericalRing, rawresult::kNumeWords0) == kDone
-                     ? kPollNewData
-                     : kPollFailed;
-        read = true;
-    }
-    if (newWave && (mode == 2 || mode == 3)) {
-        int code;
-        if (mode == 2) {
-            char address[16];
-            std::snprintf(address, sizeof address, "R%06d", kWaveRingWord + 8140 * q);
-            code = ReadWords(unit, group, 1, raw, address, rawresult::kTwoChannelWords0);
-        } else {
-            code = ReadWords(unit, group, q + 1, raw, kWaveRing, rawresult::kWaveWords0);
-        }
-        result = code == kDone && validCount(rawresult::sampleCountOf(raw, 0)) ? kPollNewData
-                                                                               : kPollFailed;
-        if (result == kPollNewData) NoteWave(unit, raw, newNum);
-        read = true;
-    } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
-        if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
-        result = ReadWords(unit, group, r + 1, raw, kNumericalRing, rawresult::kNumeWords0) == kDone
-                     ? kPollNewData
-                     : kPollFailed;
-        if (result == kPollNewData) DropIfWaveCameFirst(unit, raw);
-        read = true;
-    }
-    if (result == kPollFailed) return kPollFailed;
-    if (!newNum && !newWave) return kPollNothing;
+    Taken t;
+    const int result = TakeEntries(unit, group, 0, mode, r, q, r != w, q != wq, raw, t);
+    if (result != kPollNewData) return result;
 
-    const int r2 = newNum ? advance(r, numSize) : r;
-    const int q2 = newWave ? advance(q, waveSize) : q;
+    const int r2 = t.numerical ? advance(r, numSize) : r;
+    const int q2 = t.wave ? advance(q, waveSize) : q;
     short back[3] = {short(r2), short(q2), 1};
     if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) {
-        if (!read) return kPollFailed;  // only passed-over entries: simply again next time
+        if (!t.read) return kPollFailed;  // only passed-over entries: simply again next time
         // The record is in hand: deliver it, and finish the write-back at the next poll.
-        p = PendingWriteBack{true, 0, newNum, newWave, r, r2, q, q2};
+        p = PendingWriteBack{true, 0, t.numerical, t.wave, r, r2, q, q2};
     }
     return kPollNewData;
 }
@@ -288,59 +325,27 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
         p = PendingWriteBack{};
     }
 
-    const bool newNum = r != w, newWave = q != wq;
-    int result = kPollNothing;
-    bool read = false;
-    if (mode == 1 && newNum) {
-        result = ReadWords(unit, group, r + 1, buf, kNumericalRing, rawresult::kNumeWords1) == kDone
-                     ? kPollNewData
-                     : kPollFailed;
-        read = true;
-    }
-    if (newWave && (mode == 2 || mode == 3)) {
-        int code;
-        if (mode == 2) {
-            char address[16];
-            std::snprintf(address, sizeof address, "R%06d", kWaveRingWord + 8130 * q);
-            code = ReadWords(unit, group, 1, buf, address, rawresult::kTwoChannelWords1);
-        } else {
-            code = ReadWords(unit, group, q + 1, buf, kWaveRing, rawresult::kWaveWords1);
-        }
-        result = code == kDone && validCount(rawresult::sampleCountOf(buf, 1)) ? kPollNewData
-                                                                               : kPollFailed;
-        if (result == kPollNewData) NoteWave(unit, buf, newNum);
-        read = true;
-    } else if (!newWave && newNum && (mode == 2 || mode == 3)) {
-        // A numerical entry without a wave waiting is collected on its own.
-        if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
-        result = ReadWords(unit, group, r + 1, buf, kNumericalRing, rawresult::kNumeWords1) == kDone
-                     ? kPollNewData
-                     : kPollFailed;
-        if (result == kPollNewData) DropIfWaveCameFirst(unit, buf);
-        read = true;
-    }
-    if (result == kPollFailed) return kPollFailed;
-    if (!newNum && !newWave) return kPollNothing;
+    Taken t;
+    const int result = TakeEntries(unit, group, 1, mode, r, q, r != w, q != wq, buf, t);
+    if (result != kPollNewData) return result;
 
-    const int r2 = newNum ? advance(r, numSize) : r;
-    const int q2 = newWave ? advance(q, waveSize) : q;
+    const int r2 = t.numerical ? advance(r, numSize) : r;
+    const int q2 = t.wave ? advance(q, waveSize) : q;
     bool numOk = true, waveOk = true;
-    if (newNum) {
+    if (t.numerical) {
         short v = short(r2);
         numOk = WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) == kDone;
     }
-    if (newWave) {
+    if (t.wave) {
         short v = short(q2);
         waveOk = WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) == kDone;
     }
     if (!numOk || !waveOk) {
-        if (!read) {
-            // Only passed-over entries: what was not written back comes again next time.
-            return kPollFailed;
-        }
+        // Only passed-over entries: what was not written back comes again next time.
+        if (!t.read) return kPollFailed;
         // A write whose answer was lost may still have reached the unit: remember both moves
         // and finish whichever did not arrive at the next poll.
-        p = PendingWriteBack{true, 1, newNum, newWave, r, r2, q, q2};
+        p = PendingWriteBack{true, 1, t.numerical, t.wave, r, r2, q, q2};
     }
     PackRawResult(raw, buf);
     return kPollNewData;

@@ -363,3 +363,54 @@ TEST(Collect, ModeZeroDoesNothing) {
     EXPECT_EQ(u->counters().frames, 0u);
     EXPECT_EQ(st[0], UnitStatus{});
 }
+
+TEST(Collect, ResultsWithoutWavesBetweenResultsWithWavesAreAllCollected) {
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, false);
+        ASSERT_TRUE(u && r.start());
+        const int numWords = layout == 0 ? 80 : 54, waveWords = layout == 0 ? 8140 : 8130;
+        // Results 1 and 3 have no wave; results 2 and 4 have one (wave entries 0 and 1).
+        const int32_t base[4] = {1, 2, 3, 4};
+        for (int i = 0; i < 4; ++i) {
+            rawbuild::Fields f;
+            f.unit = 1;
+            f.index = uint16_t(i + 1);
+            auto num = rawbuild::numerical(f, layout);
+            u->writeBlock('R', uint32_t(50000 + numWords * i),
+                          reinterpret_cast<const uint16_t*>(num.data()), numWords);
+            if (i % 2 == 1) {
+                auto wave = rawbuild::wave(f, layout, 20, base, 1, 2);
+                u->writeBlock('R', uint32_t(266000 + waveWords * (i / 2)),
+                              reinterpret_cast<const uint16_t*>(wave.data()), waveWords);
+            }
+        }
+        if (layout == 0) {
+            u->write('D', 133, 4);
+            u->write('D', 134, 2);
+        } else {
+            u->write('R', 47210, 4);
+            u->write('R', 47213, 2);
+        }
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        struct Expect {
+            int index, samples;
+        } expected[] = {{1, 0}, {2, 20}, {3, 0}, {4, 20}};
+        size_t got = 0;
+        for (int poll = 0; poll < 10 && got < 4; ++poll) {
+            int res = r.poll(1, st, raw.data());
+            ASSERT_NE(res, TWinSocket::kPollFailed);
+            if (res != TWinSocket::kPollNewData) continue;
+            auto w = std::make_unique<ZEVWAVE>();
+            ASSERT_TRUE(DataManager->ConvertResult(w.get(), raw.data(), layout));
+            EXPECT_EQ(w->Nume.Indx, expected[got].index) << layout;
+            EXPECT_EQ(w->Nume.WaveCnt, expected[got].samples) << layout;
+            ++got;
+        }
+        EXPECT_EQ(got, 4u);
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+        EXPECT_EQ(layout == 0 ? u->read('D', 130) : u->read('R', 47211), 4);
+        EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2);
+    }
+}
