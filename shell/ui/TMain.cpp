@@ -584,10 +584,9 @@ void TMain::MenuItemClick(QObject* sender) {
             collect(sender);
             return;
         case 7020: {
+            // All icon: every child minimised, last to first; the icons line up at the bottom.
             const QList<QMdiSubWindow*> list = mdi_->subWindowList();
-            for (int i = list.size() - 1; i >= 0; --i) list[i]->showMinimized();
-            mdi_->tileSubWindows();
-            for (QMdiSubWindow* s : list) s->showMinimized();
+            for (int i = int(list.size()) - 1; i >= 0; --i) list[i]->showMinimized();
             return;
         }
         case 7030:

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QToolButton>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -18,6 +19,7 @@
 #include "link/TDataManager.h"
 #include "link/TReceiveThread.h"
 #include "platform/CommaText.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
@@ -60,7 +62,7 @@ struct Rig {
         ini.writeString("CSV save", "Numerical", "1");
         std::filesystem::create_directories(home.path() / "Data");
         IniFile(home::file("FolderSetting.zin"))
-            .writeString("FolderSetting", "DataSave", (home.path() / "Data").string() + "/");
+            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
         IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
         {
             auto db = std::make_unique<TDBase>();
@@ -174,4 +176,46 @@ TEST(EndToEnd, EveryProducedResultStoredOnceInDatabaseAndCsv) {
     // Every result made while collection was on arrived.
     EXPECT_EQ(db.size(), produced.size());
     EXPECT_EQ(db.size(), size_t(kUnits * (kPerUnit + 1)));
+}
+
+TEST(EndToEnd, FailingStoreIsShownInTheStatusBar) {
+    Rig rig;
+    auto main = std::make_unique<TMain>();
+    main->show();
+    rig.run(200);
+    ASSERT_TRUE(main->Collecting());
+    // Today's database and CSV file names are taken by folders: both stores fail.
+    const double now = datetime::now();
+    std::filesystem::create_directories(main->ResultDatabaseName(ZEVNUME{}, now).toStdString());
+    std::filesystem::create_directories(DBase->DataFolder() + "NUM_" +
+                                        DBase->FormatDateTime(DBase->FileDateFormat, now) + ".csv");
+    rig.results->produceResult(1);
+    QElapsedTimer t;
+    t.start();
+    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
+    ASSERT_EQ(rig.stored, 1);
+    const QString text = main->StoreErrorText();
+    EXPECT_TRUE(text.contains("database")) << text.toStdString();
+    EXPECT_TRUE(text.contains("numerical CSV")) << text.toStdString();
+    EXPECT_TRUE(text.contains("spindle 1")) << text.toStdString();
+    // The pump goes on.
+    EXPECT_TRUE(main->Timer(2)->isActive() || main->Collecting());
+}
+
+TEST(EndToEnd, LowDiskStopSwitchesCollectionOff) {
+    Rig rig;
+    IniFile folder(home::file("FolderSetting.zin"));
+    folder.writeInteger("Folder", "WriteStepCheck", 1);
+    folder.writeInteger("Folder", "WriteStopRemainderSize", 2000000000);
+    auto main = std::make_unique<TMain>();
+    main->show();
+    rig.run(100);
+    ASSERT_TRUE(main->Collecting());
+    QElapsedTimer t;
+    t.start();
+    while (main->Collecting() && t.elapsed() < 5000) rig.run(20);
+    EXPECT_FALSE(main->Collecting());
+    EXPECT_FALSE(main->CollectButton()->isChecked());
+    EXPECT_FALSE(main->Timer(2)->isActive());
+    for (int i = 0; i < 4; ++i) EXPECT_FALSE(ReceiveThread[i]->Active());
 }

@@ -50,7 +50,7 @@ struct MainRig {
         }
         std::filesystem::create_directories(home.path() / "Data");
         IniFile(home::file("FolderSetting.zin"))
-            .writeString("FolderSetting", "DataSave", (home.path() / "Data").string() + "/");
+            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
         TMain::ClearRegistrations();
         TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* m) {
                                          auto* w = new TCNume(m);
