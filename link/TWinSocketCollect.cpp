@@ -239,6 +239,7 @@ int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, in
                 taken.numerical = true;
                 taken.wave = false;
                 numericalAlone_[unit - 1] = 0;
+                DropIfWaveCameFirst(unit, dst);
                 return kPollNewData;
             }
             // d > 0: the wave's numerical entry was consumed before; the one at the read index

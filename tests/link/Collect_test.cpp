@@ -414,3 +414,27 @@ TEST(Collect, ResultsWithoutWavesBetweenResultsWithWavesAreAllCollected) {
         EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2);
     }
 }
+
+TEST(Collect, WaveNamedFirstThenTwoResultsTogether) {
+    CollectRig r;
+    SimUnit* u = r.addUnit(1, 0, 0, 2, true, 0, 30, 30);
+    ASSERT_TRUE(u && r.start());
+    ASSERT_TRUE(r.results.produceResult(1));
+    u->write('D', 133, 0);  // result 1: only its wave is named yet
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
+    // Now result 1's numerical entry and the whole of result 2 are there.
+    u->write('D', 133, 1);
+    ASSERT_TRUE(r.results.produceResult(1));
+    std::vector<int> delivered;
+    for (int i = 0; i < 6; ++i) {
+        int res = r.poll(1, st, raw.data());
+        ASSERT_NE(res, TWinSocket::kPollFailed);
+        if (res == TWinSocket::kPollNewData && raw[0] != 0) delivered.push_back(uint16_t(raw[37]));
+    }
+    EXPECT_EQ(delivered, std::vector<int>{r.results.log(1)[1].index});
+    EXPECT_EQ(u->read('D', 130), 2);
+    EXPECT_EQ(u->read('D', 131), 2);
+}
