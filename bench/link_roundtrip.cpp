@@ -94,6 +94,52 @@ private:
     std::thread thread_;
 };
 
+// A minimal unit: blocking receive, answers every read frame with a valid reply of the words
+// asked for. Shows the link's own cost apart from the simulator's turnaround.
+class MinimalUnit {
+public:
+    MinimalUnit(const std::string& address, int port) : fd_(udpSocket(address, port)) {
+        if (fd_ < 0) return;
+        timeval tv{0, 100000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        thread_ = std::thread([this] {
+            std::vector<uint8_t> in(2048), out(2048);
+            while (!stop_) {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &len);
+                if (n != 19 || in[9] != 'R') continue;
+                const int words = (in[15] << 8) | in[16];
+                const int L = 2 * words;
+                out[0] = out[1] = out[2] = 0x16;
+                out[3] = 0x02;
+                out[4] = in[4];
+                out[5] = in[5];
+                out[6] = in[6];
+                out[7] = uint8_t(L >> 8);
+                out[8] = uint8_t(L);
+                std::fill(out.begin() + 9, out.begin() + 9 + L, uint8_t(0x11));
+                out[size_t(9 + L)] = 0x03;
+                out[size_t(10 + L)] = UnitSimulator::checksum(out.data(), size_t(9 + L));
+                ::sendto(fd_, out.data(), size_t(L + 11), 0, reinterpret_cast<sockaddr*>(&from),
+                         len);
+            }
+        });
+    }
+    ~MinimalUnit() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 }  // namespace
 
 int main() {
@@ -132,7 +178,8 @@ int main() {
     Echo echo1(base + ".201", portBase + 8, 2 * 1 + 11);
     Echo echo502(base + ".202", portBase + 8, 2 * 502 + 11);
     int client = udpSocket("127.0.0.1", portBase + 9);
-    if (!echo1.ok() || !echo502.ok() || client < 0) {
+    MinimalUnit minimal(base + ".3", portBase);
+    if (!echo1.ok() || !echo502.ok() || client < 0 || !minimal.ok()) {
         std::printf("cannot open the bare sockets\n");
         return 1;
     }
@@ -143,7 +190,7 @@ int main() {
 
     const int rounds = 3000, warmup = 200;
     int failures = 0;
-    std::vector<double> link[2], bare[2], bareSim[2];
+    std::vector<double> link[2], bare[2], bareSim[2], linkMinimal[2];
     std::vector<short> words502(502);
     for (int i = 0; i < warmup + rounds; ++i) {
         for (int k = 0; k < 2; ++k) {
@@ -166,7 +213,12 @@ int main() {
             ::recv(client, buf.data(), buf.size(), 0);
             double ts = sinceUs(t0);
 
+            t0 = clock_type::now();
+            if (!WinComms->ReadWords(3, 1, words502.data(), "R047210", n)) ++failures;
+            double tm = sinceUs(t0);
+
             if (i >= warmup) {
+                linkMinimal[k].push_back(tm);
                 link[k].push_back(tl);
                 bare[k].push_back(tb);
                 bareSim[k].push_back(ts);
@@ -177,13 +229,19 @@ int main() {
     WinComms->CloseSockets();
 
     std::printf("link round trip, %d rounds each, medians in microseconds\n", rounds);
-    std::printf("%-12s %14s %16s %8s %22s\n", "read", "ReadWords", "bare ping-pong", "ratio",
-                "bare client to sim");
+    std::printf("%-10s %12s %12s %7s %12s %7s %14s %7s\n", "read", "bare ping", "ReadWords",
+                "ratio", "bare->sim", "ratio", "ReadWords min", "ratio");
+    std::printf("%-10s %12s %12s %7s %12s %7s %14s %7s\n", "", "pong", "to sim", "", "", "", "unit",
+                "");
     for (int k = 0; k < 2; ++k) {
-        double l = medianUs(link[k]), p = medianUs(bare[k]), s = medianUs(bareSim[k]);
-        std::printf("%-12s %14.1f %16.1f %8.2f %22.1f\n", k == 0 ? "1 word" : "502 words", l, p,
-                    p > 0 ? l / p : 0.0, s);
+        double p = medianUs(bare[k]), l = medianUs(link[k]), s = medianUs(bareSim[k]),
+               m = medianUs(linkMinimal[k]);
+        std::printf("%-10s %12.1f %12.1f %7.2f %12.1f %7.2f %14.1f %7.2f\n",
+                    k == 0 ? "1 word" : "502 words", p, l, l / p, s, l / s, m, m / p);
     }
+    std::printf(
+        "ratios: ReadWords to sim / bare ping-pong, ReadWords to sim / bare client to sim,\n"
+        "        ReadWords to a minimal blocking unit / bare ping-pong\n");
     std::printf("failed reads: %d\n", failures);
 
     delete WinComms;
