@@ -18,6 +18,9 @@
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "results/ui/TCNumeJ.h"
+#include "results/ui/TCNumeL.h"
+#include "results/ui/TCNumeS.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCNume.h"
@@ -38,38 +41,6 @@ constexpr uint32_t kMasks[TCNume::Columns][2] = {
     {0x00000400, 0}, {0x00000800, 0}, {0x00001000, 0}, {0x00002000, 0}, {0x00004000, 0},
     {0x00008000, 0}, {0x00010000, 0}, {0x00020000, 0}, {0x00040000, 0}, {0x00080000, 0},
     {0x10000000, 0}};
-
-const char* const kCheckCaptions[TCNume::Columns] = {"Model Type",
-                                                     "Serial No.",
-                                                     "Utility1",
-                                                     "Work Position Name",
-                                                     "Spindle No.",
-                                                     "Program No.",
-                                                     "Index",
-                                                     "Date/Time",
-                                                     "Judge",
-                                                     "Judge Code",
-                                                     "End Step",
-                                                     "Cycle_time",
-                                                     "F.Torque",
-                                                     "I.Torque",
-                                                     "F.Time",
-                                                     "F.Angle",
-                                                     "Torque 1",
-                                                     "Time 1",
-                                                     "Angle 1",
-                                                     "Torque 2",
-                                                     "Time 2",
-                                                     "Angle 2",
-                                                     "Torque 3",
-                                                     "Time 3",
-                                                     "Angle 3",
-                                                     "TR(STD) Nm/deg",
-                                                     "TR(FNL) Nm/deg",
-                                                     "TR(FNL) %",
-                                                     "IN",
-                                                     "OUT",
-                                                     "End Item"};
 
 QString workPositionName(int r) {
     if (!DBase || r < 0 || r >= 32) return QString();
@@ -110,7 +81,7 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     ui->BitBtn1->setEnabled(false);
     ui->BitBtn2->setEnabled(false);
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
-    connect(g, &QTableWidget::cellClicked, this, [](int, int) {});
+    connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
     if (Language) Language->Translate(this);
 }
 
@@ -288,7 +259,6 @@ void TCNume::drawRows() {
     g->setUpdatesEnabled(true);
 }
 
-// Column selection ("Setting") and display filter ("Filter") dialogs.
 void TCNume::BitBtnClick(int tag) {
     if (tag == 4) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -298,87 +268,24 @@ void TCNume::BitBtnClick(int tag) {
         return;
     }
     if (tag == 2) {
-        QDialog d(this);
-        d.setObjectName("CNumeS");
-        d.setWindowTitle("Setting");
-        auto* lay = new QVBoxLayout(&d);
-        auto* group = new QGroupBox("Display data selection", &d);
-        group->setObjectName("GroupBox1");
-        auto* grid = new QGridLayout(group);
-        QCheckBox* boxes[Columns];
-        for (int c = 0; c < Columns; ++c) {
-            boxes[c] = new QCheckBox(kCheckCaptions[c], group);
-            boxes[c]->setObjectName(QString("CheckBox%1").arg(c + 1));
-            boxes[c]->setChecked(ColumnShown[c] != 0);
-            grid->addWidget(boxes[c], c % 11, c / 11);
-        }
-        lay->addWidget(group);
-        auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-        bb->button(QDialogButtonBox::Ok)->setObjectName("BitBtn1");
-        bb->button(QDialogButtonBox::Cancel)->setObjectName("BitBtn2");
-        lay->addWidget(bb);
-        connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        if (Language) Language->Translate(&d);
-        if (d.exec() == QDialog::Accepted) {
-            for (int c = 0; c < Columns; ++c) ColumnShown[c] = boxes[c]->isChecked() ? 1 : 0;
-            ApplyColumns();
-        }
+        CNumeS = new TCNumeS(this, ColumnBlock);
+        const bool ok = CNumeS->exec() == QDialog::Accepted;
+        delete CNumeS;
+        if (ok) ApplyColumns();
         return;
     }
     if (tag == 3) {
-        QDialog d(this);
-        d.setObjectName("CNumeL");
-        d.setWindowTitle("Display filter");
-        auto* lay = new QVBoxLayout(&d);
-        QList<QCheckBox*> units, programs;
-        auto makeGroup = [&](const QString& title, const QString& prefix, int n,
-                             QList<QCheckBox*>& list, int base) {
-            auto* g = new QGroupBox(title, &d);
-            auto* gl = new QGridLayout(g);
-            for (int i = 0; i < n; ++i) {
-                auto* b = new QCheckBox(QString::asprintf("%02d", i + 1), g);
-                b->setObjectName(QString("%1%2").arg(prefix).arg(i + 1));
-                b->setChecked(DisplayFilter[base + i] != 0);
-                gl->addWidget(b, i / 8, i % 8);
-                list << b;
-            }
-            auto* on = new QPushButton("ALL ON", g);
-            auto* off = new QPushButton("ALL OFF", g);
-            gl->addWidget(on, 4, 6);
-            gl->addWidget(off, 4, 7);
-            connect(on, &QPushButton::clicked, g, [list] {
-                for (auto* b : list) b->setChecked(true);
-            });
-            connect(off, &QPushButton::clicked, g, [list] {
-                for (auto* b : list) b->setChecked(false);
-            });
-            lay->addWidget(g);
-        };
-        makeGroup("Spindle number", "Scb", 32, units, 0);
-        makeGroup("Program number", "Pcb", 31, programs, 32);
-        auto* jud = new QGroupBox("Judge", &d);
-        jud->setObjectName("Jud");
-        auto* jl = new QHBoxLayout(jud);
-        QRadioButton* radios[3];
-        const char* names[3] = {"ALL", "OK", "NG"};
-        for (int i = 0; i < 3; ++i) {
-            radios[i] = new QRadioButton(names[i], jud);
-            radios[i]->setChecked(DisplayFilter[63] == i);
-            jl->addWidget(radios[i]);
-        }
-        lay->addWidget(jud);
-        auto* bb = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &d);
-        lay->addWidget(bb);
-        connect(bb, &QDialogButtonBox::accepted, &d, &QDialog::accept);
-        connect(bb, &QDialogButtonBox::rejected, &d, &QDialog::reject);
-        if (Language) Language->Translate(&d);
-        if (d.exec() == QDialog::Accepted) {
-            for (int i = 0; i < 32; ++i) DisplayFilter[i] = units[i]->isChecked() ? 1 : 0;
-            for (int i = 0; i < 31; ++i) DisplayFilter[32 + i] = programs[i]->isChecked() ? 1 : 0;
-            for (int i = 0; i < 3; ++i)
-                if (radios[i]->isChecked()) DisplayFilter[63] = i;
-            RefreshRows();
-        }
+        CNumeL = new TCNumeL(this, DisplayFilter);
+        const bool ok = CNumeL->exec() == QDialog::Accepted;
+        delete CNumeL;
+        if (ok) RefreshRows();
     }
+}
+
+void TCNume::StringGridClick(int row, int col) {
+    // Judge details of the result in the row, from its judge code cell.
+    if (col != 9 || row < 0 || row >= Rows || RowBuffer[row].SpNo == 0) return;
+    CNumeJ = new TCNumeJ(this, RowBuffer[row]);
+    CNumeJ->exec();
+    delete CNumeJ;
 }

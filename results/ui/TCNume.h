@@ -27,6 +27,8 @@ public:
     void ApplyColumns();
     void FormSettings(int mode);
     void BitBtnClick(int tag);
+    // A click on a grid cell: the judge code column opens the judge details of its result.
+    void StringGridClick(int row, int col);
 
     // The cell text and whether it is drawn as NG, as the grid shows them (data row r from 0).
     QString CellText(int row, int col) const;

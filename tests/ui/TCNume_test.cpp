@@ -4,9 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <cstring>
 #include <memory>
 
+#include "results/ui/TCNumeJ.h"
+#include "results/ui/TCNumeL.h"
+#include "results/ui/TCNumeS.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
 
@@ -136,4 +141,58 @@ TEST(TCNume, ColumnSwitchesAndSettingsSurviveReopen) {
     EXPECT_EQ(rig.monitor->ColumnWidths[0], 150);
     EXPECT_EQ(rig.monitor->DisplayTypeIndex(), 1);
     EXPECT_EQ(rig.monitor->DisplayFilter[63], 2);
+}
+
+TEST(TCNumeS, ChecksFollowSwitchesAndOkWritesThem) {
+    TempHome home;
+    int32_t block[62];
+    for (int c = 0; c < 31; ++c) {
+        block[c] = 74;
+        block[31 + c] = c % 2;
+    }
+    TCNumeS d(nullptr, block);
+    EXPECT_FALSE(d.findChild<QCheckBox*>("CheckBox1")->isChecked());
+    EXPECT_TRUE(d.findChild<QCheckBox*>("CheckBox2")->isChecked());
+    d.findChild<QCheckBox*>("CheckBox1")->setChecked(true);
+    d.findChild<QCheckBox*>("CheckBox31")->setChecked(false);
+    d.BitBtnClick();
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(block[31], 1);
+    EXPECT_EQ(block[61], 0);
+    EXPECT_EQ(block[0], 74);  // widths untouched
+}
+
+TEST(TCNumeL, GroupsAndJudge) {
+    TempHome home;
+    int32_t filter[64];
+    for (auto& f : filter) f = 1;
+    filter[63] = 2;
+    TCNumeL d(nullptr, filter);
+    d.SetGroup(2, false);  // programs all off
+    d.findChild<QCheckBox*>("Scb3")->setChecked(false);
+    d.findChild<QRadioButton*>("Jud_item1")->setChecked(true);
+    d.BitBtnClick();
+    EXPECT_EQ(filter[0], 1);
+    EXPECT_EQ(filter[2], 0);
+    for (int p = 32; p < 63; ++p) EXPECT_EQ(filter[p], 0);
+    EXPECT_EQ(filter[63], 1);
+    EXPECT_TRUE(d.findChild<QCheckBox*>("Pcb32")->isHidden());
+}
+
+TEST(TCNumeJ, ItemCodesAndTexts) {
+    TempHome home;
+    ZEVNUME r;
+    r.JudgeBits[0] = 0x0201;  // final: torque minus-NG, time plus-NG
+    r.JudgeBits[2] = 0x0404;  // judge 2: angle plus- and minus-NG
+    r.NoJudgeMask = 1u << 0;  // judge 3 torque not judged
+    TCNumeJ d(nullptr, r);
+    EXPECT_EQ(d.Cell(0, 1), "Judge");
+    EXPECT_EQ(d.Cell(1, 0), "Torque");
+    EXPECT_EQ(d.Cell(1, 1), "-NG");
+    EXPECT_EQ(d.Cell(2, 1), "+NG");
+    EXPECT_EQ(d.Cell(3, 1), "OK");
+    EXPECT_EQ(d.Cell(7, 0), "I.Torque");
+    EXPECT_EQ(d.Cell(13, 1), "+-NG");  // judge 2 angle
+    EXPECT_EQ(d.Cell(14, 1), "");      // judge 3 torque, not judged
+    EXPECT_EQ(TCNumeJ::ItemCode(r, 3, 1), 0);
 }
