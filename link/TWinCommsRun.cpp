@@ -113,9 +113,12 @@ int TWinComms::StartProgram(int unit, int program) {
     // A program number outside 1..31 would reach other input bits (128 is the emergency stop).
     if (program < 1 || program > 31) return 2;
     short on = 1, off = 0;
-    if (!WriteWords(unit, 1, &on, "D000000", 1)) return 2;
     int bits[2] = {program * 4 + kStartBit, 0};
-    if (!TransferIoBits(unit, bits, 1, 1)) return 2;
+    if (!WriteWords(unit, 1, &on, "D000000", 1) || !TransferIoBits(unit, bits, 1, 1)) {
+        // Never leave the unit under PC control after a failed step.
+        WriteWords(unit, 1, &off, "D000000", 1);
+        return 2;
+    }
     pause(10);
     if (!WriteWords(unit, 1, &off, "D000000", 1)) return 2;
     return 0;
@@ -123,9 +126,11 @@ int TWinComms::StartProgram(int unit, int program) {
 
 int TWinComms::EmergencyStop(int unit) {
     short on = 1, off = 0;
-    if (!WriteWords(unit, 1, &on, "D000000", 1)) return 2;
     int bits[2] = {kEmergencyStop, 0};
-    if (!TransferIoBits(unit, bits, 1, 1)) return 2;
+    if (!WriteWords(unit, 1, &on, "D000000", 1) || !TransferIoBits(unit, bits, 1, 1)) {
+        WriteWords(unit, 1, &off, "D000000", 1);  // best effort: hand control back
+        return 2;
+    }
     if (!WriteWords(unit, 1, &off, "D000000", 1)) return 2;
     return 0;
 }

@@ -141,6 +141,21 @@ TEST(RunOps, StartAndStopOneUnit) {
     k.u2->setFaults(f);
     EXPECT_EQ(WinComms->StartProgram(2, 1), 2);
     EXPECT_EQ(WinComms->EmergencyStop(2), 2);
+    k.u2->clearFaults();
+    // The PC I/O mode was taken, then the input write failed: control is handed back.
+    k.u2->addWriteHook([](SimUnit& u, char area, uint32_t word, int) {
+        if (area == 'D' && word == 0 && u.read('D', 0) == 1) {
+            SimFaults nakAll;
+            nakAll.nak.next = 4;  // every attempt of the next frame
+            u.setFaults(nakAll);
+        }
+    });
+    for (int step = 0; step < 2; ++step) {
+        int result = step == 0 ? WinComms->StartProgram(2, 1) : WinComms->EmergencyStop(2);
+        EXPECT_EQ(result, 2) << step;
+        EXPECT_EQ(k.u2->read('D', 0), 0) << step;
+        EXPECT_EQ(k.u2->read('C', 119), 0) << step;
+    }
 }
 
 TEST(RunOps, BroadcastStartAndStop) {
