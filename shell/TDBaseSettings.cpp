@@ -68,22 +68,20 @@ void readField(IniFile& ini, const char* section, const std::string& key, const 
     TUtils::CopyText(field, ini.readString(section, key, def).c_str(), n - 1);
 }
 
-// Host routes of the units: each unit whose adapter is present gets a host route to its
-// address through that adapter. Adapters that are missing and failing route operations are
-// skipped; communication works without routes.
+// Host routes of the units: each unit whose adapter is present gets a host route, through
+// that adapter, to the address its frames actually go to (the group index included); the
+// address is computed here, never taken from the text in the file. Adapters that are missing
+// and failing route operations are skipped; communication works without routes.
 class Routes {
 public:
-    // Deletes (add false) or adds (add true) the host route of one Communication line.
-    void apply(const std::string& line, bool add) {
-        std::string address = commatext::item(line, 1);
+    // Deletes (add false) or adds (add true) the host route of one unit's Communication line.
+    void apply(int unit, int group, const std::string& line, bool add) {
         std::string adapter = commatext::item(line, 2);
-        char ip[64] = {};
-        int ifIndex = 0;
-        if (address.empty() || !routing_.FindAdapter(adapter.c_str(), ip, &ifIndex)) return;
+        if (adapter.empty()) return;
         if (add)
-            routing_.AddRoute(address.c_str(), "255.255.255.255", ip, 0, ifIndex);
+            routing_.AddUnitRoute(unit, group, adapter.c_str());
         else
-            routing_.DeleteRoute(address.c_str(), "255.255.255.255", ip, ifIndex);
+            routing_.DeleteUnitRoute(unit, group, adapter.c_str());
     }
 
 private:
@@ -260,13 +258,14 @@ void TDBase::CommunicationSettings(UnitCommEntry (&table)[32], int32_t& groupInd
     if (mode != 0 && mode != 1) return;
     IniFile ini(home::file(kMain));
     Routes routes;
+    const int oldGroup = ini.readInteger("Communication", "GroupIndex", 0);
     if (mode == 0) {
         for (auto& e : table) e = UnitCommEntry{};
         groupIndex = ini.readInteger("Communication", "GroupIndex", 0);
     }
     for (int u = 1; u <= 32; ++u) {
         std::string line = ini.readString("Communication", unitKey("%2.2d", u), "");
-        routes.apply(line, false);
+        routes.apply(u, oldGroup, line, false);
         if (mode == 0) {
             std::string channel = commatext::item(line, 0);
             char* end = nullptr;
@@ -296,8 +295,9 @@ void TDBase::CommunicationSettings(UnitCommEntry (&table)[32], int32_t& groupInd
         }
         ini.writeInteger("Communication", "GroupIndex", groupIndex);
     }
+    const int newGroup = mode == 0 ? oldGroup : groupIndex;
     for (int u = 1; u <= 32; ++u)
-        routes.apply(ini.readString("Communication", unitKey("%2.2d", u), ""), true);
+        routes.apply(u, newGroup, ini.readString("Communication", unitKey("%2.2d", u), ""), true);
 }
 
 // ---------------------------------------------------------------- folder settings
