@@ -20,6 +20,7 @@
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
 #include "shell/app/TDemo.h"
+#include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
 
 namespace {
@@ -45,6 +46,12 @@ void registerWindows() {
     TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* main) {
                                      auto* w = new TCNume(main);
                                      CNume = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterWindow(5050, {reinterpret_cast<QWidget**>(&COLog), [](TMain* main) {
+                                     auto* w = new TCOLog(main);
+                                     COLog = w;
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});

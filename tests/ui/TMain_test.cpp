@@ -9,6 +9,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <fstream>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "results/ui/TCNume.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TCOLog.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -54,6 +56,11 @@ struct MainRig {
         TMain::ClearRegistrations();
         TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* m) {
                                          auto* w = new TCNume(m);
+                                         m->AddChild(w);
+                                         return static_cast<QWidget*>(w);
+                                     }});
+        TMain::RegisterWindow(5050, {reinterpret_cast<QWidget**>(&COLog), [](TMain* m) {
+                                         auto* w = new TCOLog(m);
                                          m->AddChild(w);
                                          return static_cast<QWidget*>(w);
                                      }});
@@ -295,4 +302,29 @@ TEST(TMainDispatch, ErrorResetAsksFirst) {
     EXPECT_EQ(rig.messages.boxes[0].number, 61);
     EXPECT_EQ(rig.messages.boxes[0].flags & 0xF, unsigned(TMsge::MB_YESNO));
     EXPECT_EQ(rig.messages.boxes[0].flags & TMsge::MB_DEFBUTTON2, 0u);  // Yes is the default
+}
+
+TEST(TCOLog, NewestFirstReadOnceWhileOpen) {
+    MainRig rig;
+    std::ofstream(rig.home.file("OperationHistory.txt"))
+        << "\"2026/01/02 10:00:00\",\"Tool\",\"03\",\"Transmit\"\r\n"
+        << "\"2026/01/02 11:00:00\",\"Maintenance information\",\"--\",\"WOH_CLEAR\"\r\n";
+    rig.start();
+    QAction* item = rig.main->ActionByTag(5050);
+    ASSERT_TRUE(item->isEnabled());
+    item->trigger();
+    settle();
+    ASSERT_NE(COLog, nullptr);
+    QTreeWidget* list = COLog->List();
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "Maintenance information");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "--");
+    EXPECT_EQ(list->topLevelItem(1)->text(0), "2026/01/02 10:00:00");
+    EXPECT_EQ(list->topLevelItem(1)->text(3), "Transmit");
+    // Showing the open window again does not read the file again.
+    std::ofstream(rig.home.file("OperationHistory.txt"), std::ios::app)
+        << "\"2026/01/02 12:00:00\",\"Tool\",\"04\",\"Transmit\"\r\n";
+    item->trigger();
+    settle();
+    EXPECT_EQ(COLog->List()->topLevelItemCount(), 2);
 }
