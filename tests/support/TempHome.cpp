@@ -33,5 +33,6 @@ std::string uniqueLoopbackBase() {
 
 int uniquePortBase() {
     int pid = int(getpid());
-    return 20000 + (pid % 5000) * 4;
+    // 10000..29999: below the kernel's ephemeral range, so no client socket holds them.
+    return 10000 + (pid % 5000) * 4;
 }
