@@ -115,7 +115,7 @@ TEST(Routing, AdaptersNeedAnIPv4AddressAndAreCappedAtEight) {
             char cmd[200];
             std::snprintf(cmd, sizeof cmd,
                           "ip link add va%d type veth peer name vb%d && "
-                          "ip addr add 10.77.%d.1/24 dev va%d",
+                          "ip addr add 198.18.%d.1/24 dev va%d",
                           i, i, i, i);
             if (std::system(cmd) != 0) return 0;  // no veth here: the cap is not checked
         }
@@ -137,16 +137,16 @@ TEST(Routing, HostRouteWithMetricAddedAndDeleted) {
         if (!bringUp("lo")) return 1;
         TRouting r;
         int lo = int(if_nametoindex("lo"));
-        if (!r.AddRoute("10.9.8.7", "255.255.255.255", "127.0.0.1", 5, lo)) return 2;
-        // 10.9.8.7 in the kernel's little-endian hex.
-        if (routeOf("0708090A") != "lo 5 FFFFFFFF;") return 3;
-        if (r.AddRoute("10.9.8.7", "255.255.255.255", "127.0.0.1", 5, lo)) return 4;  // exists
-        if (!r.DeleteRoute("10.9.8.7", "255.255.255.255", "127.0.0.1", lo)) return 5;
-        if (!routeOf("0708090A").empty()) return 6;
-        if (r.DeleteRoute("10.9.8.7", "255.255.255.255", "127.0.0.1", lo)) return 7;  // gone
+        if (!r.AddRoute("198.51.100.7", "255.255.255.255", "127.0.0.1", 5, lo)) return 2;
+        // 198.51.100.7 (a documentation address) in the kernel's little-endian hex.
+        if (routeOf("076433C6") != "lo 5 FFFFFFFF;") return 3;
+        if (r.AddRoute("198.51.100.7", "255.255.255.255", "127.0.0.1", 5, lo)) return 4;  // exists
+        if (!r.DeleteRoute("198.51.100.7", "255.255.255.255", "127.0.0.1", lo)) return 5;
+        if (!routeOf("076433C6").empty()) return 6;
+        if (r.DeleteRoute("198.51.100.7", "255.255.255.255", "127.0.0.1", lo)) return 7;  // gone
         // Malformed input and loopback destinations are refused.
-        if (r.AddRoute("10.9.8", "255.255.255.255", "127.0.0.1", 1, lo)) return 8;
-        if (r.AddRoute("10.9.8.7", "255.0.255.0", "127.0.0.1", 1, lo)) return 9;
+        if (r.AddRoute("198.51.100", "255.255.255.255", "127.0.0.1", 1, lo)) return 8;
+        if (r.AddRoute("198.51.100.7", "255.0.255.0", "127.0.0.1", 1, lo)) return 9;
         if (r.AddRoute("127.1.2.3", "255.255.255.255", "127.0.0.1", 1, lo)) return 10;
         return 0;
     });
@@ -157,15 +157,15 @@ TEST(Routing, MetricZeroTriesTheNextMetric) {
         if (!bringUp("lo")) return 1;
         TRouting r;
         int lo = int(if_nametoindex("lo"));
-        if (!r.AddRoute("10.1.1.1", "255.255.255.255", "127.0.0.1", 1, lo)) return 2;
+        if (!r.AddRoute("198.51.100.1", "255.255.255.255", "127.0.0.1", 1, lo)) return 2;
         // Metric 1 is refused (taken): the route gets metric 2.
-        if (!r.AddRoute("10.1.1.1", "255.255.255.255", "127.0.0.1", 0, lo)) return 3;
+        if (!r.AddRoute("198.51.100.1", "255.255.255.255", "127.0.0.1", 0, lo)) return 3;
         if (r.LastMetric() != 2) return 4;
-        if (routeOf("0101010A") != "lo 1 FFFFFFFF;lo 2 FFFFFFFF;") return 5;
+        if (routeOf("016433C6") != "lo 1 FFFFFFFF;lo 2 FFFFFFFF;") return 5;
         // Every metric from 1 to 499 refused: false.
         for (int m = 1; m < 500; ++m)
-            if (!r.AddRoute("10.2.2.2", "255.255.255.255", "127.0.0.1", m, lo)) return 6;
-        if (r.AddRoute("10.2.2.2", "255.255.255.255", "127.0.0.1", 0, lo)) return 7;
+            if (!r.AddRoute("198.51.100.2", "255.255.255.255", "127.0.0.1", m, lo)) return 6;
+        if (r.AddRoute("198.51.100.2", "255.255.255.255", "127.0.0.1", 0, lo)) return 7;
         return 0;
     });
 }
@@ -192,16 +192,16 @@ TEST(Routing, FindAdapterByExactName) {
 
 TEST(Routing, UnitRouteGoesToTheAddressFramesUse) {
     LinkRig rig;
-    // The unit's address with the group index, 10.x so that it is no loopback address.
-    IniFile(home::file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "10.44.5.*");
+    // The unit's address with the group index, outside loopback (a benchmark-range address; the route lives only in the test's own network namespace and nothing is sent).
+    IniFile(home::file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "198.18.5.*");
     RUN_IN_PRIVATE_NETWORK([] {
         if (!bringUp("lo")) return 1;
         TRouting r;
         if (!r.AddUnitRoute(7, 3, "lo")) return 2;
-        // 10.44.8.7 (third octet 5 + group 3)
-        if (routeOf("07082C0A") != "lo 1 FFFFFFFF;") return 3;
+        // 198.18.8.7 (third octet 5 + group 3)
+        if (routeOf("070812C6") != "lo 1 FFFFFFFF;") return 3;
         if (!r.DeleteUnitRoute(7, 3, "lo")) return 4;
-        if (!routeOf("07082C0A").empty()) return 5;
+        if (!routeOf("070812C6").empty()) return 5;
         if (r.AddUnitRoute(33, 0, "lo")) return 6;
         if (r.AddUnitRoute(7, 0, "")) return 7;
         return 0;
