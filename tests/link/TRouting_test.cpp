@@ -192,7 +192,8 @@ TEST(Routing, FindAdapterByExactName) {
 
 TEST(Routing, UnitRouteGoesToTheAddressFramesUse) {
     LinkRig rig;
-    // The unit's address with the group index, outside loopback (a benchmark-range address; the route lives only in the test's own network namespace and nothing is sent).
+    // The unit's address with the group index, outside loopback (a benchmark-range address; the
+    // route lives only in the test's own network namespace and nothing is sent).
     IniFile(home::file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "198.18.5.*");
     RUN_IN_PRIVATE_NETWORK([] {
         if (!bringUp("lo")) return 1;
