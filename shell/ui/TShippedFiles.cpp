@@ -1,15 +1,46 @@
 #include "shell/ui/TShippedFiles.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QPixmap>
+#include <QStyle>
+#include <filesystem>
 
 #include "platform/Home.h"
+
+namespace {
+// The menu icons, drawn from the platform style's standard pictures.
+struct IconSource {
+    const char* file;
+    QStyle::StandardPixmap pixmap;
+};
+const IconSource kIcons[] = {
+    {"collect.png", QStyle::SP_MediaPlay},
+    {"communication.png", QStyle::SP_DriveNetIcon},
+    {"tool.png", QStyle::SP_FileDialogListView},
+    {"numerical.png", QStyle::SP_FileDialogDetailedView},
+    {"wave.png", QStyle::SP_MediaVolume},
+    {"sensor.png", QStyle::SP_ComputerIcon},
+    {"io.png", QStyle::SP_DriveHDIcon},
+    {"status.png", QStyle::SP_MessageBoxInformation},
+    {"viewer.png", QStyle::SP_FileDialogContentsView},
+    {"viewerwave.png", QStyle::SP_FileDialogInfoView},
+    {"program.png", QStyle::SP_FileIcon},
+    {"execute.png", QStyle::SP_MediaSeekForward},
+    {"filemanager.png", QStyle::SP_DirOpenIcon},
+    {"exit.png", QStyle::SP_DialogCancelButton},
+    {"allclose.png", QStyle::SP_DialogCloseButton},
+    {"allicon.png", QStyle::SP_TitleBarMinButton},
+    {"help.png", QStyle::SP_DialogHelpButton},
+};
+}  // namespace
 
 static void initShippedResources() {
     Q_INIT_RESOURCE(ShellData);
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls", "Message.zls", "ErrorCode.zls"};
+    return {"Language.zls", "Message.zls", "ErrorCode.zls", "IconList.zin"};
 }
 
 QStringList TShippedFiles::InstallMissing() {
@@ -22,6 +53,18 @@ QStringList TShippedFiles::InstallMissing() {
             QFile::setPermissions(
                 target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
             copied << name;
+        }
+    }
+    // The icon files named by the shipped IconList.zin, when the folder Icons lacks them.
+    if (QApplication::instance() && QApplication::style()) {
+        const std::filesystem::path icons = home::dir() / "Icons";
+        std::error_code ec;
+        std::filesystem::create_directories(icons, ec);
+        for (const IconSource& i : kIcons) {
+            const QString target = QString::fromStdString((icons / i.file).string());
+            if (QFile::exists(target)) continue;
+            const QPixmap pm = QApplication::style()->standardIcon(i.pixmap).pixmap(32, 32);
+            if (!pm.isNull() && pm.save(target, "PNG")) copied << QString("Icons/") + i.file;
         }
     }
     return copied;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPixmap>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <fstream>
@@ -327,4 +328,26 @@ TEST(TCOLog, NewestFirstReadOnceWhileOpen) {
     item->trigger();
     settle();
     EXPECT_EQ(COLog->List()->topLevelItemCount(), 2);
+}
+
+TEST(TMainIcons, KeysMatchCaptionsInMenuOrder) {
+    MainRig rig;
+    std::filesystem::create_directories(rig.home.path() / "Icons");
+    QPixmap pm(16, 16);
+    pm.fill(Qt::red);
+    ASSERT_TRUE(pm.save(QString::fromStdString((rig.home.path() / "Icons" / "good.png").string())));
+    std::ofstream(rig.home.file("IconList.zin")) << "[Monitor]\r\nNumerical=good.png\r\n"
+                                                    "[Viewer]\r\nnumerical =missing.png\r\n"
+                                                    "[Other]\r\nNo such command=good.png\r\n"
+                                                    "All close=good.png\r\n";
+    rig.start();
+    EXPECT_EQ(rig.main->ActionByTag(2010)->property("ImageIndex").toInt(), 0);
+    EXPECT_EQ(rig.main->ActionByTag(10010)->property("ImageIndex").toInt(), 99);
+    EXPECT_EQ(rig.main->ActionByTag(7030)->property("ImageIndex").toInt(), 1);
+    EXPECT_EQ(rig.main->ActionByTag(2020)->property("ImageIndex").toInt(), -1);
+    ToolBarTable t;
+    rig.main->ToolBarSnapshot(t);
+    EXPECT_EQ(t.Entry[2].ImageIndex, 0);   // Numerical
+    EXPECT_EQ(t.Entry[13].ImageIndex, 1);  // All close
+    EXPECT_EQ(t.Entry[3].ImageIndex, -1);  // Wave
 }

@@ -187,7 +187,10 @@ TEST(ShippedTables, InstalledWhenMissingAndKeptWhenPresent) {
     TempHome home;
     writeFile(home.file("Language.zls"), "[Main]\nCaption=Mine\n");
     QStringList copied = TShippedFiles::InstallMissing();
-    EXPECT_EQ(copied, QStringList({"Message.zls", "ErrorCode.zls"}));
+    EXPECT_TRUE(copied.contains("Message.zls"));
+    EXPECT_TRUE(copied.contains("ErrorCode.zls"));
+    EXPECT_TRUE(copied.contains("IconList.zin"));
+    EXPECT_FALSE(copied.contains("Language.zls"));
     TLanguage lang;
     EXPECT_EQ(lang.ReadString("Main", "Caption", ""), "Mine");
     TMsge m;
