@@ -767,14 +767,18 @@ void TMain::Timer2Timer() {
 }
 
 void TMain::Timer3Timer() {
+    Timer3Tick(datetime::now());
+}
+
+void TMain::Timer3Tick(double now) {
     timer3_.stop();
-    const double now = datetime::now();
     setPanel(0, QString::fromStdString(DBase->FormatDateTime("ddddd hh:nn", now)));
     if (DBase->Maintenance.RegularTime) {
         const datetime::Parts p = datetime::decode(now);
         if (p.hour == 0 && p.minute == 0) {
             if (!midnightDone_) {
                 DBase->MaintainDataFolder();
+                ++MaintenanceRuns;
                 midnightDone_ = true;
             }
         } else {

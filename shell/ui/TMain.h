@@ -66,6 +66,10 @@ public:
     void Timer1Timer();
     void Timer2Timer();
     void Timer3Timer();
+    // One Timer3 tick at the given local time (Timer3Timer passes the time now).
+    void Timer3Tick(double now);
+    // How often the daily data folder maintenance has run.
+    int MaintenanceRuns = 0;
     void ShowLanAddress();
     QString ResultDatabaseName(const ZEVNUME& result, double time) const;
 

@@ -17,11 +17,13 @@
 #include "UiTestSupport.h"
 #include "link/TReceiveThread.h"
 #include "link/TWinComms.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/ui/TCNume.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TAWait.h"
 #include "shell/ui/TCOLog.h"
 #include "support/TempHome.h"
 
@@ -350,4 +352,44 @@ TEST(TMainIcons, KeysMatchCaptionsInMenuOrder) {
     EXPECT_EQ(t.Entry[2].ImageIndex, 0);   // Numerical
     EXPECT_EQ(t.Entry[13].ImageIndex, 1);  // All close
     EXPECT_EQ(t.Entry[3].ImageIndex, -1);  // Wave
+}
+
+TEST(TMainTimers, ClockPanelAndMidnightMaintenanceOnce) {
+    MainRig rig;
+    rig.start();
+    DBase->Maintenance.RegularTime = 1;
+    double day = 0;
+    ASSERT_TRUE(datetime::encodeDate(2026, 3, 4, day));
+    auto at = [day](int h, int m, int s) {
+        double t = 0;
+        datetime::encodeTime(h, m, s, 0, t);
+        return day + t;
+    };
+    rig.main->Timer3Tick(at(23, 59, 55));
+    EXPECT_EQ(rig.main->PanelText(0), "2026/03/04 23:59");
+    const int before = rig.main->MaintenanceRuns;
+    for (int s = 0; s < 60; s += 10) rig.main->Timer3Tick(at(0, 0, s));
+    EXPECT_EQ(rig.main->MaintenanceRuns, before + 1);
+    rig.main->Timer3Tick(at(0, 1, 0));
+    rig.main->Timer3Tick(at(0, 0, 5));
+    EXPECT_EQ(rig.main->MaintenanceRuns, before + 2);
+    EXPECT_TRUE(rig.main->Timer(3)->isActive());
+
+    DBase->Maintenance.RegularTime = 0;
+    rig.main->Timer3Tick(at(0, 2, 0));
+    rig.main->Timer3Tick(at(0, 0, 0));
+    EXPECT_EQ(rig.main->MaintenanceRuns, before + 2);
+}
+
+TEST(TMainClose, RefusedWhileAWaitDialogRuns) {
+    MainRig rig;
+    rig.start();
+    AWait = new TAWait(rig.main.get(), 1);
+    rig.main->close();
+    settle();
+    EXPECT_TRUE(rig.main->isVisible());
+    EXPECT_FALSE(rig.main->PanelText(4).isEmpty());
+    delete AWait;
+    rig.main->close();
+    EXPECT_FALSE(rig.main->isVisible());
 }
