@@ -66,6 +66,13 @@ bool isDirectCommand(int tag) {
     }
 }
 
+// True when the wait dialog of a running long operation belongs to this child window.
+bool ownsWaitDialog(const QWidget* child) {
+    for (const QWidget* w = AWait; w; w = w->parentWidget())
+        if (w == child) return true;
+    return false;
+}
+
 int tagOf(const QObject* o) {
     return o ? o->property("Tag").toInt() : 0;
 }
@@ -637,7 +644,7 @@ void TMain::allClose() {
     const QList<QMdiSubWindow*> list = mdi_->subWindowList();
     for (int i = list.size() - 1; i >= 0; --i) {
         QMdiSubWindow* s = list[i];
-        if (AWait && s->widget() && s->widget()->isAncestorOf(AWait)) continue;
+        if (ownsWaitDialog(s)) continue;
         s->close();
     }
 }

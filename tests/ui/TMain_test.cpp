@@ -393,3 +393,22 @@ TEST(TMainClose, RefusedWhileAWaitDialogRuns) {
     rig.main->close();
     EXPECT_FALSE(rig.main->isVisible());
 }
+
+TEST(TMainClose, AllCloseLeavesAChildWithARunningOperation) {
+    MainRig rig;
+    rig.start();
+    rig.main->ActionByTag(2010)->trigger();
+    rig.main->ActionByTag(5050)->trigger();
+    settle();
+    ASSERT_NE(CNume, nullptr);
+    ASSERT_NE(COLog, nullptr);
+    AWait = new TAWait(CNume, 1);  // the monitor is in the middle of a long operation
+    rig.main->ActionByTag(7030)->trigger();
+    settle();
+    EXPECT_NE(CNume, nullptr);
+    EXPECT_EQ(COLog, nullptr);
+    delete AWait;
+    rig.main->ActionByTag(7030)->trigger();
+    settle();
+    EXPECT_EQ(CNume, nullptr);
+}
