@@ -275,7 +275,7 @@ void TMain::FormCreate() {
     ServiceLog << "+Language";
     DBModule = new TDBModule;
     ServiceLog << "+DBModule";
-    for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i);
+    for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i, this);
     ServiceLog << "+ReceiveThread";
     LoadMenuIcons();
     Language->Translate(this);

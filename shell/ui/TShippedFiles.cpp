@@ -55,6 +55,18 @@ QStringList TShippedFiles::InstallMissing() {
             copied << name;
         }
     }
+    // The help page of Help > Help.
+    {
+        std::error_code ec;
+        std::filesystem::create_directories(home::dir() / "Help", ec);
+        const QString target =
+            QString::fromStdString((home::dir() / "Help" / "help.html").string());
+        if (!QFile::exists(target) && QFile::copy(":/shipped/help.html", target)) {
+            QFile::setPermissions(
+                target, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+            copied << "Help/help.html";
+        }
+    }
     // The icon files named by the shipped IconList.zin, when the folder Icons lacks them.
     if (QApplication::instance() && QApplication::style()) {
         const std::filesystem::path icons = home::dir() / "Icons";

@@ -2,7 +2,11 @@
 // switch, window settings and the status bar texts.
 #include "shell/ui/TMain.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -411,4 +415,23 @@ TEST(TMainClose, AllCloseLeavesAChildWithARunningOperation) {
     rig.main->ActionByTag(7030)->trigger();
     settle();
     EXPECT_EQ(CNume, nullptr);
+}
+
+TEST(TMainStart, PortTakenShowsWarning11AndStartsAnyway) {
+    MainRig rig;
+    // Another program holds channel 0's port without sharing it.
+    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(rig.ports[0]));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    rig.start();
+    EXPECT_TRUE(rig.messages.shown(11));
+    EXPECT_FALSE(WinComms->Channel(0)->IsOpen());
+    EXPECT_TRUE(WinComms->Channel(2)->IsOpen());
+    EXPECT_TRUE(rig.main->isVisible());
+    EXPECT_TRUE(rig.main->Timer(3)->isActive());  // the first idle actions ran
+    ::close(fd);
 }
