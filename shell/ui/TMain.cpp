@@ -127,6 +127,8 @@ TMain::TMain(QWidget* parent)
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     buildStatusBar();
+    popup_ = new QMenu(this);
+    popup_->setObjectName("PopupMenu");
     ui->ToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 
     for (QAction* a : findChildren<QAction*>()) {
@@ -530,7 +532,8 @@ void TMain::updateCommandStates() {
     for (QAction* a : findChildren<QAction*>()) {
         const int tag = tagOf(a);
         if (tag == 0 || a->menu()) continue;
-        bool available = isDirectCommand(tag) || windows().count(tag) > 0;
+        bool available = isDirectCommand(tag) || windows().count(tag) > 0 ||
+                         (tag == 3010 && windows().count(30100) > 0);
         a->setEnabled(available);
     }
     for (QToolButton* b : ui->ToolBar->findChildren<QToolButton*>()) {
@@ -577,6 +580,78 @@ void TMain::openWindow(int tag) {
     frame->raise();
 }
 
+bool TMain::IsMotorWindowOpen(int tag) const {
+    auto open = [](int t) {
+        auto it = windows().find(t);
+        return it != windows().end() && it->second.Pointer && *it->second.Pointer;
+    };
+    if (open(tag)) return false;
+    for (int t : {3020, 3050, 4020})
+        if (t != tag && open(t)) return true;
+    return false;
+}
+
+void TMain::NumberProgramWindow(QWidget* window, int n) {
+    window->setWindowTitle(QString("%1%2").arg(window->windowTitle()).arg(n));
+}
+
+QList<QWidget*> TMain::ProgramWindows() const {
+    QList<QWidget*> out;
+    for (QMdiSubWindow* s : mdi_->subWindowList()) {
+        QWidget* w = s->widget();
+        if (!w) continue;
+        const QString cls = w->metaObject()->className();
+        if (cls == "TCProg" || cls == "TCProgL") out << w;
+    }
+    return out;
+}
+
+// The Program popup: "New", a separator and one item per open program window.
+void TMain::programPopup() {
+    popup_->clear();
+    auto add = [this](const QString& caption, const QString& hint) {
+        QAction* a = popup_->addAction(caption);
+        a->setProperty("Tag", 30100);
+        a->setProperty("Hint", hint);
+        connect(a, &QAction::triggered, this, [this, a] { MenuItemClick(a); });
+    };
+    add(Language->ReadString("Main", "ProgramMenu_New", "New"), QString());
+    popup_->addSeparator();
+    for (QWidget* w : ProgramWindows()) add(w->windowTitle(), w->objectName());
+    popup_->popup(QCursor::pos());
+}
+
+void TMain::programPopupItem(QObject* sender) {
+    const QString hint = sender ? sender->property("Hint").toString() : QString();
+    if (!hint.isEmpty()) {
+        for (QMdiSubWindow* s : mdi_->subWindowList()) {
+            if (s->widget() && s->widget()->objectName() == hint) {
+                s->showNormal();
+                mdi_->setActiveSubWindow(s);
+                return;
+            }
+        }
+        return;
+    }
+    auto it = windows().find(30100);
+    if (it == windows().end()) return;
+    // Every "New" makes a further program window; the pointer holds the newest.
+    QWidget* w = it->second.Create(this);
+    if (!w) return;
+    if (w->objectName().isEmpty()) w->setObjectName("CProg");
+    w->setObjectName(UniqueChildName(w->objectName()));
+    int items = 0;
+    for (QAction* a : popup_->actions())
+        if (!a->isSeparator()) ++items;
+    NumberProgramWindow(w, items);
+    if (it->second.Pointer) *it->second.Pointer = w;
+    if (!qobject_cast<QMdiSubWindow*>(w->parentWidget())) AddChild(w);
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    frame->showNormal();
+    w->show();
+    mdi_->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(frame));
+}
+
 void TMain::MenuItemClick(QObject* sender) {
     const int tag = tagOf(sender);
     switch (tag) {
@@ -611,6 +686,22 @@ void TMain::MenuItemClick(QObject* sender) {
         case 9010:
             QDesktopServices::openUrl(QUrl::fromLocalFile(
                 QString::fromStdString((home::dir() / "Help" / "help.html").string())));
+            return;
+        case 3010:
+            programPopup();
+            return;
+        case 30100:
+            programPopupItem(sender);
+            return;
+        case 3020:
+        case 3050:
+        case 4020:
+            // One motor-operation window at a time.
+            if (IsMotorWindowOpen(tag)) {
+                Msge->ShowWarning(147);
+                return;
+            }
+            openWindow(tag);
             return;
         default:
             openWindow(tag);

@@ -43,6 +43,8 @@ public:
         std::function<void()> OnBatchEnd;
     };
 
+    // A factory that shows its window itself (a modal dialog made anew each time) returns
+    // nullptr. Tag 30100 registers the program window made by Program > Program > New.
     // Feature windows and result views are registered before the main window is created (the
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
@@ -54,6 +56,13 @@ public:
 
     // Commands by Tag (menu items, tool buttons, popup items).
     void MenuItemClick(QObject* sender);
+    // True when the motor-operation window of the tag (3020, 3050, 4020) is not open and one
+    // of the other two is.
+    bool IsMotorWindowOpen(int tag) const;
+    static void NumberProgramWindow(QWidget* window, int n);
+    // The open program windows (classes TCProg and TCProgL) in child order.
+    QList<QWidget*> ProgramWindows() const;
+    QMenu* PopupMenu() const { return popup_; }
     void FormSettings(int mode);
     void BuildToolBar();
     void ToolBarSnapshot(ToolBarTable& table) const;
@@ -101,6 +110,8 @@ private:
     void FormDestroy();
     void collect(QObject* sender);
     void allClose();
+    void programPopup();
+    void programPopupItem(QObject* sender);
     void openWindow(int tag);
     bool storeOne(double t);
     void drainQueue();
@@ -114,6 +125,7 @@ private:
     QTimer timer1_, timer2_, timer3_;
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
+    QMenu* popup_ = nullptr;
     QToolButton* collectButton_ = nullptr;
     QList<QIcon> imageList_;
     std::unique_ptr<ZEVWAVE> current_;
