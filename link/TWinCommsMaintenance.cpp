@@ -149,7 +149,10 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
     int result = 0;
     bool cancelled = false;
     std::vector<short> saved(BackupImage::Words);
-    for (int u = 1; u <= kUnits && !cancelled && result == 0; ++u) {
+    for (int u = 1; u <= kUnits && result == 0; ++u) {
+        // Cancel pressed while the last block of the previous unit was written still keeps
+        // every further unit untouched.
+        if (cancelled || (cancelled = ui.WaitCancelled())) break;
         if (targets[u - 1] != 0) {
             ui.WaitSetMax(2, kBackupSteps);
             // The protected ranges are kept from the unit; when they cannot be read, the unit

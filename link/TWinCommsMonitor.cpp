@@ -43,8 +43,10 @@ int TWinComms::StartVoltageWave(int unit) {
            std::chrono::milliseconds(Timing.VoltageWaveLimit)) {
         short v = 0;
         if (!ReadWords(unit, 1, &v, "D008594", 1)) return 1;
-        if (v == 0) return 0;
+        // Every read is followed by the pause, also the one that saw the recording done: the
+        // unit is given that time before its recording is fetched.
         Pause(Timing.VoltageWavePoll);
+        if (v == 0) return 0;
     }
     return 2;
 }

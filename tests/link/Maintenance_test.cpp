@@ -79,6 +79,25 @@ TEST_F(OpsTest, BackupCancelAndFailure) {
     EXPECT_EQ(ui.opens, ui.closes);
 }
 
+TEST_F(OpsTest, RestoreCancelledDuringOneUnitLeavesTheNextUntouched) {
+    auto image = std::make_unique<BackupImage>();
+    for (int w = 0; w < 64058; ++w) image->words[w] = short(0x5555);
+    int targets[32] = {};
+    targets[0] = targets[1] = 1;
+    ui.cancelAfterSteps = 1;  // pressed once unit 1 is done, before unit 2 begins
+    unit(2).resetCounters();
+    EXPECT_EQ(wc->TransferBackup(0, targets, nullptr, 1, *image), 1);
+    EXPECT_EQ(unit(1).read('D', 8601), 1);
+    EXPECT_EQ(unit(1).read('R', 47100), 0x5555);
+    EXPECT_EQ(unit(2).counters().writes, 0u);
+    EXPECT_EQ(unit(2).read('R', 0), 0);
+    EXPECT_EQ(unit(2).read('D', 8601), 0);
+    std::vector<std::string> history;
+    ASSERT_TRUE(TDBase::ReadOperationHistory(history));
+    EXPECT_EQ(history.size(), 1u);
+    EXPECT_EQ(ui.opens, ui.closes);
+}
+
 TEST_F(OpsTest, BackupExceptionsSurviveRestore) {
     WriteLines("BackupException.zls", {"R047210,6", "R047210,000006", "R510000,0010",
                                        "R047990,0000020", "; comment line"});

@@ -1,4 +1,5 @@
 // Monitor, wave and debug operations against simulated units.
+#include <chrono>
 #include <cstring>
 
 #include "link/OpsRig.h"
@@ -56,6 +57,18 @@ TEST_F(OpsTest, VoltageWaveStart) {
     unit(1).write('R', 536005, 0);
     ASSERT_TRUE(wc->TransferVoltageWaveSetting(1, setting, 0));
     EXPECT_EQ(setting, 1);
+}
+
+// The pause follows every read of the start word, also the read that found the recording
+// done, so the call cannot end before one pause has passed (a lower bound only).
+TEST_F(OpsTest, VoltageWaveStartPausesAfterTheFinishingRead) {
+    unit(1).addReadHook([](SimUnit& u, char area, uint32_t word, int count) {
+        if (area == 'D' && word <= 8594 && 8594 < word + uint32_t(count)) u.write('D', 8594, 0);
+    });
+    wc->Timing.VoltageWavePoll = 300;
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_EQ(wc->StartVoltageWave(1), 0);
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
 }
 
 TEST_F(OpsTest, WaveChannelsAndParameters) {
