@@ -56,13 +56,20 @@ const char* const kInsertColumns =
 }  // namespace
 
 TDBModule::TDBModule() : scratch_(ScratchSize), waveStream_(ScratchSize), waveBlob_(WaveBlobSize) {
-    Compress = new TCompress;
+    // The first module makes the global Compress and deletes it again; a further module (a
+    // test's or a tool's own) uses it and leaves it alone.
+    if (!Compress) {
+        Compress = new TCompress;
+        ownsCompress_ = true;
+    }
 }
 
 TDBModule::~TDBModule() {
     CloseFind(query_);
-    delete Compress;
-    Compress = nullptr;
+    if (ownsCompress_) {
+        delete Compress;
+        Compress = nullptr;
+    }
 }
 
 // ---- stored forms ---------------------------------------------------------------------------
@@ -81,6 +88,16 @@ int TDBModule::PackNumerical(ZEVNUME& record, uint8_t* buffer, int size, int dir
         record.toBytes(buffer);
         endian::putU32LE(buffer + ZEVNUME::Offset::RecNo, 0);
         endian::putU16LE(buffer + ZEVNUME::Offset::Reserved, 0);
+        // Each text is stored up to its NUL, the rest of its field zero, whatever bytes the
+        // record held behind the NUL.
+        const size_t texts[3][2] = {{ZEVNUME::Offset::ModelType, sizeof record.ModelType},
+                                    {ZEVNUME::Offset::SerialNo, sizeof record.SerialNo},
+                                    {ZEVNUME::Offset::WorkPosName, sizeof record.WorkPosName}};
+        for (const auto& t : texts) {
+            char* field = reinterpret_cast<char*>(buffer + t[0]);
+            size_t len = strnlen(field, t[1]);
+            std::memset(field + len, 0, t[1] - len);
+        }
         for (int i = 0; i < RealsCount; ++i) {
             uint8_t* p = buffer + RealsOffset + 4 * i;
             endian::putU32LE(p, uint32_t(ScaleValue(endian::getF32LE(p), 100.0)));

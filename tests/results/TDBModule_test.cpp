@@ -9,6 +9,7 @@
 #include "ResultFactory.h"
 #include "platform/Endian.h"
 #include "platform/SqliteDb.h"
+#include "results/TCompress.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
 
@@ -109,6 +110,42 @@ TEST(NumericalBlob, LayoutFollowsTheRecordByteForByte) {
     EXPECT_EQ(endian::getI32LE(buf + 72), -225);
     // The whole rest of the buffer is cleared.
     for (size_t i = 188; i < sizeof buf; ++i) ASSERT_EQ(buf[i], 0) << i;
+}
+
+TEST(NumericalBlob, TextsAreZeroBehindTheirNul) {
+    TDBModule m;
+    ZEVNUME n = numerical(3, 1, at(2016, 5, 12, 1, 2, 3));
+    // Bytes left behind the NUL of each text (an edited or reused record) are not stored.
+    const char model[] = "AB\0stale-model-bytes", serial[] = "S1\0stale-serial", pos[] = "P\0stale";
+    std::memcpy(n.ModelType, model, sizeof model);
+    std::memcpy(n.SerialNo, serial, sizeof serial);
+    std::memcpy(n.WorkPosName, pos, sizeof pos);
+    uint8_t buf[TDBModule::NumericalSize];
+    ASSERT_EQ(m.PackNumerical(n, buf, sizeof buf, 1), 188);
+    const struct {
+        int offset, size;
+        const char* text;
+    } fields[] = {{112, 24, "AB"}, {136, 24, "S1"}, {164, 16, "P"}};
+    for (const auto& f : fields) {
+        EXPECT_STREQ(reinterpret_cast<char*>(buf + f.offset), f.text);
+        for (int i = int(std::strlen(f.text)); i < f.size; ++i)
+            ASSERT_EQ(buf[f.offset + i], 0) << f.offset << "+" << i;
+    }
+}
+
+TEST(NumericalBlob, OneCompressObjectMadeAndDeletedByTheFirstModule) {
+    ASSERT_EQ(Compress, nullptr);
+    {
+        auto first = std::make_unique<TDBModule>();
+        TCompress* made = Compress;
+        ASSERT_NE(made, nullptr);
+        {
+            TDBModule second;
+            EXPECT_EQ(Compress, made);
+        }
+        EXPECT_EQ(Compress, made);  // still the first module's, not freed by the second
+    }
+    EXPECT_EQ(Compress, nullptr);
 }
 
 TEST(WaveBlob, OneSampleStoresOnlyTheFirstSamples) {
