@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,12 +20,22 @@ namespace {
 constexpr const char* kSection = "Communication";
 constexpr const char* kVersion = "0.99.20";
 
+// A decimal number as the C library's text-to-long conversion reads it with a 32-bit long:
+// leading blanks, a sign, digits up to the first non-digit (0 when none), and a value out of
+// range held at the nearest end of the 32-bit range rather than cut to its low bits.
+int long32(const char* p) {
+    long long v = std::strtoll(p, nullptr, 10);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int(v);
+}
+
 // Settings as a private-profile reader gives them: a missing key takes the default, a present
 // one is read as a decimal integer (leading blanks, a sign, digits up to the first non-digit).
 int readInt(const IniFile* ini, const char* key, int def) {
     if (ini == nullptr || !ini->valueExists(kSection, key)) return def;
     std::string text = ini->readString(kSection, key, "");
-    return int(std::strtol(text.c_str(), nullptr, 10));
+    return long32(text.c_str());
 }
 
 void writeInt(IniFile* ini, const char* key, int value) {
@@ -54,9 +65,9 @@ void hostFolder(char* out, size_t size) {
     std::memcpy(out, folder.c_str(), folder.size() + 1);
 }
 
-// The decimal number at p in the manner of strtol, and where the number text ends.
+// The decimal number at p in the manner of strtol.
 int numberAt(const char* p) {
-    return int(std::strtol(p, nullptr, 10));
+    return long32(p);
 }
 
 }  // namespace

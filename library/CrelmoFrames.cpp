@@ -41,10 +41,13 @@ void pause(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-// The word number of an address text ("R047210" -> 47210): the digits after the area letter.
+// The word number of an address text ("R047210" -> 47210): the digits after the area letter,
+// read as the C library's text-to-long conversion reads them with a 32-bit long (a number out
+// of range is held at the end of the range).
 long wordNumber(const char* address) {
     if (address[0] == '\0') return 0;
-    return std::strtol(address + 1, nullptr, 10);
+    long long v = std::strtoll(address + 1, nullptr, 10);
+    return long(v > INT32_MAX ? INT32_MAX : v < INT32_MIN ? INT32_MIN : v);
 }
 
 // Bytes 0..16 of a request (SYN x3, STX, spindle, group, frame number, L, command, area, word,

@@ -255,7 +255,8 @@ int TRs232c::Read(char* buffer, int size) {
 int TRs232c::ReadAnswer(char* buffer, int size) {
     if (!IsOpen() || buffer == nullptr || size < 2) return 0;
     int got = ReadBytes(buffer, 0, 2, size, false);
-    if (got == 2 && size >= 3 && InQueue() > 0) got = ReadBytes(buffer, got, 3, size, false);
+    // The input queue is asked after every two-byte read, also when fewer bytes came in time.
+    if (InQueue() > 0 && got < size) got = ReadBytes(buffer, got, got + 1, size, false);
     Purge();
     return got;
 }

@@ -138,8 +138,9 @@ int TUdp::Receive(SocketSet& set, int /*port*/, char* buffer, int size, const ch
             continue;
         }
         if (n < 0 || n > size) {
+            // An oversize datagram leaves its first `size` bytes in the buffer, as the socket
+            // layer gives them, so that a caller can still tell what began to arrive.
             Count(kReceiveErrors);
-            std::memset(buffer, 0, size_t(size));
             return -1;
         }
         return int(n);

@@ -30,7 +30,8 @@ public:
     // The same without waiting.
     int Poll(SocketSet& set);
     // One datagram into buffer after a wait: the bytes taken, 0 when nothing came in time, -1
-    // on an error (a datagram longer than size is one). When from is given, datagrams from
+    // on an error (a datagram longer than size is one; its first size bytes stay in buffer,
+    // nothing beyond). When from is given, datagrams from
     // any other IPv4 address are dropped and the wait goes on for the rest of the time-out.
     int Receive(SocketSet& set, int port, char* buffer, int size, const char* from = nullptr);
     // One datagram taken at once, without waiting or counting (after Poll found one).

@@ -198,6 +198,27 @@ TEST_F(CrelmoSerial, FaultsOnTheLine) {
     }
 }
 
+TEST_F(CrelmoSerial, EveryWriteAnswerAsksTheInputQueue) {
+    // After the two answer bytes are read (or their time is up) the input queue is asked for a
+    // third byte: one input poll per awaited answer, also when no answer came.
+    auto c = make({"RetryCount=1"});
+    ASSERT_TRUE(last);
+    short w[1] = {7};
+    c->ClearErrorInfo();
+    ASSERT_TRUE(c->ZEVWrite(3, 1, w, "R000600", 1));
+    COMERR e = counters(*c);
+    EXPECT_EQ(e.Counter[COMERR::WriteAnswers], 1);
+    EXPECT_EQ(e.Counter[COMERR::SerialInputPolls], 1);
+    SimFaults f;
+    f.drop.next = 1;
+    unit.memory().setFaults(f);
+    EXPECT_FALSE(c->ZEVWrite(3, 1, w, "R000600", 1));
+    e = counters(*c);
+    EXPECT_EQ(e.Counter[COMERR::WriteAnswers], 2);
+    EXPECT_EQ(e.Counter[COMERR::BadWriteAnswers], 1);
+    EXPECT_EQ(e.Counter[COMERR::SerialInputPolls], 2);
+}
+
 TEST_F(CrelmoSerial, IsReceiveLooksAtTheInputQueue) {
     auto c = make();
     ASSERT_TRUE(last);

@@ -93,8 +93,9 @@ private:
                 out[10 + 2 * size_t(count)] = UnitSimulator::checksum(out.data(), 9 + 2 * count);
             }
             from.sin_port = htons(uint16_t(port_));  // to the LAN port, not the sending port
-            sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
+            // Counted before the answer leaves: once the client has it, the count shows it.
             ++answered_;
+            sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
         }
     }
 
@@ -118,13 +119,13 @@ protected:
 
     // Opens a fresh object on the simulator's first port with the given extra settings.
     Crelmo& open(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> lines = {"Mode=1",
-                                          "LAN_IPAddress=" + uniqueLoopbackBase(),
+        std::vector<std::string> lines = {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
                                           "LAN_PortNumber=" + std::to_string(port),
-                                          "LAN_ReadTimeout=200",
-                                          "ErrorSleepInterval=0",
-                                          "PacketSleepInterval=0",
-                                          "LogWriteFlg=1"};
+                                          // Only the fault cases wait it out; a reply
+                                          // held up on a loaded machine must not turn into
+                                          // a retry that the exact frame counts would see.
+                                          "LAN_ReadTimeout=1000", "ErrorSleepInterval=0",
+                                          "PacketSleepInterval=0", "LogWriteFlg=1"};
         lines.insert(lines.end(), extra.begin(), extra.end());
         writeIni(home.file("Crelmo.ini"), lines);
         link = std::make_unique<Crelmo>();
@@ -145,7 +146,7 @@ protected:
     }
 
     TempHome home;
-    int port = uniquePortBase();
+    int port = freePortBase();
     UnitSimulator sim{loopbackNet(), {port, port + 1, port + 2, port + 3}};
     std::unique_ptr<Crelmo> link;
 };
@@ -212,6 +213,12 @@ TEST_F(CrelmoUdp, BlockAddressingAndZeroCount) {
     EXPECT_EQ(log[1].count, 0);
     EXPECT_EQ(log[2].command, 'R');
     EXPECT_EQ(log[2].count, 0);
+    // A word number beyond the 32-bit range is held at its end, as a 32-bit strtol gives it.
+    sim.unit(3)->clearFrameLog();
+    c.ZEVRead(3, 1, w, "R99999999999", 1);
+    log = sim.unit(3)->frameLog();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0].word, 0x7FFFFFFFu);
 }
 
 TEST_F(CrelmoUdp, ByteOrderFollowsByteReplace) {
@@ -314,7 +321,8 @@ TEST_F(CrelmoUdp, FaultsFailTheAttemptWithTheirLogLineAndCounter) {
              f.oversize.next = 1;
              f.oversizeBytes = 200;  // longer than the 128-byte answer buffer
          },
-         [&](uint8_t) { return fmt("ReadAnser(Length=%d  Code=%02X)", -1, 0); },
+         // The log shows the first byte that began to arrive: the ACK before the junk.
+         [&](uint8_t) { return fmt("ReadAnser(Length=%d  Code=%02X)", -1, 0x06); },
          COMERR::UdpReceiveErrors},
         {"reply from another address", false, [](SimFaults& f) { f.otherAddress.next = 1; },
          [](uint8_t) { return std::string(); }, -1},

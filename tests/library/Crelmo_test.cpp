@@ -3,6 +3,7 @@
 #include <crelmo/Crelmo.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "library/LibraryTestSupport.h"
@@ -30,6 +31,8 @@ TEST(Crelmo, DissolutionIP) {
         {"1.2", 1, 2, 0, 0},  // fewer than three dots: the missing parts are 0
         {"abc", 0, 0, 0, 0},
         {"", 0, 0, 0, 0},
+        // Out of range: held at the ends of the 32-bit range, as a 32-bit strtol holds them.
+        {"99999999999.-99999999999.4294967299.7", INT32_MAX, INT32_MIN, INT32_MAX, 7},
     };
     for (const auto& k : cases) {
         int a = -1, b = -1, cc = -1, d = -1;
@@ -54,11 +57,11 @@ TEST(Crelmo, FrameHelpers) {
 TEST(Crelmo, ChecksumSetsAndVerifies) {
     TempHome home;
     logInto(home.path());
-    writeIni(home.file("c.ini"),
-             {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
-              "LAN_PortNumber=" + std::to_string(uniquePortBase()), "LogWriteFlg=1"});
+    const int port = freePortBase();
+    writeIni(home.file("c.ini"), {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
+                                  "LAN_PortNumber=" + std::to_string(port), "LogWriteFlg=1"});
     Crelmo c;
-    ASSERT_TRUE(c.Open(uniquePortBase(), 1, home.file("c.ini").c_str()));
+    ASSERT_TRUE(c.Open(port, 1, home.file("c.ini").c_str()));
     c.ClearErrorInfo();
     // A read request: SYN x3 STX unit group seq L=8 'R' 'R' word(4) count(2) ETX sum.
     char f[19] = {0x16, 0x16, 0x16, 0x02, 3, 1, 9, 0, 8, 'R', 'R', 0, 0, 0, 10, 0, 5, 0x03, 0};
@@ -143,7 +146,7 @@ TEST(Crelmo, FirstOpenInLanModeWritesItsKeys) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1"});
-    const int port = uniquePortBase();
+    const int port = freePortBase();
     Crelmo c;
     EXPECT_TRUE(c.Open(port, 3, ini.c_str()));
     EXPECT_EQ(c.GetMode(), 1);
@@ -169,7 +172,7 @@ TEST(Crelmo, SettingsInForceAreReadAndKept) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=7", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(uniquePortBase()), "LAN_ReadTimeout=30",
+                   "LAN_PortNumber=" + std::to_string(freePortBase()), "LAN_ReadTimeout=30",
                    "RetryCount=4", "ErrorSleepInterval=3", "PacketSleepInterval= 2abc",
                    "LogWriteFlg=1", "ByteReplace=0"});
     Crelmo c;
@@ -185,11 +188,28 @@ TEST(Crelmo, SettingsInForceAreReadAndKept) {
     EXPECT_EQ(c.RepB2W2(char(1), char(2)), short(0x0201));         // ByteReplace=0 in force
 }
 
+TEST(Crelmo, SettingOutOfRangeIsHeldAtTheEndOfTheRange) {
+    TempHome home;
+    auto ini = home.file("Crelmo.ini");
+    const int port = freePortBase();
+    writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
+                   "LAN_PortNumber=" + std::to_string(port), "RetryCount=99999999999",
+                   "PacketSleepInterval=-4294967297"});
+    Crelmo c;
+    ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
+    COMERR e = counters(c);
+    EXPECT_EQ(e.Counter[COMERR::RetryCountInForce], INT32_MAX);
+    EXPECT_EQ(e.Counter[COMERR::PacketSleepInForce], INT32_MIN);
+    std::string text = readAll(ini);
+    EXPECT_NE(text.find("RetryCount=2147483647\r\n"), std::string::npos);
+    EXPECT_NE(text.find("PacketSleepInterval=-2147483648\r\n"), std::string::npos);
+}
+
 TEST(Crelmo, CountersAfterClearErrorInfoAndClose) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(uniquePortBase())});
+                   "LAN_PortNumber=" + std::to_string(freePortBase())});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
     c.ClearErrorInfo();
@@ -217,7 +237,7 @@ TEST(Crelmo, NegativeCountIsRefused) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(uniquePortBase()), "ErrorSleepInterval=0"});
+                   "LAN_PortNumber=" + std::to_string(freePortBase()), "ErrorSleepInterval=0"});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
     short w[4] = {};

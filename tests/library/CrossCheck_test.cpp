@@ -139,7 +139,7 @@ protected:
     }
 
     TempHome home;
-    int port = uniquePortBase() + 1;
+    int port = freePortBase() + 1;
     int ip1 = 0, ip2 = 0, ip3 = 0;
     TWinSocket program;
     Crelmo library;

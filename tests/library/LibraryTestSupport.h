@@ -1,7 +1,11 @@
 // Helpers shared by the library's tests: settings files, log files and counters.
 #pragma once
 
+#include <arpa/inet.h>
 #include <crelmo/Crelmo.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <ctime>
@@ -70,6 +74,35 @@ inline COMERR counters(Crelmo& c) {
     COMERR e{};
     c.GetErrorInfo(e);
     return e;
+}
+
+// True when no socket of any program holds the UDP port on any address: a wildcard bind that
+// does not share its port succeeds only then.
+inline bool udpPortFree(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+
+// Four consecutive ports that nobody holds right now, starting from the process's own port
+// base. The base alone is derived from the process id, so two test programs whose ids fall on
+// the same base (or a program started from another build folder) would share the LAN port;
+// sockets that share a port with SO_REUSEADDR then take each other's replies sent to it.
+inline int freePortBase() {
+    const int first = uniquePortBase();
+    for (int i = 0; i < 5000; ++i) {
+        const int base = 10000 + (first - 10000 + 4 * i) % 20000;
+        if (udpPortFree(base) && udpPortFree(base + 1) && udpPortFree(base + 2) &&
+            udpPortFree(base + 3))
+            return base;
+    }
+    return first;
 }
 
 // "127.a.b" of the test's unique loopback base ("127.a.b.*").
