@@ -91,8 +91,9 @@ public:
     // writes the advanced read indices back. layout is the unit's ring layout (0, 1), mode its
     // collect mode (0 nothing, 1 numerical, 2 with two-channel waves, 3 with four channels).
     // Returns kPollNewData (an index was advanced; raw holds the record or is all zero when
-    // only passed-over entries were consumed), kPollNothing or kPollFailed. Ring indices and
-    // sample counts outside their ranges make the poll fail. When the write-back of the read
+    // only passed-over entries were consumed), kPollNothing or kPollFailed. Ring indices
+    // outside their rings make the poll fail; a sample count above 1000 is taken as 1000 when
+    // the record is decoded. When the write-back of the read
     // indices fails after a record was read, the record is still delivered and the write-back
     // is completed at the unit's next poll (the unit moves no read index itself), so the entry
     // is neither lost nor collected twice.

@@ -34,10 +34,6 @@ bool inRing(int index, int size) {
 int advance(int index, int size) {
     return index + 1 >= size ? 0 : index + 1;
 }
-bool validCount(int n) {
-    return n >= 0 && n <= ZEVWAVE::MaxSamples;
-}
-
 }  // namespace
 
 void TWinSocket::PackRawResult(short* raw, const short* l1) {
@@ -208,7 +204,9 @@ bool TWinSocket::ReadWaveEntry(int unit, int group, int layout, int mode, int en
     } else {
         code = ReadWords(unit, group, entry + 1, dst, kWaveRing, words);
     }
-    return code == kDone && validCount(rawresult::sampleCountOf(dst, layout));
+    // A sample count outside 0..1000 is clamped when the record is decoded: the record is still
+    // taken, since the unit never rewrites it and refusing it would stop the unit's collection.
+    return code == kDone;
 }
 
 int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, int q, bool newNum,

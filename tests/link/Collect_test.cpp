@@ -293,18 +293,36 @@ TEST(Collect, ValuesOutsideTheirRangesFailThePoll) {
     v->write('R', 47210, 0xFFFF);
     EXPECT_EQ(r.poll(2, st, raw.data()), TWinSocket::kPollFailed);
     EXPECT_EQ(st[1][UnitStatus::State], UnitStatus::Error);
-    // A wave claiming more than 1000 samples: the entry stays where it is.
+    // Sound indices again: the unit's state recovers.
     u->write('D', 130, 0);
     u->write('D', 133, 0);
-    ASSERT_TRUE(r.results.produceResult(1));
-    u->write('R', 266000 + 124, 1500);
-    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollFailed);
-    EXPECT_EQ(u->read('D', 130), 0);
-    EXPECT_EQ(u->read('D', 131), 0);
-    // Once the count is sound again the entry is collected, and the state recovers.
-    u->write('R', 266000 + 124, 100);
-    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+    EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
     EXPECT_NE(st[0][UnitStatus::State], UnitStatus::Error);
+}
+
+TEST(Collect, WaveClaimingTooManySamplesIsCollectedWithAThousand) {
+    // The unit never rewrites an entry: refusing it would hold every later result back.
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 100, 100);
+        ASSERT_TRUE(u && r.start());
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(r.results.produceResult(1));
+        const uint32_t countWord = layout == 0 ? 266000 + 124 : 266000 + 114;
+        u->write('R', countWord, 1500);
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
+        auto w = std::make_unique<ZEVWAVE>();
+        ASSERT_TRUE(DataManager->ConvertResult(w.get(), raw.data(), layout));
+        EXPECT_EQ(w->Nume.Indx, r.results.log(1)[0].index);
+        EXPECT_EQ(w->Nume.WaveCnt, 1000);
+        EXPECT_EQ(w->sampleCount(), 1000);
+        // The next result follows.
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
+        EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << layout;
+        EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2) << layout;
+    }
 }
 
 TEST(Collect, FailedWriteBackIsFinishedAtTheNextPoll) {
