@@ -47,7 +47,8 @@ void TDBase::MaintainDataFolder() {
             if (!oldest || e.Time < oldest->Time) oldest = &e;
         }
         uint64_t totalMB = sum / 1000000;  // MB of 1,000,000 bytes, cut to a whole number
-        if (uint64_t(std::max(Maintenance.TotalFileSize, 0)) < totalMB && oldest && count > 1) {
+        // Compared as signed numbers: a limit below 0 is below every total, 0 MB included.
+        if (int64_t(Maintenance.TotalFileSize) < int64_t(totalMB) && oldest && count > 1) {
             std::error_code ec;
             std::filesystem::remove(DataFolder() + oldest->Name, ec);
             deleted = true;

@@ -101,6 +101,8 @@ TEST(TDBaseFolder, MaintenanceByTotalSize) {
         {{500000000, 500999999}, 1000, {true, true}},   // 1000 MB: not above the limit
         {{501000000, 501000000}, 1000, {false, true}},  // 1002 MB: the oldest goes
         {{600000000, 600000000, 600000000}, 1000, {false, true, true}},  // one file per run
+        {{100, 200}, 0, {true, true}},    // 0 MB in all: not above a limit of 0
+        {{100, 200}, -1, {false, true}},  // a limit below 0 is below even 0 MB
     };
     for (auto& c : cases) {
         Store s;
