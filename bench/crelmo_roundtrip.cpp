@@ -59,6 +59,33 @@ int boundSocket(const char* address, int port) {
     return s;
 }
 
+// True when no socket holds the port (UDP or TCP) on any address.
+bool portFree(int port) {
+    bool ok = true;
+    for (int type : {SOCK_DGRAM, SOCK_STREAM}) {
+        int s = socket(AF_INET, type, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(port));
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        ok = ok && s >= 0 && bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        if (s >= 0) close(s);
+    }
+    return ok;
+}
+
+// Four consecutive ports below the kernel's ephemeral range (where no client socket lands)
+// and above the test programs' ports, free right now; the search starts from the process id.
+int freePortBase(int pid) {
+    constexpr int kFirst = 30000, kBases = 680;  // 30000..32719
+    for (int i = 0; i < kBases; ++i) {
+        const int base = kFirst + ((pid + i) % kBases) * 4;
+        if (portFree(base) && portFree(base + 1) && portFree(base + 2) && portFree(base + 3))
+            return base;
+    }
+    return -1;
+}
+
 sockaddr_in destination(const std::string& address, int port) {
     sockaddr_in to{};
     to.sin_family = AF_INET;
@@ -158,7 +185,11 @@ int main() {
     std::snprintf(netText, sizeof netText, "127.%d.%d", 230 + pid % 20, pid % 200);  // loopback
     const std::string net = netText;
     const int octet3 = pid % 200;
-    const int port = 40000 + (pid % 2000) * 4;
+    const int port = freePortBase(pid);
+    if (port < 0) {
+        std::fprintf(stderr, "no free ports\n");
+        return 1;
+    }
     auto dir = std::filesystem::temp_directory_path() / ("crelmo-bench-" + std::to_string(pid));
     std::filesystem::create_directories(dir);
     setenv("CRELMO_LOG_DIR", dir.c_str(), 1);
@@ -198,6 +229,9 @@ int main() {
     EchoServer echo(net + ".9", port + 2);
     int client = boundSocket("127.0.0.1", 0);
     if (!echo.ok() || client < 0) return 1;
+    // A lost answer fails the round instead of stopping the run.
+    timeval clientWait{1, 0};
+    setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &clientWait, sizeof clientWait);
     const sockaddr_in echoTo = destination(net + ".9", port + 2);
     const sockaddr_in unitTo = destination(net + ".2", port);
     char buf[2048];

@@ -53,7 +53,9 @@ test "$out" = "Crelmo 0.99.20"
 
 # The client opens a LAN link (loopback only) where no unit answers: the read fails cleanly.
 ini=$work/Client.ini
-port=$((30000 + $$ % 20000))
+# Ports below the kernel's ephemeral range (from 32768), where no client socket of another
+# program can be holding them, and above the ports of the test programs (10000 to 29999).
+port=$((30000 + ($$ % 340) * 8))
 printf '[Communication]\r\nMode=1\r\nLAN_IPAddress=127.251.%d.*\r\nLAN_ReadTimeout=20\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n' \
     $(($$ % 200)) >"$ini"
 set +e
@@ -66,7 +68,7 @@ grep -q "read from unit 3 failed" "$work/err.txt"
 grep -q "LAN_PortNumber=$port" "$ini"
 if [ -n "$unitsim" ] && [ -x "$unitsim" ]; then
     net=127.252.$(($$ % 200))
-    sport=$((30000 + ($$ + 7) % 20000))
+    sport=$((port + 4))
     "$unitsim" --base "$net" --units 3 --ports "$sport,$((sport + 1)),$((sport + 2)),$((sport + 3))" \
         --seconds 60 >"$work/sim.txt" 2>&1 &
     simpid=$!
