@@ -214,6 +214,7 @@ void TDBase::MainSettings(int mode) {
             c.Sample[i].Seconds = ini.readInteger(kCsv, "SampleCSV_Second" + n, seconds[i]);
         }
         c.SampleCSV_TimeUnit = ini.readInteger(kCsv, "SampleCSV_TimeUnit", 0);
+        // Default: sample.csv in the home folder (this system has no drive C: to put it on).
         readField(ini, kCsv, "SampleCSV_FileName", home::file("sample.csv").string(),
                   c.SampleCSV_FileName, sizeof c.SampleCSV_FileName);
 
