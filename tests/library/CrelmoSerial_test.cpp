@@ -26,12 +26,11 @@ protected:
     }
 
     std::unique_ptr<Crelmo> make(const std::vector<std::string>& extra = {}) {
-        std::vector<std::string> lines = {"Mode=0",
-                                          "Serial_Device=" + unit.devicePath(),
-                                          "ReadTimeout=5",
-                                          "ErrorSleepInterval=0",
-                                          "PacketSleepInterval=0",
-                                          "LogWriteFlg=1"};
+        std::vector<std::string> lines = {"Mode=0", "Serial_Device=" + unit.devicePath(),
+                                          // The default: a write answer has 110 ms, so
+                                          // a loaded machine does not turn it into a retry.
+                                          "ReadTimeout=50", "ErrorSleepInterval=0",
+                                          "PacketSleepInterval=0", "LogWriteFlg=1"};
         lines.insert(lines.end(), extra.begin(), extra.end());
         writeIni(home.file("Serial.ini"), lines);
         auto c = std::make_unique<Crelmo>();
@@ -114,7 +113,7 @@ TEST_F(CrelmoSerial, GroupNumberGoesIntoEveryFrame) {
     ASSERT_TRUE(other.valid());
     other.start();
     writeIni(home.file("G.ini"), {"Serial_Device=" + other.devicePath(), "Serial_GroupNo=5",
-                                  "ReadTimeout=5", "PacketSleepInterval=0"});
+                                  "ReadTimeout=50", "PacketSleepInterval=0"});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, home.file("G.ini").c_str()));
     short w[1] = {42};

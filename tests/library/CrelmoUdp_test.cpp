@@ -126,6 +126,11 @@ protected:
                                           // a retry that the exact frame counts would see.
                                           "LAN_ReadTimeout=1000", "ErrorSleepInterval=0",
                                           "PacketSleepInterval=0", "LogWriteFlg=1"};
+        // A key given by the test replaces the fixture's line (the first line of a key counts).
+        for (const auto& e : extra) {
+            const std::string key = e.substr(0, e.find('=') + 1);
+            std::erase_if(lines, [&](const std::string& l) { return l.rfind(key, 0) == 0; });
+        }
         lines.insert(lines.end(), extra.begin(), extra.end());
         writeIni(home.file("Crelmo.ini"), lines);
         link = std::make_unique<Crelmo>();
