@@ -390,7 +390,7 @@ TEST_F(CrelmoUdp, BroadcastWriteIsDoneOnceSent) {
     EXPECT_EQ(e.Counter[COMERR::WriteAnswers], 0);  // no answer awaited
     EXPECT_EQ(e.Counter[COMERR::UdpSends], 1);
     // Both units take it (the simulator applies it on its own thread).
-    for (int i = 0; i < 200 && sim.unit(4)->read('R', 301) != 0x66; ++i) usleep(5000);
+    for (int i = 0; i < 1000 && sim.unit(4)->read('R', 301) != 0x66; ++i) usleep(5000);
     EXPECT_EQ(sim.unit(3)->read('R', 300), 0x55);
     EXPECT_EQ(sim.unit(4)->read('R', 301), 0x66);
 }

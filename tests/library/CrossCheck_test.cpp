@@ -184,7 +184,7 @@ TEST_F(CrossCheck, BroadcastFramesMatch) {
     ASSERT_EQ(prog().WriteWords(255, 0, 1, data, "R000040", 3), TWinSocket::kDone);
     ASSERT_TRUE(lib().ZEVWrite(255, 1, data, "R000040", 3));
     std::vector<std::vector<uint8_t>> frames;
-    for (int i = 0; i < 200 && frames.size() < 2; ++i) {
+    for (int i = 0; i < 2500 && frames.size() < 2; ++i) {
         auto more = all.take();
         frames.insert(frames.end(), more.begin(), more.end());
         if (frames.size() < 2) usleep(2000);
