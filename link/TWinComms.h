@@ -181,8 +181,9 @@ public:
     // unit's layout as it was.
     void CheckRingLayout(int unit);
     // Moves the read indices of each enabled unit (unit 0: units 1..32) next to the write
-    // indices, so that only the newest entry of each ring waits. False when any read or write
-    // failed or a unit gave indices outside its rings (the other units are still done).
+    // indices, so that only the newest entry of each ring waits (also a read index outside its
+    // ring). False when any read or write failed or a unit gave a write index outside its ring
+    // (the other units are still done).
     bool SyncRingIndices(int unit);
     // History decoders: a raw layout-0 numerical record (80 words) or layout-1 record (54
     // words); false (out cleared) when the unit is not 1..32 or the program not 1..31.

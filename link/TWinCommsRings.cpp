@@ -44,8 +44,9 @@ bool TWinComms::SyncRingIndices(int unit) {
             } rings[2] = {{"R047210", "R047211", numSize}, {"R047213", "R047214", waveSize}};
             for (const Ring& ring : rings) {
                 short w[3] = {};
-                if (!ReadWords(u, 1, w, ring.indices, 3) || !inRing(w[0], ring.size) ||
-                    !inRing(w[1], ring.size)) {
+                // A write index outside the ring is never used. A read index outside it is
+                // mended from the write index: the poll could never take the unit otherwise.
+                if (!ReadWords(u, 1, w, ring.indices, 3) || !inRing(w[0], ring.size)) {
                     ok = false;
                     continue;
                 }
@@ -55,8 +56,8 @@ bool TWinComms::SyncRingIndices(int unit) {
             }
         } else {
             short b[5] = {};
-            if (!ReadWords(u, 1, b, "D000130", 5) || !inRing(b[0], numSize) ||
-                !inRing(b[1], waveSize) || !inRing(b[3], numSize) || !inRing(b[4], waveSize)) {
+            if (!ReadWords(u, 1, b, "D000130", 5) || !inRing(b[3], numSize) ||
+                !inRing(b[4], waveSize)) {
                 ok = false;
                 continue;
             }

@@ -90,6 +90,34 @@ TEST(Collect, SynchronisationLeavesOnlyTheNewestEntry) {
     EXPECT_EQ(u1->read('R', 47211), 9);
 }
 
+TEST(Collect, SynchronisationMendsAReadIndexOutsideTheRing) {
+    // A read index no poll can use, beside a sound write index: the unit would never be
+    // collected again unless the synchronisation brings the read index next to the write index.
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 20, 20);
+        ASSERT_TRUE(u && r.start());
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(r.results.produceResult(1));
+        const char area = layout == 0 ? 'D' : 'R';
+        const uint32_t numRead = layout == 0 ? 130 : 47211, waveRead = layout == 0 ? 131 : 47214;
+        u->write(area, numRead, 0xFFFF);
+        u->write(area, waveRead, 300);
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollFailed) << layout;
+        EXPECT_TRUE(WinComms->SyncRingIndices(1)) << layout;
+        EXPECT_EQ(u->read(area, numRead), 1) << layout;
+        EXPECT_EQ(u->read(area, waveRead), 1) << layout;
+        // The newest result is collected, with its wave.
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
+        EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << layout;
+        EXPECT_NE(st[0][UnitStatus::State], UnitStatus::Error) << layout;
+        EXPECT_EQ(u->read(area, numRead), 2) << layout;
+        EXPECT_EQ(u->read(area, waveRead), 2) << layout;
+    }
+}
+
 TEST(Collect, Layout0ReadIndexWrapsAfterTheLastEntry) {
     CollectRig r;
     SimUnit* u = r.addUnit(1, 0, 0, 0, false);
