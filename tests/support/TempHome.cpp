@@ -1,5 +1,8 @@
 #include "support/TempHome.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -31,8 +34,33 @@ std::string uniqueLoopbackBase() {
     return b;
 }
 
+namespace {
+bool udpPortFree(int port) {
+    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    const bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    close(fd);
+    return ok;
+}
+}  // namespace
+
 int uniquePortBase() {
-    int pid = int(getpid());
-    // 10000..29999: below the kernel's ephemeral range, so no client socket holds them.
-    return 10000 + (pid % 5000) * 4;
+    // Chosen once per test program: four consecutive ports in 10000..29999 (below the kernel's
+    // ephemeral range) that nobody holds, starting from a base derived from the process id.
+    // Sockets that share a port through SO_REUSEADDR take each other's replies, so two test
+    // programs must never land on the same ports.
+    static const int base = [] {
+        const int first = 10000 + (int(getpid()) % 5000) * 4;
+        for (int i = 0; i < 5000; ++i) {
+            const int b = 10000 + (first - 10000 + 4 * i) % 20000;
+            if (udpPortFree(b) && udpPortFree(b + 1) && udpPortFree(b + 2) && udpPortFree(b + 3))
+                return b;
+        }
+        return first;
+    }();
+    return base;
 }

@@ -18,5 +18,5 @@ private:
 // A loopback base for LAN_IPAddress ("127.X.Y.*") that differs between test programs
 // running at the same time, so parallel tests never answer each other.
 std::string uniqueLoopbackBase();
-// A port base (four consecutive ports) likewise distinct per test process.
+// A port base (four consecutive free ports), fixed for the whole test program.
 int uniquePortBase();
