@@ -169,6 +169,8 @@ TEST(RunOps, BroadcastStartAndStop) {
     EXPECT_EQ(k.u1->read('D', 50), 0);
     ASSERT_TRUE(waitUntil([&] { return k.u1->read('D', 0) == 0; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return writesTo(k.u2, 'D', 18) == 3; }, 2000));
+    // The closing mode writes are broadcasts too: the unit may still be taking them in.
+    EXPECT_TRUE(waitUntil([&] { return writesTo(k.u2, 'D', 0) == 6; }, 2000));
     EXPECT_EQ(writesTo(k.u2, 'D', 0), 6);
     ASSERT_TRUE(waitUntil([&] { return k.r.results.running(1); }, 2000));
 
