@@ -83,6 +83,32 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
     if (Language) Language->Translate(this);
+    fitColumnWidths();
+}
+
+// The design widths suit the design font; with the font the window has after translation a
+// column is widened where its header or its longest usual value would be cut off.
+void TCNume::fitColumnWidths() {
+    static const char* const kLongest[Columns] = {
+        "",         "",         "00",          "",         "00",
+        "00",       "00000",    "00/00 00:00", "ALARM",    "00:00:00:00",
+        "00",       "-000.000", "-0000.00",    "-0000.00", "-000.000",
+        "-00000.0", "-0000.00", "-000.000",    "-00000.0", "-0000.00",
+        "-000.000", "-00000.0", "-0000.00",    "-000.000", "-00000.0",
+        "-000.000", "-000.000", "-000.00",     "00",       "00",
+        "Tr(F)PH"};
+    QTableWidget* g = ui->StringGrid;
+    QFont bold = g->font();
+    bold.setBold(true);
+    const QFontMetrics value(bold), header(g->horizontalHeader()->font());
+    const QStringList titles = QString(Header).split(',');
+    for (int c = 0; c < Columns; ++c) {
+        const int need =
+            qMax(value.horizontalAdvance(kLongest[c]), header.horizontalAdvance(titles.value(c))) +
+            12;
+        if (need > g->columnWidth(c)) g->setColumnWidth(c, need);
+        ColumnWidths[c] = g->columnWidth(c);
+    }
 }
 
 TCNume::~TCNume() {

@@ -53,6 +53,7 @@ protected:
 
 private:
     void drawRows();
+    void fitColumnWidths();
     bool marked(const ZEVNUME& rec, int col) const;
 
     std::unique_ptr<Ui::TCNume> ui;

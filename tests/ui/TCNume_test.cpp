@@ -126,6 +126,35 @@ TEST(TCNume, NgValuesAndJudgeAreMarked) {
     EXPECT_EQ(rig.monitor->CellText(0, 8), "NG");
 }
 
+// A larger font than the design font widens the columns whose values would be cut off.
+TEST(TCNume, ColumnsFitTheirValuesInTheWindowFont) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(14);
+    QApplication::setFont(large);
+    {
+        MonitorRig rig;
+        ZEVNUME r = result(12, 31, 65535, false);
+        r.Dttm = 46373.8361;  // a December evening
+        r.JudgeBits[0] = 0xFFFF;
+        r.JudgeBits[3] = 0x7777;
+        r.Values[ZEVNUME::FAngle] = -12345.6f;
+        rig.store({r});
+        rig.monitor->SetDisplayType(2);
+        rig.monitor->RefreshRows();
+        QFont bold = rig.monitor->font();
+        bold.setBold(true);
+        const QFontMetrics fm(bold);
+        for (int c = 2; c < TCNume::Columns; ++c) {
+            const QString text = rig.monitor->CellText(0, c);
+            EXPECT_GT(rig.monitor->ColumnWidths[c], fm.horizontalAdvance(text))
+                << c << " " << text.toStdString();
+        }
+        EXPECT_EQ(rig.monitor->CellText(0, 9), "FF:00:00:77");
+    }
+    QApplication::setFont(before);
+}
+
 TEST(TCNume, ColumnSwitchesAndSettingsSurviveReopen) {
     MonitorRig rig;
     rig.monitor->ColumnShown[5] = 0;

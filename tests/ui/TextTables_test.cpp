@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "UiTestSupport.h"
+#include "shell/TDBase.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
@@ -198,4 +199,28 @@ TEST(ShippedTables, InstalledWhenMissingAndKeptWhenPresent) {
     EXPECT_TRUE(m.Text(11).contains("port"));
     EXPECT_TRUE(m.Text(91).contains("%d"));
     EXPECT_EQ(TShippedFiles::InstallMissing(), QStringList());
+}
+
+// The servo amplifier names its alarms in hexadecimal (AL.10 is undervoltage); the unit reports
+// the number, which the table keys in decimal.
+TEST(ShippedTables, ServoAlarmTextsKeyedByTheReportedNumber) {
+    TempHome home;
+    TShippedFiles::InstallMissing();
+    EXPECT_EQ(TDBase::GetErrorText("MR-J3Alarm", 0x10), "Undervoltage");
+    EXPECT_EQ(TDBase::GetErrorText("MR-J3Alarm", 0x52), "Error excessive");
+    EXPECT_EQ(TDBase::GetErrorText("MR-J3Alarm", 10), "Servo alarm");
+    EXPECT_EQ(TDBase::GetErrorText("Application", 38), "Servo amplifier alarm");
+}
+
+// Every message the main window, the shared dialogs and the numerical monitor show has a text
+// of its own, not the stand-in of an unused number.
+TEST(ShippedTables, MessagesInUseHaveTheirOwnTexts) {
+    TempHome home;
+    TShippedFiles::InstallMissing();
+    TMsge m;
+    for (int n : {0, 6, 9, 11, 61, 87, 97, 101, 102, 147, 148, 157}) {
+        EXPECT_FALSE(m.Text(n).isEmpty()) << n;
+        EXPECT_FALSE(m.Text(n).contains("could not be completed (message")) << n;
+        EXPECT_FALSE(m.Caption(n).isEmpty()) << n;
+    }
 }
