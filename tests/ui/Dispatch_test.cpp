@@ -136,3 +136,37 @@ TEST(TMainDispatch, ModalDialogMadeEachTime) {
 }
 
 #include "Dispatch_test.moc"
+
+// All icon minimises every child and lines the icons up without overlapping; View > Toolbar and
+// View > Statusbar switch the bars with their check marks.
+TEST(TMainDispatch, AllIconAndBarSwitches) {
+    Rig rig;
+    rig.main->resize(900, 700);
+    rig.main->ActionByTag(3020)->trigger();
+    rig.main->ActionByTag(4020)->trigger();  // refused: one motor window at a time
+    rig.main->ActionByTag(3010)->trigger();
+    rig.main->PopupMenu()->actions().first()->trigger();
+    rig.main->ActionByTag(3010)->trigger();
+    rig.main->PopupMenu()->actions().first()->trigger();
+    rig.main->PopupMenu()->hide();
+    settle();
+    const QList<QMdiSubWindow*> children = rig.main->ClientArea()->subWindowList();
+    ASSERT_EQ(children.size(), 3);
+    rig.main->ActionByTag(7020)->trigger();
+    settle();
+    for (QMdiSubWindow* s : children) EXPECT_TRUE(s->isMinimized());
+    for (int i = 0; i < children.size(); ++i)
+        for (int j = i + 1; j < children.size(); ++j)
+            EXPECT_FALSE(children[i]->geometry().intersects(children[j]->geometry())) << i << j;
+
+    QAction* toolbar = rig.main->ActionByTag(7040);
+    QAction* statusbar = rig.main->ActionByTag(7050);
+    ASSERT_TRUE(toolbar->isChecked());
+    toolbar->trigger();
+    statusbar->trigger();
+    EXPECT_FALSE(toolbar->isChecked());
+    EXPECT_FALSE(rig.main->findChild<QWidget*>("ToolBar")->isVisible());
+    EXPECT_FALSE(rig.main->findChild<QWidget*>("StatusBar")->isVisible());
+    toolbar->trigger();
+    EXPECT_TRUE(rig.main->findChild<QWidget*>("ToolBar")->isVisible());
+}

@@ -44,7 +44,8 @@ struct Rig {
     std::unique_ptr<SimResults> results;
     long stored = 0;
 
-    Rig() {
+    // With waves, unit 1 records one sample per wave and the other units five.
+    explicit Rig(bool waves = false) {
         const std::string lan = uniqueLoopbackBase();  // "127.X.Y.*"
         simBase = lan.substr(0, lan.size() - 2);
         const int base = uniquePortBase();
@@ -70,7 +71,7 @@ struct Rig {
                 db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= kUnits);
                 db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= kUnits);
                 db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 0);
+                db->SetReceiveValue(u, SpindleReceiveSetting::Wave, waves && u <= kUnits ? 2 : 0);
             }
             db->ReceiveSettings(1);
         }
@@ -79,7 +80,11 @@ struct Rig {
         results = std::make_unique<SimResults>(*sim);
         SimResultConfig cfg;
         cfg.ngPercent = 30;
-        for (int u = 1; u <= kUnits; ++u) results->attach(u, cfg);
+        for (int u = 1; u <= kUnits; ++u) {
+            cfg.waves = waves;
+            cfg.minSamples = cfg.maxSamples = u == 1 ? 1 : 5;
+            results->attach(u, cfg);
+        }
         sim->start();
         TMain::ClearRegistrations();
         TMain::RegisterResultView({[this](const ZEVWAVE&) { ++stored; }, nullptr});
@@ -218,4 +223,26 @@ TEST(EndToEnd, LowDiskStopSwitchesCollectionOff) {
     EXPECT_FALSE(main->CollectButton()->isChecked());
     EXPECT_FALSE(main->Timer(2)->isActive());
     for (int i = 0; i < 4; ++i) EXPECT_FALSE(ReceiveThread[i]->Active());
+}
+
+// A result whose wave holds more than one sample goes to the latest waves; one of a single
+// sample is stored as numerical data only.
+TEST(EndToEnd, OnlyWavesOfMoreThanOneSampleAreStoredAsWaves) {
+    Rig rig(true);
+    auto main = std::make_unique<TMain>();
+    main->show();
+    rig.run(300);
+    ASSERT_TRUE(main->Collecting());
+    rig.results->produceResult(1);
+    rig.results->produceResult(2);
+    QElapsedTimer t;
+    t.start();
+    while (rig.stored < 2 && t.elapsed() < 10000) rig.run(20);
+    ASSERT_EQ(rig.stored, 2);
+    EXPECT_EQ(DBase->LatestWaves[0][0].Nume.SpNo, 0);  // unit 1: no wave kept
+    EXPECT_EQ(DBase->LatestWaves[1][0].Nume.SpNo, 2);
+    EXPECT_EQ(DBase->LatestWaves[1][0].sampleCount(), 5);
+    int numerical = 0;
+    for (const ZEVNUME& n : DBase->LatestNumerical) numerical += n.SpNo == 1 || n.SpNo == 2;
+    EXPECT_EQ(numerical, 2);
 }
