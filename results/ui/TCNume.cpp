@@ -20,12 +20,14 @@
 #include "platform/IniFile.h"
 #include "results/ui/TCNumeJ.h"
 #include "results/ui/TCNumeL.h"
+#include "results/ui/TCNumeRs.h"
 #include "results/ui/TCNumeS.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCNume.h"
 
 TCNume* CNume = nullptr;
+std::function<void(TCNume*, int, int)> TCNume::ReceiveViewer;
 
 const char* const TCNume::Header =
     "Model_Type,Serial_No,Utility1,Work_Pos,Spindle,Program,Index,Date,Judge,JudgeCode,E.Step,"
@@ -77,9 +79,10 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
         const int tag = b->property("Tag").toInt();
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
-    // The work position dialog and the result viewer belong to windows not in this program.
+    // The work position dialog belongs to a window not in this program; Receive needs the
+    // numerical file viewer.
     ui->BitBtn1->setEnabled(false);
-    ui->BitBtn2->setEnabled(false);
+    ui->BitBtn2->setEnabled(bool(ReceiveViewer));
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
     if (Language) Language->Translate(this);
@@ -291,6 +294,15 @@ void TCNume::BitBtnClick(int tag) {
             sub->close();
         else
             close();
+        return;
+    }
+    if (tag == 1) {
+        if (!ReceiveViewer) return;
+        int unit = 0, count = 0;
+        CNumeRs = new TCNumeRs(this, &unit, &count);
+        const bool ok = CNumeRs->exec() == QDialog::Accepted;
+        delete CNumeRs;
+        if (ok) ReceiveViewer(this, unit, count);
         return;
     }
     if (tag == 2) {

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "link/ZEVNUME.h"
@@ -18,6 +19,11 @@ public:
     static constexpr int Columns = 31;
     static constexpr int Rows = 100;
     static const char* const Header;
+
+    // The numerical file viewer for the Receive button: closes a viewer that is open (and lets
+    // it go), then opens one owned by the monitor on count results read from unit. Set by the
+    // program that has the viewer; without it the Receive button stays disabled.
+    static std::function<void(TCNume* owner, int unit, int count)> ReceiveViewer;
 
     explicit TCNume(QWidget* owner);
     ~TCNume() override;

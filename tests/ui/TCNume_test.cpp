@@ -5,14 +5,22 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <cstring>
 #include <memory>
 
+#include "platform/Home.h"
+#include "platform/IniFile.h"
 #include "results/ui/TCNumeJ.h"
 #include "results/ui/TCNumeL.h"
+#include "results/ui/TCNumeRs.h"
 #include "results/ui/TCNumeS.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TAKeyN.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -224,4 +232,45 @@ TEST(TCNumeJ, ItemCodesAndTexts) {
     EXPECT_EQ(d.Cell(13, 1), "+-NG");  // judge 2 angle
     EXPECT_EQ(d.Cell(14, 1), "");      // judge 3 torque, not judged
     EXPECT_EQ(TCNumeJ::ItemCode(r, 3, 1), 0);
+}
+
+// Receive: the spindle and count chosen in "Number of selections" (the count through the number
+// pad, 10 to the ring size) go to the viewer; the choice is kept for the next time.
+TEST(TCNumeRs, ReceiveHandsSpindleAndCountToTheViewer) {
+    MonitorRig rig;
+    int viewerUnit = -1, viewerCount = -1;
+    TCNume::ReceiveViewer = [&](TCNume* owner, int unit, int count) {
+        EXPECT_EQ(owner, rig.monitor.get());
+        viewerUnit = unit;
+        viewerCount = count;
+    };
+    bool rejectedAboveRing = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(CNumeRs, nullptr);
+        EXPECT_EQ(CNumeRs->findChild<QLineEdit*>("Num")->text(), "100");
+        CNumeRs->findChild<QComboBox*>("Sp")->setCurrentIndex(4);
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(AKeyN, nullptr);
+            for (int k : {int('3'), int('0'), int('0'), int('0'), 13}) AKeyN->PressKey(k);
+            rejectedAboveRing = AKeyN->State() == TAKeyN::EntryState::Rejected;
+            for (int k : {8, 8, 8, 8, int('2'), int('5'), int('0'), 13}) AKeyN->PressKey(k);
+        });
+        CNumeRs->EditClick();
+        CNumeRs->findChild<QPushButton*>("BitBtn1")->click();
+    });
+    rig.monitor->BitBtnClick(1);
+    EXPECT_TRUE(rejectedAboveRing);
+    EXPECT_EQ(viewerUnit, 5);
+    EXPECT_EQ(viewerCount, 250);
+    EXPECT_EQ(CNumeRs, nullptr);
+    IniFile ini(home::file("Forms.zin"));
+    EXPECT_EQ(ini.readInteger("CNumeRs", "SpindleIndex", 0), 4);
+    EXPECT_EQ(ini.readString("CNumeRs", "ReceiveCount", ""), "250");
+
+    // Cancel hands nothing over.
+    viewerUnit = -1;
+    QTimer::singleShot(0, [&] { CNumeRs->findChild<QPushButton*>("BitBtn2")->click(); });
+    rig.monitor->BitBtnClick(1);
+    EXPECT_EQ(viewerUnit, -1);
+    TCNume::ReceiveViewer = nullptr;
 }
