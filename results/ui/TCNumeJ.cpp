@@ -61,12 +61,6 @@ TCNumeJ::TCNumeJ(QWidget* owner, const ZEVNUME& result) : QDialog(owner), ui(new
     left->horizontalHeader()->setVisible(false);
     left->verticalHeader()->setVisible(false);
     left->setColumnWidth(0, 86);
-    const int heights[5] = {16, 118, 50, 50, 50};
-    const char* labels[5] = {"Judge", "Final", "Judge 1", "Judge 2", "Judge 3"};
-    for (int r = 0; r < 5; ++r) {
-        left->setRowHeight(r, heights[r]);
-        left->setItem(r, 0, cell(labels[r], Qt::AlignHCenter));
-    }
     QTableWidget* right = ui->StringGrid;
     right->setColumnCount(2);
     right->setRowCount(18);
@@ -75,6 +69,17 @@ TCNumeJ::TCNumeJ(QWidget* owner, const ZEVNUME& result) : QDialog(owner), ui(new
     right->verticalHeader()->setVisible(false);
     right->setColumnWidth(0, 113);
     right->setColumnWidth(1, 64);
+    // Rows of 16 pixels, whatever the font would ask for; the left grid's blocks span exactly
+    // the rows of their items (the grid lines lie inside the rows here).
+    left->verticalHeader()->setMinimumSectionSize(1);
+    right->verticalHeader()->setMinimumSectionSize(1);
+    right->verticalHeader()->setDefaultSectionSize(16);
+    const int heights[5] = {16, 7 * 16, 3 * 16, 3 * 16, 3 * 16};
+    const char* labels[5] = {"Judge", "Final", "Judge 1", "Judge 2", "Judge 3"};
+    for (int r = 0; r < 5; ++r) {
+        left->setRowHeight(r, heights[r]);
+        left->setItem(r, 0, cell(labels[r], Qt::AlignHCenter));
+    }
     for (int row = 1; row <= 16; ++row) {
         int block = 0, k = 0;
         blockOf(row, block, k);
