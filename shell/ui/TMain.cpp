@@ -175,7 +175,10 @@ void TMain::buildStatusBar() {
 }
 
 void TMain::setPanel(int panel, const QString& text) {
-    if (panel >= 0 && panel < panels_.size()) panels_[panel]->setText(text);
+    if (panel >= 0 && panel < panels_.size()) {
+        panels_[panel]->setText(text);
+        panels_[panel]->setToolTip(QString());
+    }
 }
 
 QString TMain::PanelText(int panel) const {
@@ -360,7 +363,11 @@ void TMain::closeEvent(QCloseEvent* e) {
     // A window in the middle of a long operation (wait dialog open) runs code that must not be
     // torn down under it: the program ends once that operation has finished.
     if (AWait) {
-        setPanel(4, "Close refused: an operation is still running (wait or press Cancel).");
+        // Short enough for the panel; the whole note is the panel's tool tip.
+        setPanel(4, "Busy: close refused");
+        panels_[4]->setToolTip(
+            "The program was not closed: an operation is still running. Wait for it to finish "
+            "or press Cancel in its wait dialog, then close again.");
         e->ignore();
         return;
     }
