@@ -16,6 +16,29 @@ bool append(uint8_t* dest, int capacity, int& written, const uint8_t* window, in
     return true;
 }
 
+// What one deflate or inflate step left in the output window.
+enum class Step {
+    End,      // the stream is complete and its last bytes are in dest
+    Failed,   // a zlib error, or dest is full
+    Flushed,  // the window filled up and went to dest; it is empty again
+    Room,     // the window still has room
+};
+
+// Settles the outcome rc of one step: at the stream's end the filled part of the window goes to
+// dest, a full window goes to dest and starts over.
+Step settle(z_stream& zs, int rc, uint8_t* window, uint8_t* dest, int capacity, int& written) {
+    if (rc == Z_STREAM_END)
+        return append(dest, capacity, written, window, TCompress::Window - int(zs.avail_out))
+                   ? Step::End
+                   : Step::Failed;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) return Step::Failed;
+    if (zs.avail_out != 0) return Step::Room;
+    if (!append(dest, capacity, written, window, TCompress::Window)) return Step::Failed;
+    zs.next_out = window;
+    zs.avail_out = TCompress::Window;
+    return Step::Flushed;
+}
+
 }  // namespace
 
 int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int capacity) {
@@ -40,20 +63,16 @@ int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int cap
         zs.avail_in = uInt(chunk);
         do {
             int rc = deflate(&zs, flush);
-            if (rc == Z_STREAM_END) {
-                ok = append(dest, capacity, written, out, Window - int(zs.avail_out));
+            Step step = settle(zs, rc, out, dest, capacity, written);
+            if (step == Step::End) {
                 finished = true;
                 break;
             }
-            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            if (step == Step::Failed) {
                 ok = false;
                 break;
             }
-            if (zs.avail_out == 0) {
-                ok = append(dest, capacity, written, out, Window);
-                zs.next_out = out;
-                zs.avail_out = Window;
-            } else if (rc == Z_BUF_ERROR) {
+            if (step == Step::Room && rc == Z_BUF_ERROR) {
                 // No progress with room in the window: the input is used up, which must not
                 // happen while finishing.
                 if (flush == Z_FINISH) ok = false;
@@ -88,23 +107,17 @@ int TCompress::Inflate(const uint8_t* source, int length, uint8_t* dest, int cap
         taken += chunk;
         zs.next_in = in;
         zs.avail_in = uInt(chunk);
-        while (ok) {
-            int rc = inflate(&zs, Z_NO_FLUSH);
-            if (rc == Z_STREAM_END) {
-                ok = append(dest, capacity, written, out, Window - int(zs.avail_out));
+        for (;;) {
+            Step step = settle(zs, inflate(&zs, Z_NO_FLUSH), out, dest, capacity, written);
+            if (step == Step::End) {
                 finished = true;
                 break;
             }
-            if (rc != Z_OK && rc != Z_BUF_ERROR) {
+            if (step == Step::Failed) {
                 ok = false;
                 break;
             }
-            if (zs.avail_out == 0) {
-                ok = append(dest, capacity, written, out, Window);
-                zs.next_out = out;
-                zs.avail_out = Window;
-                continue;
-            }
+            if (step == Step::Flushed) continue;
             // Room left in the window and no end yet: this chunk is used up.
             break;
         }
