@@ -134,29 +134,38 @@ int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLe
     }
 }
 
-int TWinSocket::WriteWords(int unit, int group, int block, const short* data, const char* address,
-                           int count) {
+bool TWinSocket::StartCall(int unit, int group, int block, const void* data, const char* address,
+                           int count, bool broadcastAllowed, char* area) {
     code_ = kNothingYet;
-    char area = 0;
     uint32_t base = 0;
-    if (!ParseAddress(address, &area, &base) || count < 0 || block < 1 ||
-        (count > 0 && data == nullptr))
-        return code_ = kSendFailed;
+    if (!ParseAddress(address, area, &base) || count < 0 || block < 1 ||
+        (count > 0 && data == nullptr)) {
+        code_ = kSendFailed;
+        return false;
+    }
     uint64_t start = uint64_t(base) + uint64_t(count) * uint64_t(block - 1);
-    if (start + uint64_t(count) > 0x100000000ull) return code_ = kSendFailed;
-    const int g = group;
-    if (!MakeDestination(destination_, sizeof destination_, unit, g, ip1_, ip2_, ip3_))
-        return code_ = kSendFailed;
+    if (start + uint64_t(count) > 0x100000000ull || (!broadcastAllowed && unit == 255) ||
+        !MakeDestination(destination_, sizeof destination_, unit, group, ip1_, ip2_, ip3_)) {
+        code_ = kSendFailed;
+        return false;
+    }
     in_addr ip{};
     inet_pton(AF_INET, destination_, &ip);
     destinationIp_ = ip.s_addr;
-
-    const bool broadcast = unit == 255;
-    const int octet3 = ip3_ + g;
-    const int attempts = attempts_;
     word_ = uint32_t(start);
     frames_ = (count - 1) / kMaxFrameWords + 1;
     remaining_ = count;
+    return true;
+}
+
+int TWinSocket::WriteWords(int unit, int group, int block, const short* data, const char* address,
+                           int count) {
+    char area = 0;
+    if (!StartCall(unit, group, block, data, address, count, true, &area)) return code_;
+
+    const bool broadcast = unit == 255;
+    const int octet3 = ip3_ + group;
+    const int attempts = attempts_;
     for (frame_index_ = 0; frame_index_ < frames_;) {
         const int n = remaining_ < kMaxFrameWords ? remaining_ : kMaxFrameWords;
         sendLength_ =
@@ -202,28 +211,12 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
 
 int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const char* address,
                           int count) {
-    code_ = kNothingYet;
     char area = 0;
-    uint32_t base = 0;
-    if (!ParseAddress(address, &area, &base) || count < 0 || block < 1 ||
-        (count > 0 && buffer == nullptr))
-        return code_ = kSendFailed;
-    uint64_t start = uint64_t(base) + uint64_t(count) * uint64_t(block - 1);
-    if (start + uint64_t(count) > 0x100000000ull) return code_ = kSendFailed;
     // A read has no broadcast form: nothing goes out for unit 255.
-    const int g = group;
-    if (unit == 255 ||
-        !MakeDestination(destination_, sizeof destination_, unit, g, ip1_, ip2_, ip3_))
-        return code_ = kSendFailed;
-    in_addr ip{};
-    inet_pton(AF_INET, destination_, &ip);
-    destinationIp_ = ip.s_addr;
+    if (!StartCall(unit, group, block, buffer, address, count, false, &area)) return code_;
 
-    const int octet3 = ip3_ + g;
+    const int octet3 = ip3_ + group;
     const int attempts = attempts_;
-    word_ = uint32_t(start);
-    frames_ = (count - 1) / kMaxFrameWords + 1;
-    remaining_ = count;
     for (frame_index_ = 0; frame_index_ < frames_;) {
         const int n = remaining_ < kMaxFrameWords ? remaining_ : kMaxFrameWords;
         sendLength_ = BuildFrame(reinterpret_cast<uint8_t*>(request_), 'R', unit, octet3,

@@ -149,6 +149,12 @@ protected:
     int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength);
     // Parses the address text; false when it is not a letter followed by digits.
     static bool ParseAddress(const char* address, char* area, uint32_t* word);
+    // Opens a write or read of count words (data: the caller's words, needed when count > 0)
+    // as block `block` of the address text: checks the arguments, sets the destination of unit
+    // (255 only when broadcastAllowed), the area letter, the first word and the frame count.
+    // False, with code_ kSendFailed and nothing sent, when any of them is wrong.
+    bool StartCall(int unit, int group, int block, const void* data, const char* address, int count,
+                   bool broadcastAllowed, char* area);
 
     std::atomic<int> attempts_{3};
     std::atomic<int> timeout_{50};
