@@ -74,24 +74,7 @@ private:
             socklen_t len = sizeof from;
             ssize_t n = recvfrom(fd_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &len);
             if (n < 19) continue;
-            std::vector<uint8_t> out;
-            if (in[9] == 'W') {
-                out = {0x06, in[6]};
-            } else {
-                const uint32_t word = endian::getU32BE(in + 11);
-                const int count = endian::getU16BE(in + 15);
-                out.assign(size_t(2 * count + 11), 0);
-                out[0] = out[1] = out[2] = 0x16;
-                out[3] = 0x02;
-                out[4] = in[4];
-                out[5] = in[5];
-                out[6] = in[6];
-                endian::putU16BE(&out[7], uint16_t(2 * count));
-                for (int i = 0; i < count; ++i)
-                    endian::putU16BE(&out[9 + 2 * size_t(i)], uint16_t(word + uint32_t(i)));
-                out[9 + 2 * size_t(count)] = 0x03;
-                out[10 + 2 * size_t(count)] = UnitSimulator::checksum(out.data(), 9 + 2 * count);
-            }
+            const std::vector<uint8_t> out = answerTo(in);
             from.sin_port = htons(uint16_t(port_));  // to the LAN port, not the sending port
             // Counted before the answer leaves: once the client has it, the count shows it.
             ++answered_;
@@ -151,7 +134,7 @@ protected:
     }
 
     TempHome home;
-    int port = freePortBase();
+    int port = uniquePortBase();
     UnitSimulator sim{loopbackNet(), {port, port + 1, port + 2, port + 3}};
     std::unique_ptr<Crelmo> link;
 };
@@ -449,24 +432,14 @@ TEST_F(CrelmoUdp, PortHeldElsewhereFailsOpenButSendsStillGo) {
 
 TEST_F(CrelmoUdp, DestructorClosesTheSockets) {
     // A socket that does not share its port can bind it only while no link holds it.
-    auto bindsAlone = [](int p) {
-        int fd = socket(AF_INET, SOCK_DGRAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(p));
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-        close(fd);
-        return ok;
-    };
     const int own = port + 2;
     writeIni(home.file("Own.ini"), {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
                                     "LAN_PortNumber=" + std::to_string(own)});
     auto c = std::make_unique<Crelmo>();
     ASSERT_TRUE(c->Open(5000, 1, home.file("Own.ini").c_str()));
-    EXPECT_FALSE(bindsAlone(own));
+    EXPECT_FALSE(udpPortFree(own));
     c.reset();  // destroyed without Close
-    EXPECT_TRUE(bindsAlone(own));
+    EXPECT_TRUE(udpPortFree(own));
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(Crelmo, FrameHelpers) {
 TEST(Crelmo, ChecksumSetsAndVerifies) {
     TempHome home;
     logInto(home.path());
-    const int port = freePortBase();
+    const int port = uniquePortBase();
     writeIni(home.file("c.ini"), {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
                                   "LAN_PortNumber=" + std::to_string(port), "LogWriteFlg=1"});
     Crelmo c;
@@ -146,7 +146,7 @@ TEST(Crelmo, FirstOpenInLanModeWritesItsKeys) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1"});
-    const int port = freePortBase();
+    const int port = uniquePortBase();
     Crelmo c;
     EXPECT_TRUE(c.Open(port, 3, ini.c_str()));
     EXPECT_EQ(c.GetMode(), 1);
@@ -172,7 +172,7 @@ TEST(Crelmo, SettingsInForceAreReadAndKept) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=7", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(freePortBase()), "LAN_ReadTimeout=30",
+                   "LAN_PortNumber=" + std::to_string(uniquePortBase()), "LAN_ReadTimeout=30",
                    "RetryCount=4", "ErrorSleepInterval=3", "PacketSleepInterval= 2abc",
                    "LogWriteFlg=1", "ByteReplace=0"});
     Crelmo c;
@@ -191,7 +191,7 @@ TEST(Crelmo, SettingsInForceAreReadAndKept) {
 TEST(Crelmo, SettingOutOfRangeIsHeldAtTheEndOfTheRange) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
-    const int port = freePortBase();
+    const int port = uniquePortBase();
     writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
                    "LAN_PortNumber=" + std::to_string(port), "RetryCount=99999999999",
                    "PacketSleepInterval=-4294967297"});
@@ -209,7 +209,7 @@ TEST(Crelmo, CountersAfterClearErrorInfoAndClose) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(freePortBase())});
+                   "LAN_PortNumber=" + std::to_string(uniquePortBase())});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
     c.ClearErrorInfo();
@@ -237,7 +237,7 @@ TEST(Crelmo, NegativeCountIsRefused) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
     writeIni(ini, {"Mode=1", "LAN_IPAddress=" + uniqueLoopbackBase(),
-                   "LAN_PortNumber=" + std::to_string(freePortBase()), "ErrorSleepInterval=0"});
+                   "LAN_PortNumber=" + std::to_string(uniquePortBase()), "ErrorSleepInterval=0"});
     Crelmo c;
     ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
     short w[4] = {};

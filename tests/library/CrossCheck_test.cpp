@@ -66,24 +66,7 @@ private:
                 frames_.emplace_back(in, in + n);
             }
             if (in[4] == 255) continue;  // broadcasts are not answered
-            std::vector<uint8_t> out;
-            if (in[9] == 'W') {
-                out = {0x06, in[6]};
-            } else {
-                const uint32_t word = endian::getU32BE(in + 11);
-                const int count = endian::getU16BE(in + 15);
-                out.assign(size_t(2 * count + 11), 0);
-                out[0] = out[1] = out[2] = 0x16;
-                out[3] = 0x02;
-                out[4] = in[4];
-                out[5] = in[5];
-                out[6] = in[6];
-                endian::putU16BE(&out[7], uint16_t(2 * count));
-                for (int i = 0; i < count; ++i)
-                    endian::putU16BE(&out[9 + 2 * size_t(i)], uint16_t(word + uint32_t(i)));
-                out[9 + 2 * size_t(count)] = 0x03;
-                out[10 + 2 * size_t(count)] = UnitSimulator::checksum(out.data(), 9 + 2 * count);
-            }
+            const std::vector<uint8_t> out = answerTo(in);
             sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
         }
     }
@@ -139,7 +122,7 @@ protected:
     }
 
     TempHome home;
-    int port = freePortBase() + 1;
+    int port = uniquePortBase() + 1;
     int ip1 = 0, ip2 = 0, ip3 = 0;
     TWinSocket program;
     Crelmo library;

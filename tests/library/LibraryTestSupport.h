@@ -1,12 +1,9 @@
-// Helpers shared by the library's tests: settings files, log files and counters.
+// Helpers shared by the library's tests: settings files, log files, counters and unit answers.
 #pragma once
 
-#include <arpa/inet.h>
 #include <crelmo/Crelmo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -15,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/Endian.h"
+#include "sim/UnitSimulator.h"
 #include "support/TempHome.h"
 
 namespace libtest {
@@ -76,33 +75,28 @@ inline COMERR counters(Crelmo& c) {
     return e;
 }
 
-// True when no socket of any program holds the UDP port on any address: a wildcard bind that
-// does not share its port succeeds only then.
-inline bool udpPortFree(int port) {
-    int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) return false;
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    a.sin_addr.s_addr = htonl(INADDR_ANY);
-    bool ok = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    close(fd);
-    return ok;
-}
-
-// Four consecutive ports that nobody holds right now, starting from the process's own port
-// base. The base alone is derived from the process id, so two test programs whose ids fall on
-// the same base (or a program started from another build folder) would share the LAN port;
-// sockets that share a port with SO_REUSEADDR then take each other's replies sent to it.
-inline int freePortBase() {
-    const int first = uniquePortBase();
-    for (int i = 0; i < 5000; ++i) {
-        const int base = 10000 + (first - 10000 + 4 * i) % 20000;
-        if (udpPortFree(base) && udpPortFree(base + 1) && udpPortFree(base + 2) &&
-            udpPortFree(base + 3))
-            return base;
+// The answer of a unit to the request frame `in` (at least 19 bytes): ACK with the request's
+// sequence byte for a write; for a read, the reply frame with the words (word number + i).
+inline std::vector<uint8_t> answerTo(const uint8_t* in) {
+    std::vector<uint8_t> out;
+    if (in[9] == 'W') {
+        out = {0x06, in[6]};
+    } else {
+        const uint32_t word = endian::getU32BE(in + 11);
+        const int count = endian::getU16BE(in + 15);
+        out.assign(size_t(2 * count + 11), 0);
+        out[0] = out[1] = out[2] = 0x16;
+        out[3] = 0x02;
+        out[4] = in[4];
+        out[5] = in[5];
+        out[6] = in[6];
+        endian::putU16BE(&out[7], uint16_t(2 * count));
+        for (int i = 0; i < count; ++i)
+            endian::putU16BE(&out[9 + 2 * size_t(i)], uint16_t(word + uint32_t(i)));
+        out[9 + 2 * size_t(count)] = 0x03;
+        out[10 + 2 * size_t(count)] = UnitSimulator::checksum(out.data(), 9 + 2 * count);
     }
-    return first;
+    return out;
 }
 
 // "127.a.b" of the test's unique loopback base ("127.a.b.*").

@@ -34,7 +34,6 @@ std::string uniqueLoopbackBase() {
     return b;
 }
 
-namespace {
 bool udpPortFree(int port) {
     int fd = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
@@ -46,7 +45,6 @@ bool udpPortFree(int port) {
     close(fd);
     return ok;
 }
-}  // namespace
 
 int uniquePortBase() {
     // Chosen once per test program: four consecutive ports in 10000..29999 (below the kernel's

@@ -20,3 +20,6 @@ private:
 std::string uniqueLoopbackBase();
 // A port base (four consecutive free ports), fixed for the whole test program.
 int uniquePortBase();
+// True when no socket of any program holds the UDP port on any address: a wildcard bind that
+// does not share its port succeeds only then.
+bool udpPortFree(int port);
