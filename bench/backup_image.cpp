@@ -1,30 +1,20 @@
 // Backup image transfer against the unit simulator on loopback with the default reply time-out:
 // the time to receive one unit's whole image (131 blocks) and to restore it to 32 units, with
 // the number of frames each took. Several rounds; prints the median and the worst.
-#include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
-#include "platform/Home.h"
-#include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
-
-using clock_type = std::chrono::steady_clock;
-
-double msSince(clock_type::time_point t0) {
-    return std::chrono::duration<double, std::milli>(clock_type::now() - t0).count();
-}
 
 uint64_t totalFrames(UnitSimulator& sim) {
     return sim.totalCounters().frames;
@@ -33,19 +23,9 @@ uint64_t totalFrames(UnitSimulator& sim) {
 }  // namespace
 
 int main() {
-    const int pid = int(getpid());
-    auto dir =
-        std::filesystem::temp_directory_path() / ("ostelin-bench-backup-" + std::to_string(pid));
-    home::set(dir);
-    const int a = 200 + pid % 20, b = pid % 200;
-    const std::string base = "127." + std::to_string(a) + "." + std::to_string(b);
-    const int portBase = 44000 + (pid % 1000) * 4;
-    std::array<int, 4> ports{portBase, portBase + 1, portBase + 2, portBase + 3};
-    IniFile ini(home::file("Ostelin.zin"));
-    ini.writeString("Communication", "LAN_IPAddress", base + ".*");
-    for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), ports[c]);
+    const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-backup-", 200, 44000);
 
-    UnitSimulator sim(base, ports);
+    UnitSimulator sim(h.base, h.ports);
     for (int u = 1; u <= 32; ++u) {
         if (!sim.addUnit(u, 0)) {
             std::printf("cannot start simulated unit %d\n", u);
@@ -78,28 +58,27 @@ int main() {
     std::fill(std::begin(targets), std::end(targets), 1);
     for (int r = 0; r < rounds; ++r) {
         uint64_t f0 = totalFrames(sim);
-        auto t0 = clock_type::now();
+        auto t0 = bench::Clock::now();
         int rc = WinComms->TransferBackup(1, nullptr, nullptr, 0, *image);
-        receive.push_back(msSince(t0));
+        receive.push_back(bench::millisSince(t0));
         receiveFrames = totalFrames(sim) - f0;
         if (rc != 0) {
             std::printf("receive failed: %d\n", rc);
             return 1;
         }
         f0 = totalFrames(sim);
-        t0 = clock_type::now();
+        t0 = bench::Clock::now();
         rc = WinComms->TransferBackup(0, targets, nullptr, 1, *image);
-        restore.push_back(msSince(t0));
+        restore.push_back(bench::millisSince(t0));
         restoreFrames = totalFrames(sim) - f0;
         if (rc != 0) {
             std::printf("restore failed: %d\n", rc);
             return 1;
         }
     }
-    auto report = [](const char* what, std::vector<double> v, uint64_t frames) {
-        std::sort(v.begin(), v.end());
-        std::printf("%-28s median %8.1f ms  worst %8.1f ms  frames %llu\n", what, v[v.size() / 2],
-                    v.back(), static_cast<unsigned long long>(frames));
+    auto report = [](const char* what, const std::vector<double>& v, uint64_t frames) {
+        std::printf("%-28s median %8.1f ms  worst %8.1f ms  frames %llu\n", what, bench::median(v),
+                    *std::max_element(v.begin(), v.end()), static_cast<unsigned long long>(frames));
     };
     report("receive, 1 unit", receive, receiveFrames);
     report("restore, 32 units", restore, restoreFrames);
@@ -113,6 +92,6 @@ int main() {
     DBase = nullptr;
     sim.stop();
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(h.dir, ec);
     return 0;
 }

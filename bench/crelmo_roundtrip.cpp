@@ -11,8 +11,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -22,42 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
 constexpr int kWords = 100;
 constexpr int kBlocks = 25;
 constexpr int kBlockRounds = 200;  // measured rounds per block
 constexpr int kBlockWarmup = 20;   // rounds run before each block's measured ones
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
-}
-
-int boundSocket(const char* address, int port) {
-    int s = socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address, &a.sin_addr);
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        close(s);
-        return -1;
-    }
-    return s;
-}
 
 // True when no socket holds the port (UDP or TCP) on any address.
 bool portFree(int port) {
@@ -84,14 +55,6 @@ int freePortBase(int pid) {
             return base;
     }
     return -1;
-}
-
-sockaddr_in destination(const std::string& address, int port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
-    return to;
 }
 
 // A libmodbus TCP server with 100 holding registers, serving one client in a thread.
@@ -132,40 +95,6 @@ private:
     std::thread thread_;
 };
 
-// Answers every datagram with 211 bytes.
-class EchoServer {
-public:
-    EchoServer(const std::string& address, int port) {
-        fd_ = boundSocket(address.c_str(), port);
-        if (fd_ < 0) return;
-        timeval tv{0, 100000};
-        setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        thread_ = std::thread([this] {
-            char in[2048];
-            std::vector<char> out(2 * kWords + 11, 0x5A);
-            while (!stop_) {
-                sockaddr_in from{};
-                socklen_t len = sizeof from;
-                ssize_t n =
-                    recvfrom(fd_, in, sizeof in, 0, reinterpret_cast<sockaddr*>(&from), &len);
-                if (n > 0)
-                    sendto(fd_, out.data(), out.size(), 0, reinterpret_cast<sockaddr*>(&from), len);
-            }
-        });
-    }
-    ~EchoServer() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
-
 struct Runner {
     const char* name;
     std::function<bool()> round;  // one round trip; false when it failed
@@ -173,8 +102,8 @@ struct Runner {
 };
 
 void print(const Runner& r) {
-    std::printf("  %-42s median %7.1f us   p90 %7.1f us   (%zu rounds)\n", r.name, median(r.times),
-                percentile(r.times, 0.9), r.times.size());
+    std::printf("  %-42s median %7.1f us   p90 %7.1f us   (%zu rounds)\n", r.name,
+                bench::median(r.times), bench::percentile(r.times, 0.9), r.times.size());
 }
 
 }  // namespace
@@ -226,14 +155,14 @@ int main() {
     }
     uint16_t regs[kWords];
 
-    EchoServer echo(net + ".9", port + 2);
-    int client = boundSocket("127.0.0.1", 0);
+    bench::Echo echo(net + ".9", port + 2, 2 * kWords + 11);
+    int client = bench::boundUdpSocket("127.0.0.1", 0);
     if (!echo.ok() || client < 0) return 1;
     // A lost answer fails the round instead of stopping the run.
     timeval clientWait{1, 0};
     setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &clientWait, sizeof clientWait);
-    const sockaddr_in echoTo = destination(net + ".9", port + 2);
-    const sockaddr_in unitTo = destination(net + ".2", port);
+    const sockaddr_in echoTo = bench::endpoint(net + ".9", port + 2);
+    const sockaddr_in unitTo = bench::endpoint(net + ".2", port);
     char buf[2048];
     char request[19] = {0x16, 0x16, 0x16, 0x02};
     uint8_t seq = 0;
@@ -265,10 +194,9 @@ int main() {
     for (int block = 0; block < kBlocks; ++block) {
         for (auto& r : runners) {
             for (int i = 0; i < kBlockWarmup + kBlockRounds; ++i) {
-                auto t0 = clock_type::now();
+                auto t0 = bench::Clock::now();
                 bool ok = r.round();
-                double us =
-                    std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
+                double us = bench::microsSince(t0);
                 if (!ok) {
                     std::fprintf(stderr, "%s failed in block %d\n", r.name, block);
                     return 1;
@@ -278,13 +206,13 @@ int main() {
         }
     }
     for (const auto& r : runners) print(r);
-    const double crelmo = median(runners[0].times);
+    const double crelmo = bench::median(runners[0].times);
     std::printf("  Crelmo / libmodbus:                     %.2f  (goal <= 1.00)\n",
-                crelmo / median(runners[1].times));
+                crelmo / bench::median(runners[1].times));
     std::printf("  Crelmo / bare ping-pong:                %.2f  (goal <= 1.50)\n",
-                crelmo / median(runners[2].times));
+                crelmo / bench::median(runners[2].times));
     std::printf("  Crelmo / bare request to the simulator: %.2f  (the library's own share)\n",
-                crelmo / median(runners[3].times));
+                crelmo / bench::median(runners[3].times));
 
     link.Close();
     modbus_close(modbus);

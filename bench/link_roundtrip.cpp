@@ -2,13 +2,11 @@
 // ping-pong of the same datagram sizes (19-byte request, 2n + 11-byte reply) and a bare client
 // sending real read frames to the simulator. The three are measured round by round in turn, so
 // that the load of the machine weighs on each alike.
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -17,88 +15,21 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
-#include "platform/Home.h"
-#include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
 
-using clock_type = std::chrono::steady_clock;
-
-double medianUs(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-double sinceUs(clock_type::time_point t0) {
-    return std::chrono::duration<double, std::micro>(clock_type::now() - t0).count();
-}
-
-int udpSocket(const std::string& address, int port) {
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
-sockaddr_in endpoint(const std::string& address, int port) {
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(uint16_t(port));
-    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
-    return to;
-}
-
-// An echo side that answers every datagram with replyBytes bytes.
-class Echo {
-public:
-    Echo(const std::string& address, int port, int replyBytes)
-        : fd_(udpSocket(address, port)), reply_(size_t(replyBytes), 0x5A) {
-        if (fd_ < 0) return;
-        timeval tv{0, 100000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        thread_ = std::thread([this] {
-            std::vector<char> in(2048);
-            while (!stop_) {
-                sockaddr_in from{};
-                socklen_t len = sizeof from;
-                ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
-                                       reinterpret_cast<sockaddr*>(&from), &len);
-                if (n > 0)
-                    ::sendto(fd_, reply_.data(), reply_.size(), 0,
-                             reinterpret_cast<sockaddr*>(&from), len);
-            }
-        });
-    }
-    ~Echo() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-    std::vector<char> reply_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
-};
+using bench::Clock;
+using bench::microsSince;
 
 // A minimal unit: blocking receive, answers every read frame with a valid reply of the words
 // asked for. Shows the link's own cost apart from the simulator's turnaround.
 class MinimalUnit {
 public:
-    MinimalUnit(const std::string& address, int port) : fd_(udpSocket(address, port)) {
+    MinimalUnit(const std::string& address, int port) : fd_(bench::boundUdpSocket(address, port)) {
         if (fd_ < 0) return;
         timeval tv{0, 100000};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
@@ -143,19 +74,12 @@ private:
 }  // namespace
 
 int main() {
-    const int pid = int(getpid());
-    auto dir =
-        std::filesystem::temp_directory_path() / ("ostelin-bench-link-" + std::to_string(pid));
-    home::set(dir);
-    const int a = 230 + pid % 20, b = pid % 200;
-    const std::string base = "127." + std::to_string(a) + "." + std::to_string(b);
-    const int portBase = 40000 + (pid % 1000) * 4;
-    std::array<int, 4> ports{portBase, portBase + 1, portBase + 2, portBase + 3};
-    IniFile ini(home::file("Ostelin.zin"));
-    ini.writeString("Communication", "LAN_IPAddress", base + ".*");
-    for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), ports[c]);
+    const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-link-", 230, 40000);
+    const std::string& base = h.base;
+    const int b = h.octet3;
+    const int portBase = h.ports[0];
 
-    UnitSimulator sim(base, ports);
+    UnitSimulator sim(base, h.ports);
     if (!sim.addUnit(1, 0)) {
         std::printf("cannot start the simulated unit\n");
         return 1;
@@ -175,17 +99,17 @@ int main() {
     }
 
     // Bare sides: an echo per reply size on addresses of the same loopback network, one client.
-    Echo echo1(base + ".201", portBase + 8, 2 * 1 + 11);
-    Echo echo502(base + ".202", portBase + 8, 2 * 502 + 11);
-    int client = udpSocket("127.0.0.1", portBase + 9);
+    bench::Echo echo1(base + ".201", portBase + 8, 2 * 1 + 11);
+    bench::Echo echo502(base + ".202", portBase + 8, 2 * 502 + 11);
+    int client = bench::boundUdpSocket("127.0.0.1", portBase + 9);
     MinimalUnit minimal(base + ".3", portBase);
     if (!echo1.ok() || !echo502.ok() || client < 0 || !minimal.ok()) {
         std::printf("cannot open the bare sockets\n");
         return 1;
     }
-    const sockaddr_in to1 = endpoint(base + ".201", portBase + 8);
-    const sockaddr_in to502 = endpoint(base + ".202", portBase + 8);
-    const sockaddr_in toSim = endpoint(base + ".1", portBase);
+    const sockaddr_in to1 = bench::endpoint(base + ".201", portBase + 8);
+    const sockaddr_in to502 = bench::endpoint(base + ".202", portBase + 8);
+    const sockaddr_in toSim = bench::endpoint(base + ".1", portBase);
     std::vector<char> request(19, 0x16), buf(2048);
 
     const int rounds = 3000, warmup = 200;
@@ -195,27 +119,27 @@ int main() {
     for (int i = 0; i < warmup + rounds; ++i) {
         for (int k = 0; k < 2; ++k) {
             const int n = k == 0 ? 1 : 502;
-            auto t0 = clock_type::now();
+            auto t0 = Clock::now();
             if (!WinComms->ReadWords(1, 1, words502.data(), "R047210", n)) ++failures;
-            double tl = sinceUs(t0);
+            double tl = microsSince(t0);
 
             const sockaddr_in& to = k == 0 ? to1 : to502;
-            t0 = clock_type::now();
+            t0 = Clock::now();
             ::sendto(client, request.data(), request.size(), 0,
                      reinterpret_cast<const sockaddr*>(&to), sizeof to);
             ::recv(client, buf.data(), buf.size(), 0);
-            double tb = sinceUs(t0);
+            double tb = microsSince(t0);
 
             auto frame = UnitSimulator::buildRequest('R', 1, b, uint8_t(i), 'R', 47210, n);
-            t0 = clock_type::now();
+            t0 = Clock::now();
             ::sendto(client, frame.data(), frame.size(), 0,
                      reinterpret_cast<const sockaddr*>(&toSim), sizeof toSim);
             ::recv(client, buf.data(), buf.size(), 0);
-            double ts = sinceUs(t0);
+            double ts = microsSince(t0);
 
-            t0 = clock_type::now();
+            t0 = Clock::now();
             if (!WinComms->ReadWords(3, 1, words502.data(), "R047210", n)) ++failures;
-            double tm = sinceUs(t0);
+            double tm = microsSince(t0);
 
             if (i >= warmup) {
                 linkMinimal[k].push_back(tm);
@@ -234,8 +158,8 @@ int main() {
     std::printf("%-10s %12s %12s %7s %12s %7s %14s %7s\n", "", "pong", "to sim", "", "", "", "unit",
                 "");
     for (int k = 0; k < 2; ++k) {
-        double p = medianUs(bare[k]), l = medianUs(link[k]), s = medianUs(bareSim[k]),
-               m = medianUs(linkMinimal[k]);
+        double p = bench::median(bare[k]), l = bench::median(link[k]),
+               s = bench::median(bareSim[k]), m = bench::median(linkMinimal[k]);
         std::printf("%-10s %12.1f %12.1f %7.2f %12.1f %7.2f %14.1f %7.2f\n",
                     k == 0 ? "1 word" : "502 words", p, l, l / p, s, l / s, m, m / p);
     }
@@ -250,6 +174,6 @@ int main() {
     DBase = nullptr;
     sim.stop();
     std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
+    std::filesystem::remove_all(h.dir, ec);
     return failures == 0 ? 0 : 1;
 }

@@ -1,0 +1,132 @@
+// Pieces the benchmark programs share: timing, medians, loopback UDP sockets, an echo side and
+// the home folder of a benchmark against the unit simulator.
+#pragma once
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double microsSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+inline double millisSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// The middle value (the upper one of an even count); 0 for none.
+inline double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The value below which the share p (0..1) of the values lies; 0 for none.
+inline double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
+}
+
+// A UDP socket bound to address:port with SO_REUSEADDR; -1 when the bind fails.
+inline int boundUdpSocket(const std::string& address, int port) {
+    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(s);
+        return -1;
+    }
+    return s;
+}
+
+inline sockaddr_in endpoint(const std::string& address, int port) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, address.c_str(), &to.sin_addr);
+    return to;
+}
+
+// An echo side that answers every datagram with replyBytes bytes.
+class Echo {
+public:
+    Echo(const std::string& address, int port, int replyBytes)
+        : fd_(boundUdpSocket(address, port)), reply_(size_t(replyBytes), 0x5A) {
+        if (fd_ < 0) return;
+        timeval tv{0, 100000};
+        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        thread_ = std::thread([this] {
+            std::vector<char> in(2048);
+            while (!stop_) {
+                sockaddr_in from{};
+                socklen_t len = sizeof from;
+                ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
+                                       reinterpret_cast<sockaddr*>(&from), &len);
+                if (n > 0)
+                    ::sendto(fd_, reply_.data(), reply_.size(), 0,
+                             reinterpret_cast<sockaddr*>(&from), len);
+            }
+        });
+    }
+    ~Echo() {
+        stop_ = true;
+        if (thread_.joinable()) thread_.join();
+        if (fd_ >= 0) ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+    std::vector<char> reply_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// The home folder of a benchmark that drives the program's link against the unit simulator.
+struct LinkHome {
+    std::filesystem::path dir;  // the home folder, removed by the caller at the end
+    std::string base;           // "127.a.b", the network of the simulated units
+    int octet3 = 0;             // b
+    std::array<int, 4> ports{};
+};
+
+// Makes the home folder <temp>/<name><pid>, a loopback network 127.(secondOctet + pid % 20).
+// (pid % 200) and four ports from firstPort + (pid % 1000) * 4, and writes both to Ostelin.zin.
+inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int firstPort) {
+    const int pid = int(getpid());
+    LinkHome h;
+    h.dir = std::filesystem::temp_directory_path() / (name + std::to_string(pid));
+    home::set(h.dir);
+    h.octet3 = pid % 200;
+    h.base = "127." + std::to_string(secondOctet + pid % 20) + "." + std::to_string(h.octet3);
+    const int portBase = firstPort + (pid % 1000) * 4;
+    h.ports = {portBase, portBase + 1, portBase + 2, portBase + 3};
+    IniFile ini(home::file("Ostelin.zin"));
+    ini.writeString("Communication", "LAN_IPAddress", h.base + ".*");
+    for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), h.ports[c]);
+    return h;
+}
+
+}  // namespace bench
