@@ -1,6 +1,6 @@
 // Small helpers shared by the typed controller operations of TWinComms: address texts, 32-bit
-// values in two words (high half first), pauses, and a cursor that walks a word image field by
-// field with the value codecs.
+// values in two words (high half first), pauses, the version words, and a cursor that walks a
+// word image field by field with the value codecs.
 #pragma once
 
 #include <chrono>
@@ -31,6 +31,16 @@ inline int32_t Join32(const short* w) {
 inline void Split32(int32_t v, short* w) {
     w[0] = short(uint16_t(uint32_t(v) >> 16));
     w[1] = short(uint16_t(uint32_t(v)));
+}
+
+// Reads the software version ("R000010") and the FPGA version ("C000007").
+inline bool ReadVersionWords(TWinComms& c, int unit, int& fpga, int& software) {
+    short w = 0;
+    if (!c.ReadWords(unit, 1, &w, "R000010", 1)) return false;
+    software = w;
+    if (!c.ReadWords(unit, 1, &w, "C000007", 1)) return false;
+    fpga = w;
+    return true;
 }
 
 // Walks a word image in one direction (0 words to fields, 1 fields to words).

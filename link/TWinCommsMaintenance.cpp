@@ -90,15 +90,6 @@ void PagePut32(unsigned char* p, int32_t v) {
     endian::putU16LE(p + 2, uint16_t(uint32_t(v)));
 }
 
-bool ReadVersionWords(TWinComms& c, int unit, int& fpga, int& software) {
-    short w = 0;
-    if (!c.ReadWords(unit, 1, &w, "R000010", 1)) return false;
-    software = w;
-    if (!c.ReadWords(unit, 1, &w, "C000007", 1)) return false;
-    fpga = w;
-    return true;
-}
-
 void AddHistory(void* window, int unit) {
     if (DBase) DBase->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
 }

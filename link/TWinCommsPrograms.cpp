@@ -24,16 +24,6 @@ std::string ProgramNameAddress(int program) {
     return Address('R', 45704 + 8L * program);
 }
 
-// Reads the software version ("R000010") and the FPGA version ("C000007").
-bool ReadVersionWords(TWinComms& c, int unit, int& fpga, int& software) {
-    short w = 0;
-    if (!c.ReadWords(unit, 1, &w, "R000010", 1)) return false;
-    software = w;
-    if (!c.ReadWords(unit, 1, &w, "C000007", 1)) return false;
-    fpga = w;
-    return true;
-}
-
 }  // namespace
 
 // ---- programs ----
