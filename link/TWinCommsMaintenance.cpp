@@ -90,6 +90,32 @@ void PagePut32(unsigned char* p, int32_t v) {
     endian::putU16LE(p + 2, uint16_t(uint32_t(v)));
 }
 
+// Reads (restore false) or writes the whole image of a unit block by block, the wait window's
+// progress bar `bar` moving one step per block; the blocks stop at the first failure or when
+// Cancel is pressed (cancelled set). False when a block failed.
+bool TransferImageBlocks(TWinComms& c, TLinkUi& ui, int unit, short* w, bool restore, int bar,
+                         bool& cancelled) {
+    auto transfer = [&](int block, short* at, const char* address, int count) {
+        return restore ? c.WriteWords(unit, block, at, address, count)
+                       : c.ReadWords(unit, block, at, address, count);
+    };
+    bool failed = !transfer(1, w, "R000000", 200);
+    for (int k = 0; k < kSmallBlocks && !failed && !(cancelled = ui.WaitCancelled()); ++k) {
+        const int first = 200 + kSmallBlock * k;
+        failed = !transfer(1, w + first, Address('R', first).c_str(), kSmallBlock);
+        ui.ProcessMessages();
+        ui.WaitStep(bar);
+    }
+    if (!transfer(1, w + 47100, "R047100", 900)) failed = true;
+    for (int b = 1; b <= kLargeBlocks && !failed && !(cancelled = ui.WaitCancelled()); ++b) {
+        failed = !transfer(b, w + BackupImage::SecondArea + kLargeBlock * (b - 1), "R503000",
+                           kLargeBlock);
+        ui.ProcessMessages();
+        ui.WaitStep(bar);
+    }
+    return !failed;
+}
+
 void AddHistory(void* window, int unit) {
     if (DBase) DBase->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
 }
@@ -116,21 +142,8 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
     if (mode == 0) {
         image = BackupImage{};
         ui.WaitOpen(owner, false, kBackupSteps);
-        bool failed = !ReadWords(unit, 1, w, "R000000", 200);
         bool cancelled = false;
-        for (int k = 0; k < kSmallBlocks && !failed && !(cancelled = ui.WaitCancelled()); ++k) {
-            const int first = 200 + kSmallBlock * k;
-            failed = !ReadWords(unit, 1, w + first, Address('R', first).c_str(), kSmallBlock);
-            ui.ProcessMessages();
-            ui.WaitStep(1);
-        }
-        if (!ReadWords(unit, 1, w + 47100, "R047100", 900)) failed = true;
-        for (int b = 1; b <= kLargeBlocks && !failed && !(cancelled = ui.WaitCancelled()); ++b) {
-            failed = !ReadWords(unit, b, w + BackupImage::SecondArea + kLargeBlock * (b - 1),
-                                "R503000", kLargeBlock);
-            ui.ProcessMessages();
-            ui.WaitStep(1);
-        }
+        const bool failed = !TransferImageBlocks(*this, ui, unit, w, false, 1, cancelled);
         ClearIndexWords(image);
         ui.WaitClose();
         return cancelled ? 1 : failed ? 2 : 0;
@@ -154,21 +167,7 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
                 ui.WaitStep(1);
                 break;
             }
-            bool failed = !WriteWords(u, 1, w, "R000000", 200);
-            for (int k = 0; k < kSmallBlocks && !failed && !(cancelled = ui.WaitCancelled()); ++k) {
-                const int first = 200 + kSmallBlock * k;
-                failed = !WriteWords(u, 1, w + first, Address('R', first).c_str(), kSmallBlock);
-                ui.ProcessMessages();
-                ui.WaitStep(2);
-            }
-            if (!WriteWords(u, 1, w + 47100, "R047100", 900)) failed = true;
-            for (int b = 1; b <= kLargeBlocks && !failed && !(cancelled = ui.WaitCancelled());
-                 ++b) {
-                failed = !WriteWords(u, b, w + BackupImage::SecondArea + kLargeBlock * (b - 1),
-                                     "R503000", kLargeBlock);
-                ui.ProcessMessages();
-                ui.WaitStep(2);
-            }
+            bool failed = !TransferImageBlocks(*this, ui, u, w, true, 2, cancelled);
             // A failed write-back of the protected ranges counts as a failed restore.
             if (!TransferBackupExceptions(u, saved.data(), true)) failed = true;
             short one = 1;
