@@ -71,7 +71,9 @@ bool TReceiveThread::Prepare(bool activate) {
         TWinSocket* s = WinComms->Channel(channel_);
         s->SetRingSizes(WinComms->ZEVNumeCount[0], WinComms->ZEVWaveCount[0],
                         WinComms->ZEVNumeCount[1], WinComms->ZEVWaveCount[1]);
-        s->ResetCollectState();
+        // What the channel knows of its units' rings (a write-back still to be finished, the
+        // results delivered without their wave) stays: a restart moves no read index, and
+        // forgetting it would collect those results once more.
     }
     int first = NextUnit(-1);
     if (first < 0) return false;

@@ -35,8 +35,9 @@ public:
 
     // Clears the unit states, gives the channel the units' network and ring sizes, restarts
     // the visits at the channel's first enabled unit and computes the interval; activates the
-    // thread when activate is true. False when the channel has no enabled unit (the active flag
-    // is then left as it was).
+    // thread when activate is true. The channel's unfinished write-backs are kept, so a
+    // restart after a failed write-back collects no entry twice. False when the channel has no
+    // enabled unit (the active flag is then left as it was).
     bool Prepare(bool activate);
     // Deactivates the thread and waits (at most 3000 ms) until a running poll has ended; the
     // wait's result.

@@ -95,14 +95,18 @@ public:
     // outside their rings make the poll fail; a sample count above 1000 is taken as 1000 when
     // the record is decoded. When the write-back of the read
     // indices fails after a record was read, the record is still delivered and the write-back
-    // is completed at the unit's next poll (the unit moves no read index itself), so the entry
-    // is neither lost nor collected twice.
+    // is completed at the unit's next poll (the unit moves no read index itself), once the entry
+    // still at the old read index is seen to hold the delivered result, so the entry is neither
+    // lost nor collected twice. In modes 2 and 3 a wave whose numerical entry was already
+    // delivered alone (the unit named the wave late) is passed over: its result is in the queue.
     int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode);
     // Ring sizes the poll wraps at: layout-0 numerical and wave rings, layout-1 numerical and
     // wave rings (defaults 2700, 25, 4000, 25).
     void SetRingSizes(int numerical0, int wave0, int numerical1, int wave1);
-    // Forgets the unfinished write-backs of a unit (0: all units), after its read indices were
-    // moved by other means.
+    // After a unit's read indices were moved by other means (0: all units): forgets what the
+    // poll knew of ring positions and of results delivered without their wave. Unfinished
+    // write-backs are kept: each is finished only when the entry at its old read index still
+    // holds the result that was delivered. A restart of the receive thread calls nothing here.
     void ResetCollectState(int unit = 0);
 
 private:
@@ -111,6 +115,14 @@ private:
         int layout = 0;
         bool numericalMoved = false, waveMoved = false;
         int numericalFrom = 0, numericalTo = 0, waveFrom = 0, waveTo = 0;
+        uint16_t runningIndex = 0;  // of the delivered result
+    };
+    // Running indices of numerical entries delivered alone in modes 2 and 3 whose wave may
+    // still show, oldest first.
+    static constexpr int kAloneMemory = 32;
+    struct DeliveredAlone {
+        uint16_t index[kAloneMemory] = {};
+        int count = 0;
     };
     void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk, const short* block,
                           int layout);
@@ -127,8 +139,15 @@ private:
     bool ReadNumericalEntry(int unit, int group, int layout, int entry, short* dst);
     bool ReadWaveEntry(int unit, int group, int layout, int mode, int entry, short* dst);
     bool ConfirmNumericalAlone(int unit, int entry);
-    void DropIfWaveCameFirst(int unit, short* record);
+    bool DropIfWaveCameFirst(int unit, short* record);
     void NoteWave(int unit, const short* record, bool numericalToo);
+    void NoteDeliveredAlone(int unit, const short* record);
+    bool WaveAlreadyDelivered(int unit, const short* record);
+    // Reads the running index of a ring entry; false when the read failed.
+    bool ReadEntryIndex(int unit, int group, int layout, bool wave, int entry, uint16_t& index);
+    // Before a write-back left over from an earlier poll is finished: whether the entry at the
+    // old read index still holds the delivered result. -1 when the read failed.
+    int StillHoldsDelivered(int unit, int group, int layout, bool wave, int entry);
     std::atomic<int> ringSize_[2][2] = {{2700, 25}, {4000, 25}};
     PendingWriteBack pending_[32];
     // Pairing of the two rings in modes 2 and 3 (a unit advances its two write indices one
@@ -137,6 +156,7 @@ private:
     // 0 for none.
     int numericalAlone_[32] = {};
     int waveAheadIndex_[32] = {};
+    DeliveredAlone deliveredAlone_[32];
     short layout1Buffer_[kLayout1Words] = {};
 
 public:

@@ -21,6 +21,7 @@ enum Index1 { NumWrite1 = 0, NumRead1 = 1, WaveWrite1 = 3, WaveRead1 = 4 };
 constexpr const char* kNumericalRing = "R050000";
 constexpr const char* kWaveRing = "R266000";
 constexpr int kWaveRingWord = 266000;
+constexpr int kNumericalRingWord = 50000;
 
 int hiByte(short w) {
     return (uint16_t(w) >> 8) & 0xFF;
@@ -33,6 +34,9 @@ bool inRing(int index, int size) {
 }
 int advance(int index, int size) {
     return index + 1 >= size ? 0 : index + 1;
+}
+uint16_t runningIndexOf(const short* record) {
+    return uint16_t(record[rawresult::kIndex]);
 }
 }  // namespace
 
@@ -58,9 +62,14 @@ void TWinSocket::SetRingSizes(int numerical0, int wave0, int numerical1, int wav
 void TWinSocket::ResetCollectState(int unit) {
     for (int u = 1; u <= 32; ++u) {
         if (unit != 0 && unit != u) continue;
-        pending_[u - 1] = PendingWriteBack{};
+        // An unfinished write-back stays: it is finished only when the entry at its old read
+        // index still holds the delivered result. What is keyed by running index is
+        // forgotten: after an unknown number of uncollected results it could match a newer
+        // result and have it passed over (the cost is at worst a result collected twice when
+        // its wave lags right across the synchronisation).
         numericalAlone_[u - 1] = 0;
         waveAheadIndex_[u - 1] = 0;
+        deliveredAlone_[u - 1] = DeliveredAlone{};
     }
 }
 
@@ -79,18 +88,81 @@ bool TWinSocket::ConfirmNumericalAlone(int unit, int entry) {
 }
 
 // After a numerical entry was read alone: when its wave was collected before it (the unit
-// named the wave first), the result is already delivered and the entry is only passed over.
-void TWinSocket::DropIfWaveCameFirst(int unit, short* record) {
+// named the wave first), the result is already delivered and the entry is only passed over
+// (true). The wave stays remembered until another numerical entry is read, so that the entry
+// is passed over again should its write-back have to be repeated.
+bool TWinSocket::DropIfWaveCameFirst(int unit, short* record) {
     int& ahead = waveAheadIndex_[unit - 1];
-    if (ahead != 0 && uint16_t(record[rawresult::kIndex]) + 1 == ahead)
+    const bool drop = ahead != 0 && uint16_t(record[rawresult::kIndex]) + 1 == ahead;
+    if (drop)
         std::fill(record, record + rawresult::kNumeWords0, short(0));
-    ahead = 0;
+    else
+        ahead = 0;
+    return drop;
 }
 
 // After a wave was read: remembers its running index when its numerical entry is not there yet.
 void TWinSocket::NoteWave(int unit, const short* record, bool numericalToo) {
     numericalAlone_[unit - 1] = 0;
     waveAheadIndex_[unit - 1] = numericalToo ? 0 : uint16_t(record[rawresult::kIndex]) + 1;
+}
+
+// After a numerical entry was delivered alone in modes 2 and 3: its wave may still be named
+// later (the unit was slower than the second poll), and must then not deliver the result
+// again. The oldest of more than kAloneMemory such entries is forgotten; only a wave that
+// lags that far behind could then come twice, never be lost.
+void TWinSocket::NoteDeliveredAlone(int unit, const short* record) {
+    DeliveredAlone& d = deliveredAlone_[unit - 1];
+    if (d.count == kAloneMemory) {
+        std::copy(d.index + 1, d.index + kAloneMemory, d.index);
+        --d.count;
+    }
+    d.index[d.count++] = uint16_t(record[rawresult::kIndex]);
+}
+
+// A wave just read whose numerical entry is not at the read index: true when that numerical
+// entry was delivered alone before, so the result is in the queue already and the wave is only
+// passed over (the database, the CSV file and the latest results would otherwise get it twice;
+// its samples come too late for a result already stored). The unit names its results in running
+// order, so entries before this wave's can have no wave any more and are forgotten; the wave's
+// own entry stays until a later wave, in case this wave's write-back has to be repeated.
+bool TWinSocket::WaveAlreadyDelivered(int unit, const short* record) {
+    DeliveredAlone& d = deliveredAlone_[unit - 1];
+    const uint16_t wave = uint16_t(record[rawresult::kIndex]);
+    int keep = 0;
+    bool found = false;
+    for (int i = 0; i < d.count; ++i) {
+        const int16_t age = int16_t(uint16_t(wave - d.index[i]));
+        if (age == 0) found = true;
+        if (age <= 0) d.index[keep++] = d.index[i];
+    }
+    d.count = keep;
+    return found;
+}
+
+bool TWinSocket::ReadEntryIndex(int unit, int group, int layout, bool wave, int entry,
+                                uint16_t& index) {
+    int words;
+    int first;
+    if (wave) {
+        words = layout == 1 ? rawresult::kWaveWords1 : rawresult::kWaveWords0;
+        first = kWaveRingWord;
+    } else {
+        words = layout == 1 ? rawresult::kNumeWords1 : rawresult::kNumeWords0;
+        first = kNumericalRingWord;
+    }
+    char address[16];
+    std::snprintf(address, sizeof address, "R%06d", first + words * entry + rawresult::kIndex);
+    short w = 0;
+    if (ReadWords(unit, group, 1, &w, address, 1) != kDone) return false;
+    index = uint16_t(w);
+    return true;
+}
+
+int TWinSocket::StillHoldsDelivered(int unit, int group, int layout, bool wave, int entry) {
+    uint16_t index = 0;
+    if (!ReadEntryIndex(unit, group, layout, wave, entry, index)) return -1;
+    return index == pending_[unit - 1].runningIndex ? 1 : 0;
 }
 
 void TWinSocket::UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk,
@@ -214,6 +286,7 @@ int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, in
     taken = Taken{false, newNum, newWave};
     if (mode == 1) {
         // Numerical results only: new waves are passed over.
+        deliveredAlone_[unit - 1] = DeliveredAlone{};
         if (!newNum) return newWave ? kPollNewData : kPollNothing;
         taken.read = true;
         return ReadNumericalEntry(unit, group, layout, r, dst) ? kPollNewData : kPollFailed;
@@ -237,12 +310,20 @@ int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, in
                 taken.numerical = true;
                 taken.wave = false;
                 numericalAlone_[unit - 1] = 0;
-                DropIfWaveCameFirst(unit, dst);
+                if (DropIfWaveCameFirst(unit, dst)) taken.read = false;
                 return kPollNewData;
             }
             // d > 0: the wave's numerical entry was consumed before; the one at the read index
             // belongs to a later result and stays.
             if (d > 0) taken.numerical = false;
+        }
+        if (!taken.numerical && WaveAlreadyDelivered(unit, dst)) {
+            // A late wave of a result delivered alone: passed over (see WaveAlreadyDelivered).
+            const int words = layout == 1 ? rawresult::kWaveWords1 : rawresult::kWaveWords0;
+            std::fill(dst, dst + words, short(0));
+            taken.read = false;
+            numericalAlone_[unit - 1] = 0;
+            return kPollNewData;
         }
         NoteWave(unit, dst, newNum);
         return kPollNewData;
@@ -250,9 +331,10 @@ int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, in
     if (!newNum) return kPollNothing;
     // A numerical entry with no wave waiting is collected on its own.
     if (!ConfirmNumericalAlone(unit, r)) return kPollNothing;
-    taken.read = true;
     if (!ReadNumericalEntry(unit, group, layout, r, dst)) return kPollFailed;
-    DropIfWaveCameFirst(unit, dst);
+    // A record passed over is not "read": should its write-back fail, it simply comes again.
+    taken.read = !DropIfWaveCameFirst(unit, dst);
+    if (taken.read) NoteDeliveredAlone(unit, dst);
     return kPollNewData;
 }
 
@@ -272,6 +354,18 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     if (p.active) {
         bool redoR = p.layout == 0 && p.numericalMoved && r == p.numericalFrom;
         bool redoQ = p.layout == 0 && p.waveMoved && q == p.waveFrom;
+        // The read index may have been set back onto the entry by a synchronisation: only an
+        // entry that still holds the delivered result is passed.
+        if (redoR) {
+            const int holds = StillHoldsDelivered(unit, group, 0, false, r);
+            if (holds < 0) return kPollFailed;
+            redoR = holds == 1;
+        }
+        if (redoQ) {
+            const int holds = StillHoldsDelivered(unit, group, 0, true, q);
+            if (holds < 0) return kPollFailed;
+            redoQ = holds == 1;
+        }
         if (redoR || redoQ) {
             short back[3] = {short(redoR ? p.numericalTo : r), short(redoQ ? p.waveTo : q), 1};
             if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) return kPollFailed;
@@ -291,7 +385,7 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) {
         if (!t.read) return kPollFailed;  // only passed-over entries: simply again next time
         // The record is in hand: deliver it, and finish the write-back at the next poll.
-        p = PendingWriteBack{true, 0, t.numerical, t.wave, r, r2, q, q2};
+        p = PendingWriteBack{true, 0, t.numerical, t.wave, r, r2, q, q2, runningIndexOf(raw)};
     }
     return kPollNewData;
 }
@@ -310,13 +404,18 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
 
     PendingWriteBack& p = pending_[unit - 1];
     if (p.active) {
-        if (p.layout == 1 && p.numericalMoved && r == p.numericalFrom) {
+        int holds = 0;
+        if (p.layout == 1 && p.numericalMoved && r == p.numericalFrom &&
+            (holds = StillHoldsDelivered(unit, group, 1, false, r)) != 0) {
+            if (holds < 0) return kPollFailed;
             short v = short(p.numericalTo);
             if (WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) != kDone) return kPollFailed;
             r = v;
             p.numericalMoved = false;
         }
-        if (p.layout == 1 && p.waveMoved && q == p.waveFrom) {
+        if (p.layout == 1 && p.waveMoved && q == p.waveFrom &&
+            (holds = StillHoldsDelivered(unit, group, 1, true, q)) != 0) {
+            if (holds < 0) return kPollFailed;
             short v = short(p.waveTo);
             if (WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) != kDone) return kPollFailed;
             q = v;
@@ -344,7 +443,7 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
         if (!t.read) return kPollFailed;
         // A write whose answer was lost may still have reached the unit: remember both moves
         // and finish whichever did not arrive at the next poll.
-        p = PendingWriteBack{true, 1, t.numerical, t.wave, r, r2, q, q2};
+        p = PendingWriteBack{true, 1, t.numerical, t.wave, r, r2, q, q2, runningIndexOf(buf)};
     }
     PackRawResult(raw, buf);
     return kPollNewData;

@@ -81,6 +81,10 @@ struct SimResults::State {
         bool running = false;
         int runProgram = 0;
         Clock::time_point runEnd;
+        // With waveIndexDelayMs: the next wave entry, and the wave write index values still to
+        // be shown with the time each is due.
+        uint32_t waveWrite = 0;
+        std::vector<std::pair<Clock::time_point, uint16_t>> waveNaming;
     };
     std::mutex mutex;
     bool alive = true;
@@ -108,6 +112,13 @@ struct SimResults::State {
                 s.read('R', kIndexWords1 + 3), s.read('R', kIndexWords1 + 4)};
     }
 
+    static void nameWave(Unit& u, int layout, uint16_t next) {
+        if (layout == 0)
+            u.unit->write('D', kIndexBlock0 + 4, next);
+        else
+            u.unit->write('R', kIndexWords1 + 3, next);
+    }
+
     static void setIdle(Unit& u) {
         SimUnit& s = *u.unit;
         s.write('D', kStatusBits, kStandbyBits);
@@ -130,7 +141,8 @@ struct SimResults::State {
         const int wSize = waveSize(u);
         const Indices ix = indices(u, layout);
         const uint32_t nWrite = ix.nWrite % uint32_t(nSize);
-        const uint32_t wWrite = ix.wWrite % uint32_t(wSize);
+        const bool delayed = u.cfg.waveIndexDelayMs > 0;
+        const uint32_t wWrite = (delayed ? u.waveWrite : ix.wWrite) % uint32_t(wSize);
         const bool fullN = (nWrite + 1) % uint32_t(nSize) == ix.nRead;
         const bool fullW = u.cfg.waves && (wWrite + 1) % uint32_t(wSize) == ix.wRead;
         if (fullN || fullW) {
@@ -249,12 +261,13 @@ struct SimResults::State {
         // The entries are complete before the write indices name them.
         const uint16_t nNext = uint16_t((nWrite + 1) % uint32_t(nSize));
         const uint16_t wNext = uint16_t((wWrite + 1) % uint32_t(wSize));
-        if (layout == 0) {
-            s.write('D', kIndexBlock0 + 3, nNext);
-            if (u.cfg.waves) s.write('D', kIndexBlock0 + 4, wNext);
-        } else {
-            s.write('R', kIndexWords1 + 0, nNext);
-            if (u.cfg.waves) s.write('R', kIndexWords1 + 3, wNext);
+        s.write(layout == 0 ? 'D' : 'R', layout == 0 ? kIndexBlock0 + 3 : kIndexWords1 + 0, nNext);
+        if (u.cfg.waves && delayed) {
+            u.waveWrite = wNext;
+            u.waveNaming.emplace_back(
+                Clock::now() + std::chrono::milliseconds(u.cfg.waveIndexDelayMs), wNext);
+        } else if (u.cfg.waves) {
+            nameWave(u, layout, wNext);
         }
         u.log.push_back(std::move(r));
         return true;
@@ -324,6 +337,10 @@ struct SimResults::State {
         if (it == units.end()) return;
         Unit& u = it->second;
         const auto now = Clock::now();
+        size_t named = 0;
+        while (named < u.waveNaming.size() && u.waveNaming[named].first <= now)
+            nameWave(u, layoutOf(u), u.waveNaming[named++].second);
+        u.waveNaming.erase(u.waveNaming.begin(), u.waveNaming.begin() + long(named));
         if (u.running && now >= u.runEnd) {
             u.running = false;
             const bool made = produce(number, u, u.runProgram);

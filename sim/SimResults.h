@@ -43,6 +43,7 @@
 //     numerical ring has room). A result that finds no room is not made at all: it is counted
 //     in overruns() and does not appear in the log.
 //   - With waves off the wave write index never moves.
+//   - `waveIndexDelayMs` holds each wave write index update back (ticks publish it late).
 //   - The update flag of the layout-0 block is set back to 0 by the unit once it has seen the
 //     read indices written.
 //   - Every result carries a running index (word 37) that starts at 1 and counts every result
@@ -75,6 +76,10 @@ struct SimResultConfig {
     int channel3Item = 1;
     int channel4Item = 2;
     uint32_t seed = 1;  // values and sample counts repeat with the same seed
+    // With waves: the wave write index names a result's wave this many ms after the numerical
+    // write index named the result (0: both at once), as a slow unit may do. While it is set
+    // the unit keeps its own wave write position and ignores the register's value.
+    int waveIndexDelayMs = 0;
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).

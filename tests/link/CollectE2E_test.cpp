@@ -159,3 +159,58 @@ TEST(CollectE2E, FullQueueLeavesResultsInTheUnits) {
     auto got = e.drain(30000);
     e.check(got);
 }
+
+TEST(CollectE2E, UnitsNamingTheirWavesLateDeliverEveryResultOnce) {
+    // Two units name each wave long after its numerical entry (the receive threads collect the
+    // numerical part alone first), two a little after it.
+    CollectRig r;
+    const int delayMs[4] = {900, 900, 120, 120};
+    for (int u = 1; u <= 4; ++u) {
+        const int channel = u - 1, layout = u % 2, waves = u <= 2 ? u : u - 2;
+        ASSERT_TRUE(r.addUnit(u, channel, layout, waves, true, 0, 20, 200, delayMs[u - 1]));
+    }
+    ASSERT_TRUE(r.start());
+    for (int c = 0; c < 4; ++c) {
+        ReceiveThread[c] = new TReceiveThread(c);
+        ASSERT_TRUE(ReceiveThread[c]->Prepare(true));
+    }
+    for (int i = 0; i < 5; ++i) {
+        for (int u = 1; u <= 4; ++u) ASSERT_TRUE(r.results.produceResult(u));
+        std::this_thread::sleep_for(std::chrono::milliseconds(i % 2 == 0 ? 1000 : 100));
+    }
+    std::map<int, std::vector<Collected>> got;
+    auto w = std::make_unique<ZEVWAVE>();
+    // Until every numerical and every wave entry has been passed by the read indices.
+    auto settled = [&] {
+        while (DataManager->PopResult(w.get())) {
+            const int n = w->sampleCount();
+            got[w->Nume.SpNo].push_back(
+                {w->Nume.Indx, w->Nume.WaveCnt, w->Nume.Values[0], n > 0 ? w->Ch[0][n - 1] : 0.0f});
+        }
+        for (int u = 1; u <= 4; ++u) {
+            SimUnit* s = r.sim.unit(u);
+            const uint16_t waveRead = u % 2 == 0 ? s->read('D', 131) : s->read('R', 47214);
+            if (r.results.unread(u) != 0 || waveRead != r.results.produced(u) % 25) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(waitUntil(settled, 30000));
+    for (int c = 0; c < 4; ++c) ASSERT_TRUE(ReceiveThread[c]->Stop());
+    settled();
+    int alone = 0;
+    for (int u = 1; u <= 4; ++u) {
+        const std::vector<SimProducedResult> log = r.results.log(u);
+        const std::vector<Collected>& mine = got[u];
+        ASSERT_EQ(mine.size(), log.size()) << "unit " << u;
+        for (size_t i = 0; i < log.size(); ++i) {
+            EXPECT_EQ(mine[i].index, log[i].index) << "unit " << u << " #" << i;
+            EXPECT_FLOAT_EQ(mine[i].torque, float(log[i].torque100 / 100.0));
+            // With its wave, or alone when the wave came too late.
+            if (mine[i].waveCount == 0)
+                ++alone;
+            else
+                EXPECT_EQ(mine[i].waveCount, log[i].samples) << "unit " << u << " #" << i;
+        }
+    }
+    std::printf("results delivered without their late wave: %d of 20\n", alone);
+}

@@ -39,9 +39,9 @@ struct CollectRig {
 
     // A unit on a channel with its receive settings: numerical on, waves 0 none, 1 two
     // channels, 2 four channels. The unit is simulated with rings of the layout (waves in the
-    // rings whenever simWaves).
+    // rings whenever simWaves, each named waveDelayMs after its numerical entry).
     SimUnit* addUnit(int unit, int channel, int layout, int waves, bool simWaves, double rate = 0,
-                     int minSamples = 50, int maxSamples = 300) {
+                     int minSamples = 50, int maxSamples = 300, int waveDelayMs = 0) {
         if (!sim.addUnit(unit, channel)) return nullptr;
         DBase->UnitComm[unit - 1].Channel = channel;
         DBase->SetReceiveValue(unit, SpindleReceiveSetting::Numerical, 1);
@@ -54,6 +54,7 @@ struct CollectRig {
         cfg.minSamples = minSamples;
         cfg.maxSamples = maxSamples;
         cfg.seed = uint32_t(unit);
+        cfg.waveIndexDelayMs = waveDelayMs;
         results.attach(unit, cfg);
         return sim.unit(unit);
     }

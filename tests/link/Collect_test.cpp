@@ -484,3 +484,171 @@ TEST(Collect, WaveNamedFirstThenTwoResultsTogether) {
     EXPECT_EQ(u->read('D', 130), 2);
     EXPECT_EQ(u->read('D', 131), 2);
 }
+
+namespace {
+
+// Index registers of a unit's rings: area, numerical write, numerical read, wave write, wave
+// read.
+struct RingWords {
+    char area;
+    uint32_t numWrite, numRead, waveWrite, waveRead;
+};
+RingWords ringWords(int layout) {
+    return layout == 0 ? RingWords{'D', 133, 130, 134, 131}
+                       : RingWords{'R', 47210, 47211, 47213, 47214};
+}
+
+struct Delivery {
+    int index;
+    int samples;
+    bool operator==(const Delivery&) const = default;
+};
+void PrintTo(const Delivery& d, std::ostream* os) {
+    *os << "{index " << d.index << ", samples " << d.samples << "}";
+}
+
+// Polls a unit until two polls in a row bring nothing, as its receive thread would, and returns
+// what entered the queue.
+std::vector<Delivery> collectAll(CollectRig& r, int unit, int layout) {
+    std::vector<Delivery> got;
+    UnitStatus st[32];
+    auto raw = freshRaw();
+    for (int poll = 0, idle = 0; poll < 20 && idle < 2; ++poll) {
+        const int res = r.poll(unit, st, raw.data());
+        EXPECT_NE(res, TWinSocket::kPollFailed);
+        idle = res == TWinSocket::kPollNothing ? idle + 1 : 0;
+        if (res != TWinSocket::kPollNewData) continue;
+        if (DataManager->PushResult(raw.data(), layout) == TDataManager::Dropped) continue;
+        auto w = std::make_unique<ZEVWAVE>();
+        EXPECT_TRUE(DataManager->PopResult(w.get()));
+        got.push_back({w->Nume.Indx, w->Nume.WaveCnt});
+    }
+    return got;
+}
+
+}  // namespace
+
+TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
+    // The unit names a wave only after its numerical entry was collected alone. The wave is
+    // passed over (the result is in the queue already); the next result comes with its wave.
+    for (int layout : {0, 1}) {
+        for (bool newerWaiting : {false, true}) {
+            CollectRig r;
+            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 40, 40);
+            ASSERT_TRUE(u && r.start());
+            const RingWords rw = ringWords(layout);
+            ASSERT_TRUE(r.results.produceResult(1));
+            if (newerWaiting) {
+                ASSERT_TRUE(r.results.produceResult(1));
+            }
+            // Only result 1's numerical entry is named.
+            u->write(rw.area, rw.numWrite, 1);
+            u->write(rw.area, rw.waveWrite, 0);
+            const auto log = r.results.log(1);
+            EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[0].index, 0}}))
+                << layout << newerWaiting;
+            // Now the wave shows, alone or together with the whole of result 2.
+            u->write(rw.area, rw.numWrite, newerWaiting ? 2 : 1);
+            u->write(rw.area, rw.waveWrite, newerWaiting ? 2 : 1);
+            std::vector<Delivery> later = collectAll(r, 1, layout);
+            EXPECT_EQ(u->read(rw.area, rw.waveRead), newerWaiting ? 2 : 1) << layout;
+            if (!newerWaiting) {
+                ASSERT_TRUE(r.results.produceResult(1));
+                for (const Delivery& d : collectAll(r, 1, layout)) later.push_back(d);
+            }
+            const SimProducedResult second = r.results.log(1)[1];
+            EXPECT_EQ(later, (std::vector<Delivery>{{second.index, second.samples}}))
+                << layout << newerWaiting;
+            EXPECT_EQ(u->read(rw.area, rw.numRead), 2) << layout;
+            EXPECT_EQ(u->read(rw.area, rw.waveRead), 2) << layout;
+        }
+    }
+}
+
+TEST(Collect, WaveOfAResultNotDeliveredAloneIsStillCollected) {
+    // After a synchronisation the wave ring may hold an older result whose numerical entry was
+    // passed over: that wave is the result's only delivery and is kept.
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 1, true, 0, 30, 30);
+        ASSERT_TRUE(u && r.start());
+        const RingWords rw = ringWords(layout);
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(r.results.produceResult(1));
+        u->write(rw.area, rw.waveWrite, 2);  // wave 3 not named yet
+        ASSERT_TRUE(WinComms->SyncRingIndices(1));
+        u->write(rw.area, rw.waveWrite, 3);
+        const auto log = r.results.log(1);
+        EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[1].index, log[1].samples},
+                                                                   {log[2].index, log[2].samples}}))
+            << layout;
+    }
+}
+
+TEST(Collect, FailedWriteBackSurvivesARestartOfCollection) {
+    // A write-back refused by the unit, then the receive thread is prepared again (the
+    // communication window) or the indices are synchronised first (the receive settings
+    // window): the delivered entry is not collected a second time.
+    for (int layout : {0, 1}) {
+        for (bool sync : {false, true}) {
+            CollectRig r;
+            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 50, 50);
+            ASSERT_TRUE(u && r.start());
+            const RingWords rw = ringWords(layout);
+            ASSERT_TRUE(r.results.produceResult(1));
+            SimFaults f;
+            f.nak.next = WinComms->Channel(0)->Attempts();
+            u->setFaults(f);
+            UnitStatus st[32];
+            auto raw = freshRaw();
+            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+            EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
+            ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+            if (sync) {
+                ASSERT_TRUE(WinComms->SyncRingIndices(0));
+            }
+            TReceiveThread t(0);
+            ASSERT_TRUE(t.Prepare(false));
+            EXPECT_EQ(collectAll(r, 1, layout), std::vector<Delivery>{}) << layout << sync;
+            EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout << sync;
+            EXPECT_EQ(u->read(rw.area, rw.waveRead), 1) << layout << sync;
+            // The next result is collected as usual.
+            ASSERT_TRUE(r.results.produceResult(1));
+            const SimProducedResult second = r.results.log(1)[1];
+            EXPECT_EQ(collectAll(r, 1, layout),
+                      (std::vector<Delivery>{{second.index, second.samples}}))
+                << layout << sync;
+        }
+    }
+}
+
+TEST(Collect, LeftOverWriteBackPassesOnlyTheDeliveredResult) {
+    // The entry at the old read index holds another result by the time the write-back is
+    // finished (the ring went round while collection was off): it is collected, not skipped.
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 0, false);
+        ASSERT_TRUE(u && r.start());
+        const RingWords rw = ringWords(layout);
+        ASSERT_TRUE(r.results.produceResult(1));
+        SimFaults f;
+        f.nak.next = WinComms->Channel(0)->Attempts();
+        u->setFaults(f);
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+        // Another result in entry 0.
+        rawbuild::Fields other;
+        other.unit = 1;
+        other.program = 1;
+        other.index = 777;
+        auto rec = rawbuild::numerical(other, layout);
+        u->writeBlock('R', 50000, reinterpret_cast<const uint16_t*>(rec.data()),
+                      uint32_t(rec.size()));
+        ASSERT_TRUE(WinComms->SyncRingIndices(1));
+        EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{777, 0}})) << layout;
+        EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout;
+    }
+}

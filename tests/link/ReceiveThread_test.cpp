@@ -1,6 +1,7 @@
 // The receive threads: unit choice, interval, collect modes, start and stop.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "CollectRig.h"
@@ -110,4 +111,34 @@ TEST(ReceiveThread, CollectsWhileActiveAndStopsCleanly) {
         EXPECT_EQ(version, 10250);
     }
     ASSERT_TRUE(waitUntil([] { return DataManager->PendingCount() == 11; }, 10000));
+}
+
+TEST(ReceiveThread, RestartAfterAFailedWriteBackCollectsTheEntryOnce) {
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 30, 30);
+        ASSERT_TRUE(u && r.start());
+        SimFaults refuse;
+        refuse.nak.percent = 100;  // every write-back refused
+        u->setFaults(refuse);
+        ASSERT_TRUE(r.results.produceResult(1));
+        ReceiveThread[0] = new TReceiveThread(0);
+        ASSERT_TRUE(ReceiveThread[0]->Prepare(true));
+        ASSERT_TRUE(waitUntil([] { return DataManager->PendingCount() == 1; }, 10000)) << layout;
+        // The thread is restarted (settings applied) while the write-back is still owed.
+        ASSERT_TRUE(ReceiveThread[0]->Stop());
+        u->clearFaults();
+        ASSERT_TRUE(ReceiveThread[0]->Prepare(true));
+        ASSERT_TRUE(r.results.produceResult(1));
+        ASSERT_TRUE(waitUntil([&] { return r.results.unread(1) == 0; }, 10000)) << layout;
+        ASSERT_TRUE(ReceiveThread[0]->Stop());
+        std::vector<int> indices;
+        auto w = std::make_unique<ZEVWAVE>();
+        while (DataManager->PendingCount() > 0) {
+            ASSERT_TRUE(DataManager->PopResult(w.get()));
+            indices.push_back(w->Nume.Indx);
+        }
+        const auto log = r.results.log(1);
+        EXPECT_EQ(indices, (std::vector<int>{log[0].index, log[1].index})) << layout;
+    }
 }
