@@ -67,6 +67,47 @@ int buildHeader(uint8_t* f, int spindle, int group, uint8_t frameNo, int length,
     return 17;
 }
 
+// Where a word write or read of count words as block `block` of the address stands: the
+// frames it takes, the word and frame next to go, the words left, whether the last attempt went
+// through and how many attempts failed.
+struct FrameWalk {
+    // Starts a call with valid arguments.
+    void begin(const char* address, int block, int count) {
+        frames = (count - 1) / kWordsPerFrame + 1;
+        word = uint32_t(int64_t(wordNumber(address)) + (int64_t(block) - 1) * count);
+        left = count;
+    }
+    // After one attempt: a frame that went through moves on to the next frame, which starts its
+    // attempts again.
+    void settle(bool ok, int& attempt) {
+        if (ok) {
+            word += kWordsPerFrame;
+            left -= kWordsPerFrame;
+            ++k;
+            attempt = -1;
+            result = true;
+        } else {
+            result = false;
+            ++failed;
+        }
+    }
+    int frames = 0;
+    uint32_t word = 0;
+    int left = 0;
+    int k = 0;
+    bool result = false;
+    int failed = 0;
+};
+
+// Counts a finished write or read: the call, and either its failure or its retries.
+void countCall(COMERR& counters, const FrameWalk& walk, int calls, int failures, int retried) {
+    ++counters.Counter[calls];
+    if (!walk.result)
+        ++counters.Counter[failures];
+    else if (walk.failed > 0)
+        ++counters.Counter[retried];
+}
+
 }  // namespace
 
 bool Crelmo::Checksum(char* frame, const int set) {
@@ -205,20 +246,16 @@ int Crelmo::ReadAnswer(int frameNumber, int spindle) {
 
 bool Crelmo::ZEVWrite(const int spindle, const int block, const short* data, const char* address,
                       const int count) {
-    bool result = false;
-    int failed = 0;
+    FrameWalk walk;
     if (count >= 0 && address != nullptr && (data != nullptr || count == 0)) {
-        const int frames = (count - 1) / kWordsPerFrame + 1;
-        uint32_t word = uint32_t(int64_t(wordNumber(address)) + (int64_t(block) - 1) * count);
-        int left = count;
-        int k = 0;
+        walk.begin(address, block, count);
         uint8_t frame[kFrameBuffer];
-        for (int attempt = 0; attempt < retryCount_ && k < frames; ++attempt) {
-            const int n = std::min(left, kWordsPerFrame);
+        for (int attempt = 0; attempt < retryCount_ && walk.k < walk.frames; ++attempt) {
+            const int n = std::min(walk.left, kWordsPerFrame);
             const uint8_t frameNo = gWriteFrame.load();
-            int p =
-                buildHeader(frame, spindle, ip_[2], frameNo, 2 * n + 8, 'W', address[0], word, n);
-            const short* words = data + size_t(kWordsPerFrame) * k;
+            int p = buildHeader(frame, spindle, ip_[2], frameNo, 2 * n + 8, 'W', address[0],
+                                walk.word, n);
+            const short* words = data + size_t(kWordsPerFrame) * walk.k;
             for (int i = 0; i < n; ++i, p += 2) {
                 if (byteReplace_)
                     endian::putU16BE(frame + p, uint16_t(words[i]));
@@ -229,45 +266,29 @@ bool Crelmo::ZEVWrite(const int spindle, const int block, const short* data, con
             CheckFrame(reinterpret_cast<char*>(frame), 1, sizeof frame);
             bool ok = Send(spindle, reinterpret_cast<char*>(frame), 2 * n + 19);
             if (ok && spindle != 255) ok = ReadAnswer(frameNo, spindle) == ACK;
-            if (ok) {
-                word += kWordsPerFrame;
-                left -= kWordsPerFrame;
-                ++k;
-                attempt = -1;  // the next frame starts its attempts again
-                result = true;
-            } else {
-                result = false;
-                ++failed;
-            }
+            walk.settle(ok, attempt);
             Flush();
             pause(ok ? packetSleep_ : errorSleep_);
             gWriteFrame.fetch_add(1);
         }
     }
-    ++counters_.Counter[COMERR::WriteCalls];
-    if (!result)
-        ++counters_.Counter[COMERR::WriteFailures];
-    else if (failed > 0)
-        ++counters_.Counter[COMERR::WritesRetried];
-    return result;
+    countCall(counters_, walk, COMERR::WriteCalls, COMERR::WriteFailures, COMERR::WritesRetried);
+    return walk.result;
 }
 
 bool Crelmo::ZEVRead(const int spindle, const int block, short* data, const char* address,
                      const int count) {
-    bool result = false;
-    int failed = 0;
+    FrameWalk walk;
     if (count >= 0 && address != nullptr && (data != nullptr || count == 0)) {
-        const int frames = (count - 1) / kWordsPerFrame + 1;
-        uint32_t word = uint32_t(int64_t(wordNumber(address)) + (int64_t(block) - 1) * count);
-        int left = count;
-        int k = 0;
+        walk.begin(address, block, count);
         uint8_t request[19];
         char reply[kFrameBuffer];
         char text[96];
-        for (int attempt = 0; attempt < retryCount_ && k < frames; ++attempt) {
-            const int n = std::min(left, kWordsPerFrame);
+        for (int attempt = 0; attempt < retryCount_ && walk.k < walk.frames; ++attempt) {
+            const int n = std::min(walk.left, kWordsPerFrame);
             const uint8_t frameNo = gReadFrame.load();
-            int p = buildHeader(request, spindle, ip_[2], frameNo, 8, 'R', address[0], word, n);
+            int p =
+                buildHeader(request, spindle, ip_[2], frameNo, 8, 'R', address[0], walk.word, n);
             request[p] = ETX;
             CheckFrame(reinterpret_cast<char*>(request), 1, sizeof request);
             const int size = 2 * n + 11;
@@ -291,25 +312,14 @@ bool Crelmo::ZEVRead(const int spindle, const int block, short* data, const char
                 ok = false;
             }
             if (ok) {
-                short* out = data + size_t(kWordsPerFrame) * k;
+                short* out = data + size_t(kWordsPerFrame) * walk.k;
                 for (int i = 0; i < n; ++i) out[i] = RepB2W2(reply[9 + 2 * i], reply[10 + 2 * i]);
-                word += kWordsPerFrame;
-                left -= kWordsPerFrame;
-                ++k;
-                attempt = -1;
-                result = true;
-            } else {
-                result = false;
-                ++failed;
             }
+            walk.settle(ok, attempt);
             pause(ok ? packetSleep_ : errorSleep_);
             gReadFrame.fetch_add(1);
         }
     }
-    ++counters_.Counter[COMERR::ReadCalls];
-    if (!result)
-        ++counters_.Counter[COMERR::ReadFailures];
-    else if (failed > 0)
-        ++counters_.Counter[COMERR::ReadsRetried];
-    return result;
+    countCall(counters_, walk, COMERR::ReadCalls, COMERR::ReadFailures, COMERR::ReadsRetried);
+    return walk.result;
 }
