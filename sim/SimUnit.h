@@ -10,10 +10,12 @@
 //             so a behaviour can fill the words lazily with write().
 //   WriteHook (unit, area, word, count): called by the server after a write frame (or a
 //             broadcast write) has been stored in memory.
-//   TickHook  (unit): called by the server thread about every 5 ms.
-// Hooks run on the server thread, one at a time, with no lock of the unit or the server held,
-// so they may call any member of SimUnit. A hook added while the server runs takes effect at
-// the next frame or tick. Hooks must not block for long: the one server thread serves all units.
+//   TickHook  (unit): called by the server's timer thread about every 5 ms.
+// The server calls hooks from its receive and timer threads but one at a time, across all its
+// units (one frame, broadcast or tick is served at a time), with no lock of the unit held, so
+// they may call any member of SimUnit (and of the server, except start() and stop()). A hook
+// added while the server runs takes effect at the next frame or tick. Hooks must not block for
+// long: every other unit of the server waits meanwhile.
 //
 // Frames. frameRead/frameWrite are what the server uses for a request; tests may call them to
 // act like a frame (they run the hooks on the caller's thread).

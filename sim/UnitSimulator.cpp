@@ -1,7 +1,6 @@
 #include "sim/UnitSimulator.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -19,6 +18,9 @@ constexpr uint8_t SYN = 0x16, STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15;
 constexpr int kMaxWordsPerFrame = 502;
 constexpr int kMaxLength = 1012;
 constexpr auto kTickInterval = std::chrono::milliseconds(5);
+// A blocked receive thread gives up its wait this often, in case stop()'s wake datagram was
+// taken by another socket bound to the same address.
+constexpr timeval kReceiveTimeout{0, 100000};
 
 struct Request {
     int unit = 0;
@@ -104,23 +106,32 @@ std::vector<uint8_t> UnitSimulator::buildRequest(char command, int unit, int oct
 }
 
 UnitSimulator::UnitSimulator(const std::string& base, std::array<int, 4> ports)
-    : base_(base), ports_(ports) {
+    : base_(base), ports_(ports), broadcastBuf_(65536) {
     int a = 0, b = 0;
     valid_ = parseBase(base, a, b);
     octet3_ = b;
     if (valid_) base_ = "127." + std::to_string(a) + "." + std::to_string(b);
+    wakeFd_ = bindSocket("127.0.0.1", 0);
+    sockaddr_in sa{};
+    socklen_t len = sizeof sa;
+    if (wakeFd_ >= 0 && ::getsockname(wakeFd_, reinterpret_cast<sockaddr*>(&sa), &len) == 0) {
+        wakeAddr_ = sa.sin_addr.s_addr;
+        wakePort_ = sa.sin_port;
+    }
 }
 
 UnitSimulator::~UnitSimulator() {
     stop();
     for (auto& ep : endpoints_) ::close(ep.fd);
+    if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
 int UnitSimulator::bindSocket(const std::string& address, int port) {
-    int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
     int one = 1;
     ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kReceiveTimeout, sizeof kReceiveTimeout);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(uint16_t(port));
@@ -130,7 +141,6 @@ int UnitSimulator::bindSocket(const std::string& address, int port) {
         ::close(fd);
         return -1;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
     return fd;
 }
 
@@ -151,28 +161,64 @@ bool UnitSimulator::addUnit(int unit, int channel) {
         if (has) continue;
         const std::string bcast = base_.substr(0, base_.rfind('.')) + ".255.255";
         const int bfd = bindSocket(bcast, p);
-        if (bfd >= 0) endpoints_.push_back({bfd, p, nullptr});
+        if (bfd < 0) continue;
+        endpoints_.push_back({bfd, p, nullptr});
+        if (serving_) startReceiverLocked(endpoints_.back());
     }
     auto u = std::make_unique<SimUnit>(unit, address, channel);
     endpoints_.push_back({fd, port, u.get()});
     units_[unit] = std::move(u);
+    if (serving_) startReceiverLocked(endpoints_.back());
     return true;
 }
 
+void UnitSimulator::startReceiverLocked(const Endpoint& ep) {
+    receivers_.emplace_back([this, ep] { receive(ep); });
+}
+
 void UnitSimulator::start() {
+    std::lock_guard life(runMutex_);
     if (running_) return;
     stopFlag_ = false;
     running_ = true;
-    thread_ = std::thread([this] { run(); });
+    {
+        std::lock_guard lock(mutex_);
+        serving_ = true;
+        for (const auto& ep : endpoints_) startReceiverLocked(ep);
+    }
+    timerThread_ = std::thread([this] { timers(); });
 }
 
 void UnitSimulator::stop() {
+    std::lock_guard life(runMutex_);
     if (!running_) return;
     stopFlag_ = true;
-    if (thread_.joinable()) thread_.join();
+    std::vector<std::thread> receivers;
+    std::vector<int> fds;
+    {
+        std::lock_guard lock(mutex_);
+        serving_ = false;  // addUnit starts no further receive thread
+        receivers.swap(receivers_);
+        for (const auto& ep : endpoints_) fds.push_back(ep.fd);
+    }
+    {
+        std::lock_guard lock(timerMutex_);
+        timerCv_.notify_all();
+    }
+    for (int fd : fds) wakeReceiver(fd);
+    for (auto& t : receivers) t.join();
+    if (timerThread_.joinable()) timerThread_.join();
     running_ = false;
     std::lock_guard lock(mutex_);
     pending_.clear();
+}
+
+void UnitSimulator::wakeReceiver(int fd) const {
+    sockaddr_in to{};
+    socklen_t len = sizeof to;
+    if (wakeFd_ < 0 || ::getsockname(fd, reinterpret_cast<sockaddr*>(&to), &len) != 0) return;
+    const uint8_t byte = 0;
+    ::sendto(wakeFd_, &byte, 1, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
 SimUnit* UnitSimulator::unit(int n) {
@@ -215,45 +261,78 @@ SimCounters UnitSimulator::totalCounters() const {
     return t;
 }
 
-void UnitSimulator::run() {
-    using clock = std::chrono::steady_clock;
-    auto nextTick = clock::now() + kTickInterval;
+void UnitSimulator::receive(Endpoint ep) {
     std::vector<uint8_t> buf(65536);
     while (!stopFlag_) {
-        std::vector<Endpoint> eps;
-        std::vector<SimUnit*> units;
-        clock::time_point wakeAt = nextTick;
+        sockaddr_in from{};
+        socklen_t fl = sizeof from;
+        // A broadcast socket only waits here; its datagrams are taken under serveMutex_ (see
+        // serveBroadcastsLocked), so a unit's thread can serve them first.
+        const int flags = ep.unit ? MSG_TRUNC : MSG_PEEK;
+        const ssize_t n = ::recvfrom(ep.fd, buf.data(), buf.size(), flags,
+                                     reinterpret_cast<sockaddr*>(&from), &fl);
+        if (stopFlag_) break;
+        if (n < 0) continue;  // time-out or signal
+        const bool wake = from.sin_addr.s_addr == wakeAddr_ && from.sin_port == wakePort_;
+        if (!ep.unit) {
+            // Whatever was peeked (a late wake-up of an earlier stop is dropped there too).
+            std::lock_guard serve(serveMutex_);
+            serveBroadcastsLocked();
+            continue;
+        }
+        if (wake) continue;
+        std::optional<Pending> answer;
         {
-            std::lock_guard lock(mutex_);
-            eps = endpoints_;
-            for (auto& p : pending_) wakeAt = std::min(wakeAt, p.due);
+            std::lock_guard serve(serveMutex_);
+            serveBroadcastsLocked();
+            if (size_t(n) > buf.size())
+                ep.unit->noteBadFrame();
+            else
+                answer =
+                    handleDatagram(ep, buf.data(), size_t(n), from.sin_addr.s_addr, from.sin_port);
         }
-        std::vector<pollfd> pfds;
-        for (auto& e : eps) pfds.push_back({e.fd, POLLIN, 0});
-        auto waitMs =
-            std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - clock::now()).count();
-        waitMs = std::clamp<long long>(waitMs, 0, 5);
-        ::poll(pfds.data(), pfds.size(), int(waitMs));
+        if (answer) sendNow(*answer);
+    }
+}
 
-        for (size_t i = 0; i < pfds.size(); ++i) {
-            if (!(pfds[i].revents & POLLIN)) continue;
-            for (;;) {
-                sockaddr_in from{};
-                socklen_t fl = sizeof from;
-                const ssize_t n = ::recvfrom(eps[i].fd, buf.data(), buf.size(), MSG_TRUNC,
-                                             reinterpret_cast<sockaddr*>(&from), &fl);
-                if (n < 0) break;
-                const size_t len = std::min(size_t(n), buf.size());
-                if (size_t(n) > buf.size()) {
-                    if (eps[i].unit) eps[i].unit->noteBadFrame();
-                    continue;
-                }
-                if (eps[i].unit)
-                    handleDatagram(eps[i], buf.data(), len, from.sin_addr.s_addr, from.sin_port);
-                else
-                    handleBroadcast(buf.data(), len);
-            }
+void UnitSimulator::serveBroadcastsLocked() {
+    pollfd pfds[8];
+    nfds_t count = 0;
+    {
+        std::lock_guard lock(mutex_);
+        for (const auto& e : endpoints_)
+            if (!e.unit && count < 8) pfds[count++] = {e.fd, POLLIN, 0};
+    }
+    if (count == 0 || ::poll(pfds, count, 0) <= 0) return;
+    for (nfds_t i = 0; i < count; ++i) {
+        if (!(pfds[i].revents & POLLIN)) continue;
+        for (;;) {
+            sockaddr_in from{};
+            socklen_t fl = sizeof from;
+            const ssize_t n = ::recvfrom(pfds[i].fd, broadcastBuf_.data(), broadcastBuf_.size(),
+                                         MSG_DONTWAIT, reinterpret_cast<sockaddr*>(&from), &fl);
+            if (n < 0) break;
+            if (from.sin_addr.s_addr == wakeAddr_ && from.sin_port == wakePort_) continue;
+            handleBroadcast(broadcastBuf_.data(), size_t(n));
         }
+    }
+}
+
+void UnitSimulator::timers() {
+    using clock = std::chrono::steady_clock;
+    auto nextTick = clock::now() + kTickInterval;
+    while (!stopFlag_) {
+        {
+            clock::time_point wakeAt = nextTick;
+            {
+                std::lock_guard lock(mutex_);
+                for (auto& p : pending_) wakeAt = std::min(wakeAt, p.due);
+            }
+            std::unique_lock lock(timerMutex_);
+            if (stopFlag_) break;
+            timerCv_.wait_until(lock, wakeAt);
+        }
+        if (stopFlag_) break;
 
         // Delayed answers that are due.
         std::vector<Pending> due;
@@ -269,9 +348,11 @@ void UnitSimulator::run() {
 
         if (clock::now() >= nextTick) {
             nextTick = clock::now() + kTickInterval;
+            std::lock_guard serve(serveMutex_);
+            std::vector<SimUnit*> units;
             {
                 std::lock_guard lock(mutex_);
-                for (auto& [n, u] : units_) units.push_back(u.get());
+                for (auto& [number, u] : units_) units.push_back(u.get());
             }
             for (auto* u : units) u->tick();
         }
@@ -290,13 +371,15 @@ void UnitSimulator::sendNow(const Pending& p) {
     if (!p.fromAddress.empty()) ::close(fd);
 }
 
-void UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len,
-                                   uint32_t fromAddr, uint16_t fromPort) {
+std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoint& ep,
+                                                                    const uint8_t* data, size_t len,
+                                                                    uint32_t fromAddr,
+                                                                    uint16_t fromPort) {
     SimUnit& u = *ep.unit;
     const auto req = parseRequest(data, len);
     if (!req || req->unit != u.number() || req->octet3 != octet3_) {
         u.noteBadFrame();
-        return;
+        return std::nullopt;
     }
     using K = SimUnit::FaultKind;
     // The drop is judged before the frame is counted, so a test that sees the frame counted
@@ -304,19 +387,19 @@ void UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size
     const bool dropped = u.faultHits(K::Drop);
     u.noteFrame(
         {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), false});
-    if (dropped) return;
+    if (dropped) return std::nullopt;
 
     std::vector<uint8_t> answer;
     if (req->command == 'W') {
         const bool nak = u.faultHits(K::Nak);
         if (!nak) u.frameWrite(req->area, req->word, req->data.data(), req->count);
-        if (u.faultHits(K::DropReply)) return;
+        if (u.faultHits(K::DropReply)) return std::nullopt;
         uint8_t seq = req->seq;
         if (u.faultHits(K::WrongSequence)) seq = uint8_t(seq + 1);
         answer = {nak ? NAK : ACK, seq};
     } else {
         std::vector<uint16_t> words = u.frameRead(req->area, req->word, req->count);
-        if (u.faultHits(K::DropReply)) return;
+        if (u.faultHits(K::DropReply)) return std::nullopt;
         if (u.faultHits(K::ShortReply)) {
             const auto f = u.faults();
             words.resize(size_t(std::max(0, req->count - std::max(0, f.shortBy))));
@@ -354,11 +437,15 @@ void UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size
     }
     if (u.faultHits(K::Delay)) {
         p.due += std::chrono::milliseconds(std::max(0, u.faults().delayMs));
-        std::lock_guard lock(mutex_);
-        pending_.push_back(std::move(p));
-        return;
+        {
+            std::lock_guard lock(mutex_);
+            pending_.push_back(std::move(p));
+        }
+        std::lock_guard lock(timerMutex_);
+        timerCv_.notify_all();
+        return std::nullopt;
     }
-    sendNow(p);
+    return p;
 }
 
 void UnitSimulator::handleBroadcast(const uint8_t* data, size_t len) {

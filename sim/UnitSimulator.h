@@ -18,17 +18,23 @@
 // A datagram that fails the frame check (header, length, ETX, checksum, command, word count
 // over 502, unit byte not this unit, octet3 not the unit's third octet) is not answered.
 //
-// Only 127.0.0.0/8 bases are accepted. One server thread polls every socket, runs the tick
-// hooks about every 5 ms and sends delayed answers. Units may be added before or after start();
-// they are never removed before the simulator is destroyed, so SimUnit pointers stay valid.
+// Only 127.0.0.0/8 bases are accepted. Each socket has its own receive thread blocking in
+// recvfrom (so a request wakes it as fast as it wakes a unit that does nothing else); a timer
+// thread runs the tick hooks about every 5 ms and sends delayed answers. Frames, broadcasts and
+// ticks are served one at a time (hooks never overlap), and a broadcast that arrived before a
+// unit's request is applied before the request is served. Units may be added before or after
+// start(); they are never removed before the simulator is destroyed, so SimUnit pointers stay
+// valid.
 #pragma once
 
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -92,24 +98,44 @@ private:
     };
 
     static int bindSocket(const std::string& address, int port);
-    void run();
-    void handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len, uint32_t fromAddr,
-                        uint16_t fromPort);
+    void startReceiverLocked(const Endpoint& ep);  // mutex_ held
+    void receive(Endpoint ep);                     // one socket's receive thread
+    void timers();                                 // tick hooks and delayed answers
+    void serveBroadcastsLocked();                  // serveMutex_ held
+    std::optional<Pending> handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len,
+                                          uint32_t fromAddr, uint16_t fromPort);
     void handleBroadcast(const uint8_t* data, size_t len);
     void sendNow(const Pending& p);
+    void wakeReceiver(int fd) const;
 
     std::string base_;
     int octet3_ = 0;
     bool valid_ = false;
     std::array<int, 4> ports_;
 
-    mutable std::mutex mutex_;  // units_, endpoints_, pending_
+    // Lock order: serveMutex_, then mutex_, then timerMutex_ (only ever taken last).
+    mutable std::mutex mutex_;  // units_, endpoints_, pending_, receivers_, serving_
     std::map<int, std::unique_ptr<SimUnit>> units_;
     std::vector<Endpoint> endpoints_;
     std::vector<Pending> pending_;
+    std::vector<std::thread> receivers_;
+    bool serving_ = false;
 
+    std::mutex serveMutex_;              // one frame, broadcast or tick at a time
+    std::vector<uint8_t> broadcastBuf_;  // serveMutex_
+
+    // stop() wakes each blocked receive thread by a datagram from this socket (ignored by its
+    // sender address); a receive time-out ends the wait as well should one be lost.
+    int wakeFd_ = -1;
+    uint32_t wakeAddr_ = 0;  // network order
+    uint16_t wakePort_ = 0;  // network order
+
+    std::mutex timerMutex_;
+    std::condition_variable timerCv_;
+    std::thread timerThread_;
+
+    std::mutex runMutex_;  // start() and stop() one at a time
     std::atomic<bool> running_{false};
     std::atomic<bool> stopFlag_{false};
     std::atomic<uint64_t> stray_{0};
-    std::thread thread_;
 };
