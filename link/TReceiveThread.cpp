@@ -75,6 +75,18 @@ bool TReceiveThread::Prepare(bool activate) {
         // results delivered without their wave) stays: a restart moves no read index, and
         // forgetting it would collect those results once more.
     }
+    if (WinComms && DBase && channel_ >= 0 && channel_ < TWinComms::kChannels) {
+        // A unit moved here from another channel brings that knowledge along.
+        TWinSocket* mine = WinComms->Channel(channel_);
+        for (int u = 0; u < kUnits; ++u) {
+            if (DBase->UnitComm[u].Channel != channel_) continue;
+            for (int c = 0; c < TWinComms::kChannels; ++c) {
+                if (c == channel_) continue;
+                std::scoped_lock lock(WinComms->ChannelMutex(channel_), WinComms->ChannelMutex(c));
+                mine->AdoptCollectState(*WinComms->Channel(c), u + 1);
+            }
+        }
+    }
     int first = NextUnit(-1);
     if (first < 0) return false;
     currentUnit_ = first;

@@ -108,6 +108,10 @@ public:
     // write-backs are kept: each is finished only when the entry at its old read index still
     // holds the result that was delivered. A restart of the receive thread calls nothing here.
     void ResetCollectState(int unit = 0);
+    // A unit (1..32) now served by this channel takes along what the other channel object knew
+    // of its rings; the other forgets it. Nothing happens when the other knows nothing of the
+    // unit. The caller holds both channels' locks.
+    void AdoptCollectState(TWinSocket& from, int unit);
 
 private:
     struct PendingWriteBack {

@@ -73,6 +73,22 @@ void TWinSocket::ResetCollectState(int unit) {
     }
 }
 
+void TWinSocket::AdoptCollectState(TWinSocket& from, int unit) {
+    if (&from == this || unit < 1 || unit > 32) return;
+    const int i = unit - 1;
+    if (!from.pending_[i].active && from.numericalAlone_[i] == 0 && from.waveAheadIndex_[i] == 0 &&
+        from.deliveredAlone_[i].count == 0)
+        return;
+    pending_[i] = from.pending_[i];
+    numericalAlone_[i] = from.numericalAlone_[i];
+    waveAheadIndex_[i] = from.waveAheadIndex_[i];
+    deliveredAlone_[i] = from.deliveredAlone_[i];
+    from.pending_[i] = PendingWriteBack{};
+    from.numericalAlone_[i] = 0;
+    from.waveAheadIndex_[i] = 0;
+    from.deliveredAlone_[i] = DeliveredAlone{};
+}
+
 // Modes 2 and 3 collect a numerical entry on its own when no wave waits for it. A unit writes
 // its numerical write index and its wave write index one after the other, so a poll may fall
 // between the two: the numerical entry is taken alone only when a second poll still finds no

@@ -142,3 +142,44 @@ TEST(ReceiveThread, RestartAfterAFailedWriteBackCollectsTheEntryOnce) {
         EXPECT_EQ(indices, (std::vector<int>{log[0].index, log[1].index})) << layout;
     }
 }
+
+TEST(ReceiveThread, UnitMovedToAnotherChannelTakesItsOwedWriteBackAlong) {
+    // The communication settings move unit 1 from channel 0 to channel 1 while the write-back
+    // of its last result is still owed: that result is not collected again through channel 1.
+    for (int layout : {0, 1}) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 0, false);
+        ASSERT_TRUE(u && r.start());
+        ASSERT_TRUE(r.results.produceResult(1));
+        SimFaults refuse;
+        refuse.nak.next = WinComms->Channel(0)->Attempts();
+        u->setFaults(refuse);
+        UnitStatus st[32];
+        std::vector<short> raw(TWinSocket::kCollectedWords);
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
+
+        // The same unit, now reached on channel 1's port: a second simulator holds a copy of
+        // its memory.
+        UnitSimulator moved(r.rig.simBase(), r.rig.ports);
+        ASSERT_TRUE(moved.addUnit(1, 1));
+        SimUnit* m = moved.unit(1);
+        const int numWords = layout == 0 ? 80 : 54;
+        m->writeBlock('R', 50000, u->readBlock('R', 50000, numWords));
+        for (uint32_t w = 1; w <= 143; ++w) m->write('D', w, u->read('D', w));
+        for (uint32_t w = 47210; w <= 47214; ++w) m->write('R', w, u->read('R', w));
+        m->write('R', 10, u->read('R', 10));
+        const char area = layout == 0 ? 'D' : 'R';
+        moved.start();
+        DBase->UnitComm[0].Channel = 1;
+        WinComms->CloseSockets();  // the sockets are reopened for the channels now in use
+        ASSERT_TRUE(WinComms->OpenSockets());
+        TReceiveThread t0(0), t1(1);
+        EXPECT_FALSE(t0.Prepare(false));
+        ASSERT_TRUE(t1.Prepare(false));
+
+        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing) << layout;
+        EXPECT_EQ(m->read(area, layout == 0 ? 130 : 47211), 1) << layout;
+        moved.stop();
+    }
+}
