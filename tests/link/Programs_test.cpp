@@ -4,21 +4,9 @@
 
 #include "link/OpsRig.h"
 #include "platform/DateTime.h"
+#include "support/TestDates.h"
 
 namespace {
-
-double MakeDate(int y, int mo, int d, int h, int mi, int s) {
-    datetime::Parts p;
-    p.year = y;
-    p.month = mo;
-    p.day = d;
-    p.hour = h;
-    p.minute = mi;
-    p.second = s;
-    double v = 0;
-    datetime::encode(p, v);
-    return v;
-}
 
 // A program with values in every kind of field.
 ProgramImage SampleProgram() {
@@ -99,7 +87,7 @@ TEST(ProgramCodec, FieldsMapToTheirWords) {
 }
 
 TEST_F(OpsTest, ProgramDatePacksAndReadsBack) {
-    const double date = MakeDate(2016, 7, 31, 13, 5, 9);
+    const double date = testsupport::at(2016, 7, 31, 13, 5, 9);
     double d = date;
     ASSERT_TRUE(wc->TransferProgramDate(1, 3, d, 1));
     const uint32_t v = 16 + 7 * 64 + 31 * 1024 + 13 * 32768u + 5 * 1048576u + 9 * 67108864u;
@@ -179,7 +167,7 @@ TEST_F(OpsTest, ProgramListAndClear) {
     ASSERT_EQ(list.count, 2);
     EXPECT_EQ(list.entries[0].number, 2);
     EXPECT_STREQ(list.entries[0].name, "SCREW-M8");
-    EXPECT_NEAR(list.entries[0].date, MakeDate(2016, 7, 31, 0, 0, 0), 1e-6);
+    EXPECT_NEAR(list.entries[0].date, testsupport::at(2016, 7, 31, 0, 0, 0), 1e-6);
     EXPECT_EQ(list.entries[1].number, 10);
     EXPECT_EQ(list.entries[1].date, 0);  // date words 0: no valid date
     EXPECT_EQ(list.entries[2].number, 0);

@@ -123,16 +123,9 @@ TEST(Records, WaveFieldsLieAtTheirOffsetsAndRoundTrip) {
 
 #include "link/ControllerDate.h"
 #include "platform/DateTime.h"
+#include "support/TestDates.h"
 
-namespace {
-
-double at(int y, int mo, int d, int h, int mi, int s) {
-    double v = 0;
-    datetime::encode(datetime::Parts{y, mo, d, h, mi, s, 0}, v);
-    return v;
-}
-
-}  // namespace
+using testsupport::at;
 
 TEST(ControllerDate, EncodesByTheTwelveHourCoding) {
     struct Case {

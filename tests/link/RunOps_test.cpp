@@ -3,7 +3,7 @@
 
 #include "CollectRig.h"
 #include "link/ControllerDate.h"
-#include "platform/DateTime.h"
+#include "support/TestDates.h"
 
 namespace {
 
@@ -18,11 +18,7 @@ struct RunRig {
     }
 };
 
-double at(int y, int mo, int d, int h, int mi, int s) {
-    double v = 0;
-    datetime::encode(datetime::Parts{y, mo, d, h, mi, s, 0}, v);
-    return v;
-}
+using testsupport::at;
 
 int writesTo(SimUnit* u, char area, uint32_t word) {
     int n = 0;

@@ -7,22 +7,11 @@
 #include <random>
 
 #include "link/ZEVWAVE.h"
-#include "platform/DateTime.h"
+#include "support/TestDates.h"
 
 namespace testresults {
 
-inline double at(int y, int mo, int d, int h, int mi, int s) {
-    datetime::Parts p;
-    p.year = y;
-    p.month = mo;
-    p.day = d;
-    p.hour = h;
-    p.minute = mi;
-    p.second = s;
-    double v = 0;
-    datetime::encode(p, v);
-    return v;
-}
+using testsupport::at;
 
 // A numerical result with every field set.
 inline ZEVNUME numerical(int unit, int index, double dttm) {

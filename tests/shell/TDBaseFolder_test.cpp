@@ -8,14 +8,11 @@
 #include "platform/DateTime.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
+#include "support/TestDates.h"
 
 namespace {
 
-double at(int y, int mo, int d, int h, int mi, int s = 0) {
-    double v = 0;
-    datetime::encode({y, mo, d, h, mi, s, 0}, v);
-    return v;
-}
+using testsupport::at;
 
 ZEVNUME serial(const char* text) {
     ZEVNUME r;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/DateTime.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
+#include "support/TestDates.h"
 
 namespace {
 
@@ -19,11 +19,7 @@ std::string slurp(const std::filesystem::path& p) {
     return s.str();
 }
 
-double at(int y, int mo, int d, int h, int mi, int s = 0) {
-    double v = 0;
-    datetime::encode({y, mo, d, h, mi, s, 0}, v);
-    return v;
-}
+using testsupport::at;
 
 ZEVNUME sample() {
     ZEVNUME r;
