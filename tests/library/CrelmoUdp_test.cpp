@@ -46,16 +46,9 @@ void sendJunk(int port, int count) {
 class LanPortUnit {
 public:
     LanPortUnit(const std::string& address, int port) : port_(port) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        fd_ = boundUdpSocket(address, port, &bound_);
         timeval tv{0, 10000};
         setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
         thread_ = std::thread([this] { run(); });
     }
     ~LanPortUnit() {

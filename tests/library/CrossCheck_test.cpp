@@ -28,14 +28,7 @@ namespace {
 class CaptureUnit {
 public:
     CaptureUnit(const std::string& address, int port) {
-        fd_ = socket(AF_INET, SOCK_DGRAM, 0);
-        int on = 1;
-        setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        bound_ = bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+        fd_ = boundUdpSocket(address, port, &bound_);
         thread_ = std::thread([this] { run(); });
     }
     ~CaptureUnit() {

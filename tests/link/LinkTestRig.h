@@ -59,16 +59,7 @@ struct ScopedDBase {
 // test writes by hand.
 class RawPeer {
 public:
-    RawPeer(const std::string& address, int port) {
-        fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int on = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(uint16_t(port));
-        inet_pton(AF_INET, address.c_str(), &a.sin_addr);
-        ok_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    }
+    RawPeer(const std::string& address, int port) { fd_ = boundUdpSocket(address, port, &ok_); }
     ~RawPeer() { ::close(fd_); }
     bool ok() const { return ok_; }
     // One datagram within waitMs (empty when none); remembers its sender for Reply.

@@ -46,6 +46,18 @@ bool udpPortFree(int port) {
     return ok;
 }
 
+int boundUdpSocket(const std::string& address, int port, bool* bound) {
+    int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    int on = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    inet_pton(AF_INET, address.c_str(), &a.sin_addr);
+    *bound = bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    return fd;
+}
+
 int uniquePortBase() {
     // Chosen once per test program: four consecutive ports in 10000..29999 (below the kernel's
     // ephemeral range) that nobody holds, starting from a base derived from the process id.
