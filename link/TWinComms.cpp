@@ -8,6 +8,7 @@
 #include <fstream>
 #include <thread>
 
+#include "link/OpsWords.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -79,15 +80,6 @@ bool parseInteger(const std::string& s, long* out) {
     if (end == s.c_str() || *end != '\0') return false;
     *out = v;
     return true;
-}
-
-int32_t joinWords(const short* w) {
-    return int32_t((uint32_t(uint16_t(w[0])) << 16) | uint16_t(w[1]));
-}
-
-void splitWords(int32_t v, short* w) {
-    w[0] = short(uint16_t(uint32_t(v) >> 16));
-    w[1] = short(uint16_t(uint32_t(v)));
 }
 
 // Truncates toward zero; 0 when the value is not a number or does not fit 32 bits.
@@ -350,31 +342,31 @@ short* TWinComms::ConvertWord(short* value, short* words, int dir) {
 
 short* TWinComms::ConvertScaled(float* value, short* words, int divisor, int dir) {
     if (dir == 0) {
-        *value = float(double(joinWords(words)) / divisor);
+        *value = float(double(opswords::Join32(words)) / divisor);
     } else if (dir == 1) {
         double v = *value;
         v += v >= 0 ? 0.0001 : -0.0001;
-        splitWords(toInt32(v * divisor), words);
+        opswords::Split32(toInt32(v * divisor), words);
     }
     return words + 2;
 }
 
 short* TWinComms::ConvertQ16(float* value, short* words, int dir) {
     if (dir == 0)
-        *value = float(double(joinWords(words)) / 65536.0);
+        *value = float(double(opswords::Join32(words)) / 65536.0);
     else if (dir == 1)
-        splitWords(toInt32(double(*value) * 65536.0), words);
+        opswords::Split32(toInt32(double(*value) * 65536.0), words);
     return words + 2;
 }
 
 short* TWinComms::ConvertFloatBits(float* value, short* words, int dir) {
     if (dir == 0) {
-        uint32_t bits = uint32_t(joinWords(words));
+        uint32_t bits = uint32_t(opswords::Join32(words));
         std::memcpy(value, &bits, 4);
     } else if (dir == 1) {
         uint32_t bits;
         std::memcpy(&bits, value, 4);
-        splitWords(int32_t(bits), words);
+        opswords::Split32(int32_t(bits), words);
     }
     return words + 2;
 }

@@ -1,26 +1,11 @@
 // Clock, I/O bits, PC I/O mode, unit and run status, start and stop of programs, resets, date
 // format, sensor commands and version words.
-#include <chrono>
-#include <thread>
-
+#include "link/OpsWords.h"
 #include "link/TWinComms.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 
 namespace {
-
-int join32(const short* w) {
-    return int((uint32_t(uint16_t(w[0])) << 16) | uint16_t(w[1]));
-}
-
-void split32(int v, short* w) {
-    w[0] = short(uint16_t(uint32_t(v) >> 16));
-    w[1] = short(uint16_t(uint32_t(v)));
-}
-
-void pause(int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-}
 
 constexpr int kRunBlockWords = 34;
 constexpr int kStartBit = 2;
@@ -56,9 +41,9 @@ bool TWinComms::TransferIoBits(int unit, int bits[2], int dir, int kind) {
         short w[2] = {};
         if (dir == 0) {
             if (!ReadWords(unit, 1, w, p.address, 2)) return false;
-            bits[next] = join32(w);
+            bits[next] = opswords::Join32(w);
         } else {
-            split32(bits[next], w);
+            opswords::Split32(bits[next], w);
             if (!WriteWords(unit, 1, w, p.address, 2)) return false;
         }
         ++next;
@@ -119,7 +104,7 @@ int TWinComms::StartProgram(int unit, int program) {
         WriteWords(unit, 1, &off, "D000000", 1);
         return 2;
     }
-    pause(10);
+    opswords::Pause(10);
     if (!WriteWords(unit, 1, &off, "D000000", 1)) return 2;
     return 0;
 }
@@ -162,7 +147,7 @@ bool TWinComms::StartPrograms(const int programs[32], bool wait) {
     int running = 0;
     broadcastRunBlock(*this, block, [&] {
         if (!wait) {
-            pause(50);
+            opswords::Pause(50);
             return;
         }
         for (int i = 0; i < kUnits; ++i) {
