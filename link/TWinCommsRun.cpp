@@ -7,6 +7,21 @@
 
 namespace {
 
+// Reads (dir 0) or writes (dir 1) the one-word setting at address; any other dir does nothing.
+bool TransferWord(TWinComms& c, int unit, int& value, const char* address, int dir) {
+    short w = 0;
+    if (dir == 0) {
+        if (!c.ReadWords(unit, 1, &w, address, 1)) return false;
+        value = w;
+        return true;
+    }
+    if (dir == 1) {
+        w = short(uint16_t(value));
+        return c.WriteWords(unit, 1, &w, address, 1);
+    }
+    return true;
+}
+
 constexpr int kRunBlockWords = 34;
 constexpr int kStartBit = 2;
 constexpr int kEmergencyStop = 128;
@@ -52,17 +67,7 @@ bool TWinComms::TransferIoBits(int unit, int bits[2], int dir, int kind) {
 }
 
 bool TWinComms::TransferPcIoMode(int unit, int& mode, int dir) {
-    short w = 0;
-    if (dir == 0) {
-        if (!ReadWords(unit, 1, &w, "D000000", 1)) return false;
-        mode = w;
-        return true;
-    }
-    if (dir == 1) {
-        w = short(uint16_t(mode));
-        return WriteWords(unit, 1, &w, "D000000", 1);
-    }
-    return true;
+    return TransferWord(*this, unit, mode, "D000000", dir);
 }
 
 int TWinComms::ReadUnitStatus(int unit, int& value) {
@@ -185,17 +190,7 @@ bool TWinComms::WriteResetCommand(int unit, int code) {
 }
 
 bool TWinComms::TransferDateFormat(int unit, int& format, int dir) {
-    short w = 0;
-    if (dir == 0) {
-        if (!ReadWords(unit, 1, &w, "R000008", 1)) return false;
-        format = w;
-        return true;
-    }
-    if (dir == 1) {
-        w = short(uint16_t(format));
-        return WriteWords(unit, 1, &w, "R000008", 1);
-    }
-    return true;
+    return TransferWord(*this, unit, format, "R000008", dir);
 }
 
 bool TWinComms::WriteSensorCommand(int unit, int kind) {
