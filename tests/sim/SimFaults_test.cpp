@@ -9,23 +9,11 @@
 
 namespace {
 
-struct Bench {
-    std::string base;
-    int octet3 = 0;
-    int port0 = 0;
+struct Bench : SimTestNet {
     UnitSimulator sim;
     SimTestClient client;
 
-    static std::string stripStar(std::string b) {
-        b.resize(b.size() - 2);
-        return b;
-    }
-    Bench()
-        : base(stripStar(uniqueLoopbackBase())),
-          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
-          port0(uniquePortBase()),
-          sim(base, {port0, port0 + 1, port0 + 2, port0 + 3}),
-          client(port0) {
+    Bench() : sim(base, channelPorts()), client(port0) {
         EXPECT_TRUE(sim.addUnit(1, 0));
         EXPECT_TRUE(sim.addUnit(2, 0));
         sim.unit(1)->write('D', 0, 0x1111);
@@ -33,7 +21,6 @@ struct Bench {
         sim.unit(1)->write('D', 2, 0x3333);
         sim.start();
     }
-    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
     std::vector<uint8_t> read(int unit, uint8_t seq, int count = 3) const {
         return UnitSimulator::buildRequest('R', unit, octet3, seq, 'D', 0, count);
     }

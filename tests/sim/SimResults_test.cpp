@@ -11,25 +11,12 @@
 namespace {
 
 // Plays the program's side over real frames.
-struct Bench {
-    std::string base;
-    int octet3 = 0;
-    int port0 = 0;
+struct Bench : SimTestNet {
     UnitSimulator sim;
     SimTestClient client;
     uint8_t seq = 0;
 
-    static std::string stripStar(std::string b) {
-        b.resize(b.size() - 2);
-        return b;
-    }
-    Bench()
-        : base(stripStar(uniqueLoopbackBase())),
-          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
-          port0(uniquePortBase()),
-          sim(base, {port0, port0 + 1, port0 + 2, port0 + 3}),
-          client(port0) {}
-    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
+    Bench() : sim(base, channelPorts()), client(port0) {}
 
     std::vector<uint16_t> readWords(int unit, char area, uint32_t word, int count) {
         std::vector<uint16_t> out;

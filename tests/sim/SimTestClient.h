@@ -8,10 +8,38 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "sim/UnitSimulator.h"
+#include "support/TempHome.h"
+
+// The private loopback network and ports of one simulator test: units at "127.a.b.N", the four
+// channel ports from port0.
+struct SimTestNet {
+    std::string base;  // "127.a.b"
+    int octet3 = 0;
+    int port0 = 0;
+
+    SimTestNet()
+        : base(stripStar(uniqueLoopbackBase())),
+          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
+          port0(uniquePortBase()) {}
+    static std::string stripStar(std::string b) {
+        b.resize(b.size() - 2);
+        return b;
+    }
+    std::array<int, 4> channelPorts() const { return {port0, port0 + 1, port0 + 2, port0 + 3}; }
+    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
+    // A request frame to a unit of this network.
+    std::vector<uint8_t> req(char cmd, int unit, uint8_t seq, char area, uint32_t word, int count,
+                             const uint16_t* data = nullptr) const {
+        return UnitSimulator::buildRequest(cmd, unit, octet3, seq, area, word, count, data);
+    }
+};
 
 struct SimDatagram {
     std::vector<uint8_t> bytes;

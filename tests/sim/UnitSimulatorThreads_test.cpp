@@ -12,26 +12,8 @@
 
 namespace {
 
-struct Rig {
-    std::string base;
-    int octet3 = 0;
-    int port0 = 0;
-    UnitSimulator sim;
-
-    static std::string stripStar(std::string b) {
-        b.resize(b.size() - 2);
-        return b;
-    }
-    Rig()
-        : base(stripStar(uniqueLoopbackBase())),
-          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
-          port0(uniquePortBase()),
-          sim(base, {port0, port0 + 1, port0 + 2, port0 + 3}) {}
-    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
-    std::vector<uint8_t> req(char cmd, int unit, uint8_t seq, char area, uint32_t word, int count,
-                             const uint16_t* data = nullptr) const {
-        return UnitSimulator::buildRequest(cmd, unit, octet3, seq, area, word, count, data);
-    }
+struct Rig : SimTestNet {
+    UnitSimulator sim{base, channelPorts()};
 };
 
 TEST(UnitSimulatorThreads, HooksNeverOverlapWhileFourChannelsAreServedAtOnce) {

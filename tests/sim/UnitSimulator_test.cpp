@@ -10,28 +10,8 @@
 
 namespace {
 
-struct Bench {
-    std::string base;  // "127.a.b"
-    int octet3 = 0;
-    int port0 = 0;
-    std::array<int, 4> ports{};
-    UnitSimulator sim;
-
-    static std::string stripStar(std::string b) {
-        b.resize(b.size() - 2);
-        return b;
-    }
-    Bench()
-        : base(stripStar(uniqueLoopbackBase())),
-          octet3(std::stoi(base.substr(base.rfind('.') + 1))),
-          port0(uniquePortBase()),
-          ports{port0, port0 + 1, port0 + 2, port0 + 3},
-          sim(base, ports) {}
-    std::string addr(int unit) const { return base + "." + std::to_string(unit); }
-    std::vector<uint8_t> req(char cmd, int unit, uint8_t seq, char area, uint32_t word, int count,
-                             const uint16_t* data = nullptr) const {
-        return UnitSimulator::buildRequest(cmd, unit, octet3, seq, area, word, count, data);
-    }
+struct Bench : SimTestNet {
+    UnitSimulator sim{base, channelPorts()};
 };
 
 TEST(UnitSimulator, AnswersReadWithDataReplyFromUnitAddress) {
