@@ -168,6 +168,11 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
     const int attempts = attempts_;
     for (frame_index_ = 0; frame_index_ < frames_;) {
         const int n = remaining_ < kMaxFrameWords ? remaining_ : kMaxFrameWords;
+        // Every answered frame of a call carries a sequence byte of its own: frames of one call
+        // look alike (same unit, same length), so with one byte for the whole call a late ACK
+        // of frame k could pass for frame k + 1 and a frame the unit never got would count as
+        // written. A broadcast is never answered and keeps one byte for all its frames.
+        if (frame_index_ > 0 && !broadcast) ++writeSequence_;
         sendLength_ =
             BuildFrame(reinterpret_cast<uint8_t*>(frame_), 'W', unit, octet3, writeSequence_, area,
                        word_, data ? data + kMaxFrameWords * frame_index_ : nullptr, n);
@@ -219,6 +224,9 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
     const int attempts = attempts_;
     for (frame_index_ = 0; frame_index_ < frames_;) {
         const int n = remaining_ < kMaxFrameWords ? remaining_ : kMaxFrameWords;
+        // A sequence byte of its own for every frame: a late reply to frame k has the length of
+        // frame k + 1 and would otherwise be copied in as its words.
+        if (frame_index_ > 0) ++readSequence_;
         sendLength_ = BuildFrame(reinterpret_cast<uint8_t*>(request_), 'R', unit, octet3,
                                  readSequence_, area, word_, nullptr, n);
         bool done = false;

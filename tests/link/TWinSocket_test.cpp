@@ -200,8 +200,27 @@ TEST_F(WinSocketSimTest, ReadOf1000WordsIsTwoFramesInOrder) {
     EXPECT_EQ(log[0].count, 502);
     EXPECT_EQ(log[1].word, 47210u + 502);
     EXPECT_EQ(log[1].count, 498);
-    EXPECT_EQ(log[0].sequence, log[1].sequence);
+    // Each frame of the call has a sequence byte of its own.
+    EXPECT_EQ(uint8_t(log[1].sequence), uint8_t(log[0].sequence + 1));
     EXPECT_EQ(log[0].octet3, uint8_t(rig.ip3));
+}
+
+TEST_F(WinSocketSimTest, LateReplyOfOneFrameIsNeverTakenForTheNext) {
+    // Two frames of the same length with different words. Frame 0's first two answers leave
+    // 60 ms late (the time-out is 50 ms): the first is taken for frame 0 while its second is
+    // still under way, and arrives while frame 1 waits. It has frame 1's length, unit and
+    // call, so only its own sequence byte tells it apart.
+    std::vector<uint16_t> mem(1004);
+    std::iota(mem.begin(), mem.end(), uint16_t(100));
+    sim.unit(1)->writeBlock('R', 2000, mem);
+    sock.SetRetryTimeout(4, 50);
+    SimFaults f;
+    f.delay.next = 3;
+    f.delayMs = 60;
+    sim.unit(1)->setFaults(f);
+    std::vector<short> buf(1004, 0);
+    EXPECT_EQ(sock.ReadWords(1, 0, 1, buf.data(), "R002000", 1004), TWinSocket::kDone);
+    for (size_t i = 0; i < buf.size(); ++i) ASSERT_EQ(uint16_t(buf[i]), mem[i]) << i;
 }
 
 TEST_F(WinSocketSimTest, WriteOf1452WordsIsThreeFrames) {
@@ -216,9 +235,11 @@ TEST_F(WinSocketSimTest, WriteOf1452WordsIsThreeFrames) {
         EXPECT_EQ(log[size_t(i)].word, 1000u + 502u * unsigned(i));
         EXPECT_EQ(log[size_t(i)].count, counts[i]);
     }
+    for (int i = 1; i < 3; ++i)
+        EXPECT_EQ(uint8_t(log[size_t(i)].sequence), uint8_t(log[0].sequence + i));
     auto mem = sim.unit(2)->readBlock('R', 1000, 1452);
     for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(mem[i], uint16_t(data[i])) << i;
-    EXPECT_EQ(sock.WriteSequence(), 1);
+    EXPECT_EQ(sock.WriteSequence(), 3);  // the next call goes on after the last frame's byte
 }
 
 TEST_F(WinSocketSimTest, SequenceBytesWrap) {
