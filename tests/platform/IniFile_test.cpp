@@ -6,6 +6,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -70,14 +71,23 @@ TEST(IniFile, NumbersAndBadNumbers) {
 }
 
 TEST(IniFile, UnreadableFileIsNeverOverwritten) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
     TempHome home;
     auto p = home.file("locked.zin");
     writeAll(p, "[S]\nK=1\n");
-    std::filesystem::permissions(p, std::filesystem::perms::none);
-    IniFile ini(p);
-    EXPECT_TRUE(ini.unreadable());
-    EXPECT_FALSE(ini.writeString("S", "K", "2"));
+    std::filesystem::permissions(p, std::filesystem::perms::owner_write);
+    // Where permissions bind (as root: in a child that gave up root), the file cannot be read:
+    // the object says so and refuses every write.
+    const bool asRoot = geteuid() == 0;
+    bool refused = false;
+    ASSERT_TRUE(runUnprivileged(home.path(), [&] {
+        IniFile ini(p);
+        refused = ini.unreadable() && !ini.writeString("S", "K", "2") &&
+                  !ini.writeString("T", "New", "x") && !ini.eraseSection("S");
+        if (asRoot && !refused) _exit(1);  // the child reports through its exit code
+    }));
+    if (!asRoot) {
+        EXPECT_TRUE(refused);
+    }
     std::filesystem::permissions(p, std::filesystem::perms::owner_all);
     EXPECT_EQ(readAll(p), "[S]\nK=1\n");
 }

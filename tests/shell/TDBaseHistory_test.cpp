@@ -5,7 +5,7 @@
 #include <memory>
 #include <sstream>
 
-#include "RunUnprivileged.h"
+#include "support/RunUnprivileged.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
 

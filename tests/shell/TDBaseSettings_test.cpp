@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "RunUnprivileged.h"
+#include "support/RunUnprivileged.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
