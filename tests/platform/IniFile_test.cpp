@@ -1,10 +1,10 @@
 #include "platform/IniFile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
@@ -42,8 +42,9 @@ TEST(IniFile, WriteReplacesInPlaceAndKeepsOtherLines) {
     ASSERT_TRUE(ini.writeString("one", "a", "10"));
     ASSERT_TRUE(ini.writeString("One", "New", "n"));
     ASSERT_TRUE(ini.writeString("Three", "D", "4"));
-    EXPECT_EQ(readAll(p),
-              "; comment\r\n[One]\r\nA=10\r\nB = two\r\nNew=n\r\n\r\n[Two]\r\nC=3\r\n[Three]\r\nD=4\r\n");
+    EXPECT_EQ(
+        readAll(p),
+        "; comment\r\n[One]\r\nA=10\r\nB = two\r\nNew=n\r\n\r\n[Two]\r\nC=3\r\n[Three]\r\nD=4\r\n");
     EXPECT_EQ(ini.sections(), (std::vector<std::string>{"One", "Two", "Three"}));
     EXPECT_EQ(ini.keys("One"), (std::vector<std::string>{"A", "B", "New"}));
     ASSERT_TRUE(ini.deleteKey("One", "B"));
@@ -62,7 +63,8 @@ TEST(IniFile, NumbersAndBadNumbers) {
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"hex", 31}, {"dollar", 16}, {"neg", -5}, {"bad", 99}, {"empty", 99}, {"none", 99}};
+    } cases[] = {{"hex", 31}, {"dollar", 16}, {"neg", -5},
+                 {"bad", 99}, {"empty", 99},  {"none", 99}};
     for (auto& c : cases) EXPECT_EQ(ini.readInteger("N", c.key, 99), c.expected) << c.key;
     EXPECT_DOUBLE_EQ(ini.readFloat("N", "f", 0), 1.25);
     EXPECT_DOUBLE_EQ(ini.readFloat("N", "fbad", 9), 9);
