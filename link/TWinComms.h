@@ -62,7 +62,7 @@ struct TOperationTiming {
     int PortApplyWait = 5;       // after applying one serial port
     int AnybusPoll = 100;        // between reads of the fieldbus handshake word
     int AnybusPolls = 30;
-    int VoltageWavePoll = 100;   // between reads of the voltage-wave start word
+    int VoltageWavePoll = 100;  // between reads of the voltage-wave start word
     int VoltageWaveLimit = 61000;
 };
 // ---- END types: programs and tools ----
@@ -260,16 +260,21 @@ public:
     bool SetToolLinkMode(int unit, short value);
     bool ExchangeToolMcuFrame(int unit, const char request[12], short option, short reply[6]);
     // Indexes into ToolMcuCounter.
-    enum { McuRequests, McuWriteErrors, McuReplyReadErrors, McuMismatches, McuLateSuccess,
-           McuNotReady };
+    enum {
+        McuRequests,
+        McuWriteErrors,
+        McuReplyReadErrors,
+        McuMismatches,
+        McuLateSuccess,
+        McuNotReady
+    };
     TOperationTiming Timing;
     // ---- END programs and tools ----
 
     // ---- BEGIN maintenance (TWinCommsMaintenance.cpp; ops) ----
     // Backup: mode 0 receives one unit's image, 1 restores it to every unit whose targets
     // entry is not 0. 0 done, 1 cancelled, 2 a transfer failed. owner: the calling window.
-    int TransferBackup(int unit, const int targets[32], void* owner, int mode,
-                       BackupImage& image);
+    int TransferBackup(int unit, const int targets[32], void* owner, int mode, BackupImage& image);
     // The ranges of BackupException.zls: save (restore false) clears buffer (64576 words)
     // and reads them; restore writes them back.
     bool TransferBackupExceptions(int unit, short* buffer, bool restore);

@@ -2,7 +2,9 @@
 
 namespace commatext {
 namespace {
-bool isBlank(char c) { return (unsigned char)c <= 32; }
+bool isBlank(char c) {
+    return (unsigned char)c <= 32;
+}
 }  // namespace
 
 std::vector<std::string> split(const std::string& text) {

@@ -1,15 +1,18 @@
 #include "platform/DateTime.h"
 
+#include <sys/time.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
-#include <sys/time.h>
 
 namespace datetime {
 namespace {
 
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool isLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 int daysInMonth(int y, int m) {
     static const int d[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && isLeap(y) ? 29 : d[m - 1];
@@ -56,7 +59,8 @@ bool encodeTime(int hour, int minute, int second, int msec, double& out) {
 
 bool encode(const Parts& p, double& out) {
     double d, t;
-    if (!encodeDate(p.year, p.month, p.day, d) || !encodeTime(p.hour, p.minute, p.second, p.msec, t))
+    if (!encodeDate(p.year, p.month, p.day, d) ||
+        !encodeTime(p.hour, p.minute, p.second, p.msec, t))
         return false;
     out = d >= 0 ? d + t : d - t;
     return true;
@@ -107,8 +111,8 @@ double now() {
     time_t t = tv.tv_sec;
     tm lt;
     localtime_r(&t, &lt);
-    Parts p{lt.tm_year + 1900, lt.tm_mon + 1, lt.tm_mday, lt.tm_hour, lt.tm_min, lt.tm_sec,
-            int(tv.tv_usec / 1000)};
+    Parts p{lt.tm_year + 1900, lt.tm_mon + 1,         lt.tm_mday, lt.tm_hour, lt.tm_min,
+            lt.tm_sec,         int(tv.tv_usec / 1000)};
     double out = 0;
     encode(p, out);
     return out;

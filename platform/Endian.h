@@ -7,18 +7,30 @@
 
 namespace endian {
 
-inline uint16_t getU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
-inline uint16_t getU16LE(const uint8_t* p) { return uint16_t((p[1] << 8) | p[0]); }
-inline int16_t getI16BE(const uint8_t* p) { return int16_t(getU16BE(p)); }
-inline int16_t getI16LE(const uint8_t* p) { return int16_t(getU16LE(p)); }
+inline uint16_t getU16BE(const uint8_t* p) {
+    return uint16_t((p[0] << 8) | p[1]);
+}
+inline uint16_t getU16LE(const uint8_t* p) {
+    return uint16_t((p[1] << 8) | p[0]);
+}
+inline int16_t getI16BE(const uint8_t* p) {
+    return int16_t(getU16BE(p));
+}
+inline int16_t getI16LE(const uint8_t* p) {
+    return int16_t(getU16LE(p));
+}
 inline uint32_t getU32BE(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 inline uint32_t getU32LE(const uint8_t* p) {
     return (uint32_t(p[3]) << 24) | (uint32_t(p[2]) << 16) | (uint32_t(p[1]) << 8) | p[0];
 }
-inline int32_t getI32BE(const uint8_t* p) { return int32_t(getU32BE(p)); }
-inline int32_t getI32LE(const uint8_t* p) { return int32_t(getU32LE(p)); }
+inline int32_t getI32BE(const uint8_t* p) {
+    return int32_t(getU32BE(p));
+}
+inline int32_t getI32LE(const uint8_t* p) {
+    return int32_t(getU32LE(p));
+}
 inline uint64_t getU64LE(const uint8_t* p) {
     return uint64_t(getU32LE(p)) | (uint64_t(getU32LE(p + 4)) << 32);
 }

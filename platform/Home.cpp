@@ -56,6 +56,8 @@ std::filesystem::path dir() {
     return g_dir;
 }
 
-std::filesystem::path file(const std::string& name) { return dir() / name; }
+std::filesystem::path file(const std::string& name) {
+    return dir() / name;
+}
 
 }  // namespace home

@@ -1,11 +1,12 @@
 #include "platform/IniFile.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <strings.h>
 #include <system_error>
 
 namespace {
@@ -34,7 +35,8 @@ bool parseInteger(const std::string& text, long long& out) {
     if (t.compare(start, 1, "$") == 0) {
         base = 16;
         start += 1;
-    } else if (t.size() > start + 1 && t[start] == '0' && (t[start + 1] == 'x' || t[start + 1] == 'X')) {
+    } else if (t.size() > start + 1 && t[start] == '0' &&
+               (t[start + 1] == 'x' || t[start + 1] == 'X')) {
         base = 16;
         start += 2;
     }
@@ -49,7 +51,9 @@ bool parseInteger(const std::string& text, long long& out) {
 
 }  // namespace
 
-IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) { load(); }
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)) {
+    load();
+}
 
 void IniFile::reload() {
     std::lock_guard lock(mutex_);

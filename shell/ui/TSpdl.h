@@ -7,8 +7,6 @@
 class TSpdl : public QLabel {
     Q_OBJECT
 public:
-    explicit TSpdl(QWidget* owner = nullptr) : QLabel(owner) {
-        setProperty("vclClass", "TSpdl");
-    }
+    explicit TSpdl(QWidget* owner = nullptr) : QLabel(owner) { setProperty("vclClass", "TSpdl"); }
     ~TSpdl() override = default;
 };

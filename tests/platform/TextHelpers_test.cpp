@@ -11,11 +11,11 @@ TEST(CommaText, ReadRules) {
     } cases[] = {
         {"a,b,c", {"a", "b", "c"}},
         {"  a , b", {"a", "b"}},
-        {"a b", {"a", "b"}},                       // an unquoted blank separates
-        {"\"x, y\",z", {"x, y", "z"}},             // quoted item keeps its comma
+        {"a b", {"a", "b"}},            // an unquoted blank separates
+        {"\"x, y\",z", {"x, y", "z"}},  // quoted item keeps its comma
         {"\"say \"\"hi\"\"\",2", {"say \"hi\"", "2"}},
         {"a,,b", {"a", "", "b"}},
-        {"a,", {"a"}},                             // empty last item is not read
+        {"a,", {"a"}},  // empty last item is not read
         {"", {}},
         {"\"\"", {""}},
     };

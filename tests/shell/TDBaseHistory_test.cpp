@@ -5,8 +5,8 @@
 #include <memory>
 #include <sstream>
 
-#include "support/RunUnprivileged.h"
 #include "shell/TDBase.h"
+#include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
 
 namespace {

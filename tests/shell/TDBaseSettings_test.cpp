@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
-#include "support/RunUnprivileged.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
 
 namespace {
