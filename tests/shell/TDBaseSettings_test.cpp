@@ -182,7 +182,7 @@ TEST(TDBaseSettings, CommunicationLines) {
     TempHome home;
     setLoopback(home);
     IniFile ini(home.file("Ostelin.zin"));
-    ini.writeString("Communication", "07", "2,\"192.168.35.7\",\"Adapter A\"");
+    ini.writeString("Communication", "07", "2,\"127.0.35.7\",\"Adapter A\"");
     ini.writeString("Communication", "09", "x,\"\",\"\"");
     ini.writeString("Communication", "GroupIndex", "3");
     auto db = std::make_unique<TDBase>();
