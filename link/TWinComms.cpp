@@ -2,10 +2,13 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <system_error>
 #include <thread>
 
 #include "link/OpsWords.h"
@@ -307,16 +310,48 @@ bool TWinComms::Transfer(int unit, Exchange exchange) {
     int c = ChannelOfUnit(unit, &group);
     if (c < 0) return false;
     RequestFlag[c].fetch_add(1);
-    WaitChannelFree(c);
-    int code;
-    {
+    auto run = [&] {
+        WaitChannelFree(c);
         // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
         std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        code = exchange(*channels_[c], group);
-    }
+        return exchange(*channels_[c], group);
+    };
+    TLinkUi& ui = LinkUi();
+    const int code = ui.ProcessesDuringTransfers() ? RunKeepingAlive(ui, run) : run();
     lastCode_[c] = code;
     RequestFlag[c].fetch_sub(1);
     return code == TWinSocket::kDone;
+}
+
+// The window thread must not stand still while a silent unit uses up its attempts (about
+// 0.2 s per call with the default settings, 3 s when a poll holds the channel): the frames go
+// out from a helper thread and the caller processes pending messages until they are done.
+int TWinComms::RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    int code = TWinSocket::kNothingYet;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            const int r = run();
+            std::lock_guard<std::mutex> lock(m);
+            code = r;
+            finished = true;
+            cv.notify_one();
+        });
+    } catch (const std::system_error&) {
+        return run();  // no thread to be had: the transfer runs here
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished; })) break;
+        }
+        ui.ProcessMessages();
+    }
+    helper.join();
+    return code;
 }
 
 bool TWinComms::WriteWords(int unit, int block, const short* data, const char* address, int count) {

@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -330,6 +331,7 @@ public:
 private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
+    static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
 
     TWinSocket* channels_[kChannels] = {};
     std::mutex channelMutex_[kChannels];
