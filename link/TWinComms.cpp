@@ -262,6 +262,30 @@ void TWinComms::PrepareChannelAddress(int channel) {
     s->SetAddress(DBase ? DBase->GroupIndex : 0, ip1, ip2, ip3);
 }
 
+bool TWinComms::LocalBindAddress(int ip1, int ip2, int octet3, std::string& out) {
+    out.clear();
+    if (ip1 != 127) return true;
+    // Units on loopback (simulated) hold the channel ports on their own addresses; the program
+    // takes the same port numbers on 127.0.0.1, which no unit may have.
+    if (ip2 == 0 && octet3 == 0) return false;
+    out = "127.0.0.1";
+    return true;
+}
+
+bool TWinComms::LocalBindAddress(std::string& out) {
+    int ip1, ip2, ip3;
+    ReadLanAddress(ip1, ip2, ip3, nullptr);
+    return LocalBindAddress(ip1, ip2, ip3 + (DBase ? DBase->GroupIndex : 0), out);
+}
+
+bool TWinComms::OpenChannel(int channel) {
+    if (channel < 0 || channel >= kChannels) return false;
+    std::string local;
+    if (!LocalBindAddress(local)) return false;
+    std::lock_guard<std::mutex> lock(channelMutex_[channel]);
+    return channels_[channel]->OpenPort(ports_[channel], local.empty() ? nullptr : local.c_str());
+}
+
 bool TWinComms::OpenSockets() {
     int units[kChannels] = {};
     for (int u = 0; u < kUnits; ++u) {
@@ -272,8 +296,7 @@ bool TWinComms::OpenSockets() {
     for (int c = 0; c < kChannels; ++c) {
         PrepareChannelAddress(c);
         if (units[c] == 0) continue;
-        std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        if (!channels_[c]->OpenPort(ports_[c])) ok = false;
+        if (!OpenChannel(c)) ok = false;
     }
     return ok;
 }

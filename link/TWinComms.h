@@ -112,6 +112,14 @@ public:
     // any bind failed (the other channels are still opened). Channels without units stay closed.
     bool OpenSockets();
     void CloseSockets();
+    // Binds one channel's socket to its port (on 127.0.0.1 when the units are on loopback);
+    // false when the bind fails or the units' network would include 127.0.0.1.
+    bool OpenChannel(int channel);
+    // The local address the channel sockets bind: "" (every address) for real units; for units
+    // on 127/8 "127.0.0.1". False when the units' addresses (ip1.ip2.octet3.1..32) would
+    // include 127.0.0.1 itself. The second form reads LAN_IPAddress and the group index.
+    static bool LocalBindAddress(int ip1, int ip2, int octet3, std::string& out);
+    static bool LocalBindAddress(std::string& out);
 
     // Word-block primitives (units 1..32, or 255 = all units: write only, broadcast on
     // channel 0, no answer). Block n (1-based) of count words starts count x (n - 1) words

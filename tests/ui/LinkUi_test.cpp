@@ -202,6 +202,19 @@ TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
     EXPECT_GT(fired, 0);
 }
 
+TEST(ExclusivePorts, SecondProgramOnTheSamePortsFailsAndTheFirstKeepsCollecting) {
+    Rig rig(1, 1);
+    rig.main->ActionByTag(TMain::CollectTag)->trigger();
+    ASSERT_TRUE(rig.main->Collecting());
+    {
+        TWinComms second;
+        EXPECT_FALSE(second.OpenSockets());  // the start of a second copy shows warning 11
+    }
+    short w = 0;
+    EXPECT_TRUE(WinComms->ReadWords(1, 1, &w, "R000010", 1));
+    EXPECT_TRUE(rig.main->Collecting());
+}
+
 TEST(CollectSwitch, SilentUnitsAreNamedInTheStatusBarAndCollectionRuns) {
     Rig rig(1, 3);
     rig.main->ActionByTag(TMain::CollectTag)->trigger();
