@@ -286,6 +286,20 @@ bool TWinComms::OpenChannel(int channel) {
     return channels_[channel]->OpenPort(ports_[channel], local.empty() ? nullptr : local.c_str());
 }
 
+// A broadcast goes out on channel 0. When no unit uses that channel its socket is closed: it is
+// opened for the broadcast (the channel lock is held) and closed again afterwards, so that the
+// broadcast really leaves the program, or fails when the port cannot be had.
+template <typename Exchange>
+int TWinComms::Broadcast(Exchange exchange, bool loopbackOk, const std::string& local) {
+    TWinSocket& s = *channels_[0];
+    if (s.IsOpen()) return exchange(s, DBase ? DBase->GroupIndex : 0);
+    if (!loopbackOk || !s.OpenPort(ports_[0], local.empty() ? nullptr : local.c_str()))
+        return TWinSocket::kSendFailed;
+    const int code = exchange(s, DBase ? DBase->GroupIndex : 0);
+    s.ClosePort();
+    return code;
+}
+
 bool TWinComms::OpenSockets() {
     int units[kChannels] = {};
     for (int u = 0; u < kUnits; ++u) {
@@ -332,11 +346,14 @@ bool TWinComms::Transfer(int unit, Exchange exchange) {
     int group = 0;
     int c = ChannelOfUnit(unit, &group);
     if (c < 0) return false;
+    std::string local;
+    const bool loopbackOk = unit == kAllUnits && LocalBindAddress(local);
     RequestFlag[c].fetch_add(1);
     auto run = [&] {
         WaitChannelFree(c);
         // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
         std::lock_guard<std::mutex> lock(channelMutex_[c]);
+        if (unit == kAllUnits) return Broadcast(exchange, loopbackOk, local);
         return exchange(*channels_[c], group);
     };
     TLinkUi& ui = LinkUi();

@@ -223,12 +223,14 @@ public:
     // Starts program 1..31 on one unit through the PC-operated inputs; 0 done, 2 failed.
     int StartProgram(int unit, int program);
     int EmergencyStop(int unit);
-    // Starts the units whose programs[unit - 1] is not 0 with one broadcast run block; with
-    // wait, false when none of them reports running.
+    // Starts the units whose programs[unit - 1] is not 0 with one broadcast run block. False
+    // when a broadcast could not be sent, and with wait when none of them reports running.
     bool StartPrograms(const int programs[32], bool wait);
-    // Emergency stop of the units whose selected[unit - 1] is not 0, by broadcast.
+    // Emergency stop of the units whose selected[unit - 1] is not 0, by broadcast; false when
+    // a broadcast could not be sent.
     bool StopPrograms(const int selected[32]);
-    // Reset code ("C000017": 1 battery, 2 error) to all units by broadcast, three times.
+    // Reset code ("C000017": 1 battery, 2 error) to all units by broadcast, three times; true
+    // when every one was sent.
     bool ResetErrors(int unit, int code);
     // Reset code to one unit, or (255) to every enabled unit one after the other.
     bool WriteResetCommand(int unit, int code);
@@ -340,6 +342,8 @@ private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
     static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
+    template <typename Exchange>
+    int Broadcast(Exchange exchange, bool loopbackOk, const std::string& local);
 
     TWinSocket* channels_[kChannels] = {};
     std::mutex channelMutex_[kChannels];

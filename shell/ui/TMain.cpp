@@ -324,7 +324,12 @@ void TMain::showEvent(QShowEvent* e) {
 void TMain::FormShow() {
     baseCaption_ = QString("Ostelin  Ver%1").arg(Version);
     setWindowTitle(baseCaption_);
-    if (!WinComms->OpenSockets()) Msge->ShowWarning(11);
+    // Units on loopback may not include 127.0.0.1, where the channel sockets are bound.
+    std::string local;
+    if (!TWinComms::LocalBindAddress(local))
+        Msge->ShowWarning(198);
+    else if (!WinComms->OpenSockets())
+        Msge->ShowWarning(11);
     for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
     Timer1Timer();
     ui->ToolBar->setVisible(ActionByTag(7040)->isChecked());
@@ -687,7 +692,8 @@ void TMain::MenuItemClick(QObject* sender) {
             return;
         case 4030:
             // A broadcast to every unit: always asked first.
-            if (Msge->AskYesNo(61) == TMsge::IDYES) WinComms->ResetErrors(255, 2);
+            if (Msge->AskYesNo(61) == TMsge::IDYES && !WinComms->ResetErrors(255, 2))
+                Msge->ShowWarning(194);
             return;
         case CollectTag:
             collect(sender);
