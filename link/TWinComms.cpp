@@ -93,6 +93,25 @@ int32_t toInt32(double v) {
     return int32_t(t);
 }
 
+const char* const kLanDefault = "192.168.35.*";
+
+// An integer setting within lo..hi; a value that is present but malformed or out of range is
+// noted in problems (file, section, key, value and the default used) and gives def.
+int checkedInteger(const IniFile& ini, const char* section, const std::string& key, int def, int lo,
+                   int hi, std::vector<std::string>& problems) {
+    if (!ini.valueExists(section, key)) return def;
+    const std::string raw = ini.readString(section, key, "");
+    long v = 0;
+    std::string t = raw;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
+    if (parseInteger(t, &v) && v >= lo && v <= hi) return int(v);
+    problems.push_back(std::string(kIniName) + " [" + section + "] " + key + "=" + raw +
+                       ": not a whole number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + "; " + std::to_string(def) + " is used");
+    return def;
+}
+
 }  // namespace
 
 TWinComms::TWinComms() {
@@ -106,10 +125,16 @@ TWinComms::TWinComms() {
     for (int c = 0; c < kChannels; ++c) channels_[c] = new TWinSocket();
 
     IniFile ini = settings();
-    RetryCount = ini.readInteger("TWinComms", "RetryCount", 3);
-    Timeout = ini.readInteger("TWinComms", "Timeout", 50);
-    ZEVNumeCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVNumeCount", 2700);
-    ZEVWaveCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVWaveCount", 25);
+    std::vector<std::string>& bad = SettingProblems;
+    RetryCount = checkedInteger(ini, "TWinComms", "RetryCount", 3, 0, 20, bad);
+    Timeout = checkedInteger(ini, "TWinComms", "Timeout", 50, 1, 10000, bad);
+    ZEVNumeCount[0] = checkedInteger(ini, "TWinComms", "ZEV_ZEVNumeCount", 2700, 1, 65535, bad);
+    ZEVWaveCount[0] = checkedInteger(ini, "TWinComms", "ZEV_ZEVWaveCount", 25, 1, 65535, bad);
+    int ip1, ip2, ip3;
+    if (!ReadLanAddress(ip1, ip2, ip3, nullptr))
+        bad.push_back(std::string(kIniName) + " [Communication] LAN_IPAddress=" +
+                      ini.readString("Communication", "LAN_IPAddress", "") +
+                      ": not a network of the form 192.168.35.*; " + kLanDefault + " is used");
     ini.writeInteger("TWinComms", "RetryCount", RetryCount);
     ini.writeInteger("TWinComms", "Timeout", Timeout);
     ini.writeInteger("TWinComms", "ZEV_ZEVNumeCount", ZEVNumeCount[0]);
@@ -175,7 +200,8 @@ void TWinComms::LoadSavePortArray(bool save) {
         if (save)
             ini.writeInteger("PortArray", key, ports_[c]);
         else
-            ports_[c] = ini.readInteger("PortArray", key, kDefaultPorts[c]);
+            ports_[c] =
+                checkedInteger(ini, "PortArray", key, kDefaultPorts[c], 1, 65535, SettingProblems);
     }
 }
 
@@ -201,9 +227,16 @@ int TWinComms::LastCode(int channel) const {
 }
 
 bool TWinComms::ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth) {
-    char def[32];
-    std::snprintf(def, sizeof def, "192.168.%d.*", kDefaultThirdOctet);
-    std::string text = settings().readString("Communication", "LAN_IPAddress", def);
+    if (ParseLanAddress(settings().readString("Communication", "LAN_IPAddress", kLanDefault), ip1,
+                        ip2, ip3, fourth))
+        return true;
+    // A malformed text is not used as far as it could be read: the default network stands in.
+    ParseLanAddress(kLanDefault, ip1, ip2, ip3, fourth);
+    return false;
+}
+
+bool TWinComms::ParseLanAddress(const std::string& text, int& ip1, int& ip2, int& ip3,
+                                int* fourth) {
     ip1 = ip2 = ip3 = 0;
     if (fourth) *fourth = 999;
     int parts[3] = {0, 0, 0};

@@ -134,9 +134,11 @@ public:
     bool WaitChannelFree(int channel);
 
     // [Communication] LAN_IPAddress ("ip1.ip2.ip3.fourth"; default 192.168.35.*): the fourth
-    // part is 999 when it begins with "*". False (outputs still set as far as read) when the
-    // text is not four dotted parts with octets 0..255.
+    // part is 999 when it begins with "*". False when the text is not four dotted parts with
+    // octets 0..255; the outputs are then those of the default network.
     static bool ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth);
+    // The same for a given text; false (outputs set as far as read) when it is malformed.
+    static bool ParseLanAddress(const std::string& text, int& ip1, int& ip2, int& ip3, int* fourth);
     // The IPv4 address frames to the unit (1..32) go to: ip1.ip2.(ip3 + group index).unit of
     // LAN_IPAddress and the data store's group index. False when there is none.
     static bool UnitAddressText(int unit, std::string& out);
@@ -183,6 +185,9 @@ public:
     // Controller class per unit (index unit - 1), 0 = not known yet.
     int ControllerClass[kUnits] = {};
     std::vector<WaveSelectEntry> WaveSelect;
+    // Settings of Ostelin.zin read at construction (and [PortArray] whenever loaded) that were
+    // malformed or out of range, each naming file, section, key, value and the default used.
+    std::vector<std::string> SettingProblems;
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
     // Ring layout of each enabled unit (unit 0: units 1..32) from its software version

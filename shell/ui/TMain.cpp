@@ -29,6 +29,7 @@
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
+#include "shell/TSettingsCheck.h"
 #include "shell/TUtils.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TAWait.h"
@@ -282,6 +283,9 @@ void TMain::FormSettings(int mode) {
 
 void TMain::FormCreate() {
     ServiceLog.clear();
+    // Settings files that are not text are set aside before anything reads or extends them.
+    setAside_.clear();
+    TSettingsCheck::AtStart(home::dir(), setAside_, homeWritable_);
     // The shipped English text tables go into the home folder when they are missing there.
     TShippedFiles::InstallMissing();
     FormSettings(0);
@@ -330,6 +334,7 @@ void TMain::FormShow() {
         Msge->ShowWarning(198);
     else if (!WinComms->OpenSockets())
         Msge->ShowWarning(11);
+    reportSettingProblems();
     for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
     Timer1Timer();
     ui->ToolBar->setVisible(ActionByTag(7040)->isChecked());
@@ -353,6 +358,20 @@ void TMain::FormShow() {
     }
     for (const char* f : {"Program", "Tool", "AutoPrg"})
         fs::create_directories(home::dir() / f, ec);
+}
+
+// Once at start: a home folder that cannot be written, settings files set aside, and settings
+// whose defaults are used instead of their malformed or out-of-range values.
+void TMain::reportSettingProblems() {
+    auto lines = [](const std::vector<std::string>& v) {
+        QStringList out;
+        for (const std::string& s : v) out << QString::fromStdString(s);
+        return out.join('\n');
+    };
+    if (!homeWritable_) Msge->ShowWarningDetail(193, QString::fromStdString(home::dir().string()));
+    if (!setAside_.empty()) Msge->ShowWarningDetail(192, lines(setAside_));
+    if (!WinComms->SettingProblems.empty())
+        Msge->ShowWarningDetail(191, lines(WinComms->SettingProblems));
 }
 
 void TMain::FormIdle() {

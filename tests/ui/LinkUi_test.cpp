@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -43,7 +45,7 @@ struct Rig {
     std::unique_ptr<UnitSimulator> sim;
     std::unique_ptr<TMain> main;
 
-    Rig(int answering, int enabled) {
+    Rig(int answering, int enabled, const std::function<void(TempHome&)>& before = {}) {
         const std::string lan = uniqueLoopbackBase();
         const int base = uniquePortBase();
         std::array<int, 4> ports{};
@@ -69,6 +71,7 @@ struct Rig {
         sim = std::make_unique<UnitSimulator>(lan.substr(0, lan.size() - 2), ports);
         for (int u = 1; u <= answering; ++u) sim->addUnit(u, 0);
         sim->start();
+        if (before) before(home);
         TMain::ClearRegistrations();
         main = std::make_unique<TMain>();
         main->show();
@@ -249,4 +252,46 @@ TEST(CollectSwitch, CancelLeavesCollectionOffAndSaysSo) {
     }
     EXPECT_TRUE(rig.messages.shown(190));
     EXPECT_EQ(AWait, nullptr);
+}
+
+TEST(StartChecks, BadSettingsAreReportedOnceByFileAndKey) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile ini(h.file("Ostelin.zin"));
+        ini.writeString("TWinComms", "Timeout", "-5");
+        ini.writeString("PortArray", "4", "99999");
+    });
+    int shown = 0;
+    for (const auto& b : rig.messages.boxes)
+        if (b.number == 191) {
+            ++shown;
+            EXPECT_TRUE(b.text.contains("Ostelin.zin [TWinComms] Timeout=-5"));
+            EXPECT_TRUE(b.text.contains("[PortArray] 4=99999"));
+        }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(WinComms->Timeout, 50);
+}
+
+TEST(StartChecks, ASettingsFileOfRandomBytesIsKeptAsideAndDefaultsWrittenAnew) {
+    const std::string junk("\x13\x00\xfe\x7f[Main]\x01\x02", 12);
+    Rig rig(0, 0,
+            [&](TempHome& h) { std::ofstream(h.file("Forms.zin"), std::ios::binary) << junk; });
+    EXPECT_TRUE(rig.messages.shown(192));
+    std::ifstream kept(rig.home.file("Forms.zin.unreadable"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              junk);
+    rig.main->close();  // the window settings go into a fresh file
+    std::ifstream fresh(rig.home.file("Forms.zin"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(fresh)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Main]"), std::string::npos);
+    EXPECT_EQ(text.find(junk), std::string::npos);
+}
+
+TEST(StartChecks, AUnitNetworkHoldingTheProgramsOwnAddressIsRefused) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile(h.file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "127.0.0.*");
+    });
+    EXPECT_TRUE(rig.messages.shown(198));
+    EXPECT_FALSE(rig.messages.shown(11));
+    EXPECT_FALSE(WinComms->Channel(0)->IsOpen());
 }
