@@ -11,10 +11,10 @@
 #include <system_error>
 #include <thread>
 
+#include "link/LinkStore.h"
 #include "link/OpsWords.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "shell/TDBase.h"
 
 TWinComms* WinComms = nullptr;
 
@@ -273,7 +273,7 @@ bool TWinComms::ParseLanAddress(const std::string& text, int& ip1, int& ip2, int
 }
 
 bool TWinComms::UnitAddressText(int unit, std::string& out) {
-    return UnitAddressText(unit, DBase ? DBase->GroupIndex : 0, out);
+    return UnitAddressText(unit, LinkGroupIndex(), out);
 }
 
 bool TWinComms::UnitAddressText(int unit, int group, std::string& out) {
@@ -292,7 +292,7 @@ void TWinComms::PrepareChannelAddress(int channel) {
     if (!s) return;
     int ip1, ip2, ip3;
     ReadLanAddress(ip1, ip2, ip3, nullptr);
-    s->SetAddress(DBase ? DBase->GroupIndex : 0, ip1, ip2, ip3);
+    s->SetAddress(LinkGroupIndex(), ip1, ip2, ip3);
 }
 
 bool TWinComms::LocalBindAddress(int ip1, int ip2, int octet3, std::string& out) {
@@ -336,7 +336,7 @@ int TWinComms::Broadcast(Exchange exchange, bool loopbackOk, const std::string& 
 bool TWinComms::OpenSockets() {
     int units[kChannels] = {};
     for (int u = 0; u < kUnits; ++u) {
-        int c = DBase ? DBase->UnitComm[u].Channel : 0;
+        int c = LinkUnitChannel(u + 1);
         if (c >= 0 && c < kChannels) ++units[c];
     }
     bool ok = true;
@@ -356,10 +356,10 @@ void TWinComms::CloseSockets() {
 }
 
 int TWinComms::ChannelOfUnit(int unit, int* group) const {
-    if (group) *group = DBase ? DBase->GroupIndex : 0;
+    if (group) *group = LinkGroupIndex();
     if (unit == kAllUnits) return 0;
     if (unit < 1 || unit > kUnits) return -1;
-    int c = DBase ? DBase->UnitComm[unit - 1].Channel : 0;
+    int c = LinkUnitChannel(unit);
     return c >= 0 && c < kChannels ? c : -1;
 }
 

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "link/ControllerDate.h"
+#include "link/LinkStore.h"
 #include "link/LinkUi.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
 #include "platform/CommaText.h"
 #include "platform/Endian.h"
 #include "platform/Home.h"
-#include "shell/TDBase.h"
 
 using namespace opswords;
 
@@ -125,7 +125,8 @@ bool TransferImageBlocks(TWinComms& c, TLinkUi& ui, int unit, short* w, bool res
 }
 
 void AddHistory(void* window, int unit) {
-    if (DBase) DBase->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
+    if (TLinkStore* store = LinkStore())
+        store->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
 }
 
 }  // namespace
@@ -700,7 +701,7 @@ bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window) {
     if (dir != 0 && dir != 1) return true;
     bool ok = true;
     for (int u = 1; u <= kUnits; ++u) {
-        const bool enabled = DBase && DBase->ReceiveValue(u, 70) != 0;
+        const bool enabled = LinkReceiveValue(u, 70) != 0;
         if (dir == 0) {
             if (!enabled) {
                 flags[u - 1] = 0;

@@ -1,9 +1,9 @@
 // Clock, I/O bits, PC I/O mode, unit and run status, start and stop of programs, resets, date
 // format, sensor commands and version words.
+#include "link/LinkStore.h"
 #include "link/OpsWords.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/TWinComms.h"
-#include "shell/SpindleReceiveSetting.h"
-#include "shell/TDBase.h"
 
 namespace {
 
@@ -187,7 +187,7 @@ bool TWinComms::WriteResetCommand(int unit, int code) {
     if (unit >= 1 && unit <= kUnits) return WriteWords(unit, 1, &w, "C000017", 1);
     if (unit != kAllUnits) return false;
     for (int u = 1; u <= kUnits; ++u) {
-        if (DBase && DBase->ReceiveValue(u, SpindleReceiveSetting::Enabled) != 0)
+        if (LinkReceiveValue(u, SpindleReceiveSetting::Enabled) != 0)
             WriteWords(u, 1, &w, "C000017", 1);  // failures are not reported
     }
     return true;
