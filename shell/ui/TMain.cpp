@@ -159,12 +159,11 @@ void TMain::buildStatusBar() {
     QStatusBar* bar = ui->StatusBar;
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* l = new ElidedLabel(bar);
+        auto* l = new ElidedLabel(bar, kPanelWidths[i]);
         l->setObjectName(QString("StatusPanel%1").arg(i));
         l->setProperty("panelIndex", i);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(kPanelWidths[i]);
         if (i < kPanelCount - 1) l->setMaximumWidth(qMax(kPanelWidths[i], 2 * kPanelWidths[i]));
         l->setAlignment(kPanelCentred[i] ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         bar->addPermanentWidget(l, i == 5 ? 1 : 0);
@@ -243,8 +242,9 @@ void TMain::FormSettings(int mode) {
     QAction* toolbar = ActionByTag(7040);
     QAction* statusbar = ActionByTag(7050);
     if (mode == 0) {
-        const int w = ini.readInteger(s, "FormWidth", 1024 - dw);
-        const int h = ini.readInteger(s, "FormHeight", 768 - dh);
+        // Never larger than the screen's work area (the frame is fitted once shown).
+        const int w = qBound(200, ini.readInteger(s, "FormWidth", 1024 - dw), work.width());
+        const int h = qBound(150, ini.readInteger(s, "FormHeight", 768 - dh), work.height());
         const int top = ini.readInteger(s, "FormTop", (full.height() - h - dh) / 2);
         const int left = ini.readInteger(s, "FormLeft", (full.width() - w - dw) / 2);
         resize(w, h);
@@ -325,7 +325,29 @@ void TMain::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, &TMain::FormIdle);
 }
 
+// The whole window, frame included, inside the screen's work area: a size or place from the
+// settings (or the 1024 x 768 default on a panel of that size) that would put the status bar
+// or the close box out of reach is cut down and moved in.
+void TMain::fitToScreen() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int extraW = frame.width() - width(), extraH = frame.height() - height();
+    const int w = qMin(width(), work.width() - extraW);
+    const int h = qMin(height(), work.height() - extraH);
+    if (w != width() || h != height()) resize(qMax(w, 200), qMax(h, 150));
+    const QRect now = frameGeometry();
+    const int left =
+        qBound(work.left(), now.left(), qMax(work.left(), work.right() + 1 - now.width()));
+    const int top =
+        qBound(work.top(), now.top(), qMax(work.top(), work.bottom() + 1 - now.height()));
+    if (left != now.left() || top != now.top()) move(left, top);
+}
+
 void TMain::FormShow() {
+    fitToScreen();
     baseCaption_ = QString("Ostelin  Ver%1").arg(Version);
     setWindowTitle(baseCaption_);
     // Units on loopback may not include 127.0.0.1, where the channel sockets are bound.
@@ -735,10 +757,14 @@ void TMain::MenuItemClick(QObject* sender) {
                 ->setVisible(a->isChecked());
             return;
         }
-        case 9010:
-            QDesktopServices::openUrl(QUrl::fromLocalFile(
-                QString::fromStdString((home::dir() / "Help" / "help.html").string())));
+        case 9010: {
+            // No message box when the page cannot be opened; the status bar says so.
+            const QString page =
+                QString::fromStdString((home::dir() / "Help" / "help.html").string());
+            if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+                ui->StatusBar->showMessage(Msge->Text(196) + " (" + page + ")", 15000);
             return;
+        }
         case 3010:
             programPopup();
             return;

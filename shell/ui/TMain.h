@@ -116,6 +116,7 @@ private:
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
     void reportSettingProblems();
+    void fitToScreen();
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);

@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
@@ -294,4 +297,32 @@ TEST(StartChecks, AUnitNetworkHoldingTheProgramsOwnAddressIsRefused) {
     EXPECT_TRUE(rig.messages.shown(198));
     EXPECT_FALSE(rig.messages.shown(11));
     EXPECT_FALSE(WinComms->Channel(0)->IsOpen());
+}
+
+TEST(WindowFit, SavedSizeLargerThanTheScreenAndLongStatusTextsStayOnScreen) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile ini(h.file("Forms.zin"));
+        ini.writeInteger("Main", "FormWidth", 5000);
+        ini.writeInteger("Main", "FormHeight", 4000);
+        ini.writeInteger("Main", "FormLeft", 3000);
+    });
+    const QRect work = rig.main->screen()->availableGeometry();
+    EXPECT_TRUE(work.contains(rig.main->frameGeometry())) << rig.main->width();
+    const int width = rig.main->width();
+    for (const char* name : {"StatusPanel4", "StatusPanel5", "StoreError", "CollectNote"}) {
+        auto* l = rig.main->findChild<QLabel*>(name);
+        ASSERT_NE(l, nullptr) << name;
+        l->setVisible(true);
+        l->setText(QString(3000, 'x'));
+    }
+    settle();
+    EXPECT_EQ(rig.main->width(), width);
+    EXPECT_LE(rig.main->minimumSizeHint().width(), work.width());
+}
+
+TEST(WindowFit, HelpThatCannotBeOpenedIsToldInTheStatusBar) {
+    Rig rig(0, 0);
+    rig.main->ActionByTag(9010)->trigger();
+    EXPECT_TRUE(rig.main->statusBar()->currentMessage().startsWith(Msge->Text(196)));
+    EXPECT_TRUE(rig.messages.boxes.isEmpty());
 }
