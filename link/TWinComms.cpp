@@ -275,7 +275,7 @@ bool TWinComms::LocalBindAddress(int ip1, int ip2, int octet3, std::string& out)
 bool TWinComms::LocalBindAddress(std::string& out) {
     int ip1, ip2, ip3;
     ReadLanAddress(ip1, ip2, ip3, nullptr);
-    return LocalBindAddress(ip1, ip2, ip3 + (DBase ? DBase->GroupIndex : 0), out);
+    return LocalBindAddress(ip1, ip2, ip3 + (LinkGroupIndex()), out);
 }
 
 bool TWinComms::OpenChannel(int channel) {
@@ -292,10 +292,10 @@ bool TWinComms::OpenChannel(int channel) {
 template <typename Exchange>
 int TWinComms::Broadcast(Exchange exchange, bool loopbackOk, const std::string& local) {
     TWinSocket& s = *channels_[0];
-    if (s.IsOpen()) return exchange(s, DBase ? DBase->GroupIndex : 0);
+    if (s.IsOpen()) return exchange(s, LinkGroupIndex());
     if (!loopbackOk || !s.OpenPort(ports_[0], local.empty() ? nullptr : local.c_str()))
         return TWinSocket::kSendFailed;
-    const int code = exchange(s, DBase ? DBase->GroupIndex : 0);
+    const int code = exchange(s, LinkGroupIndex());
     s.ClosePort();
     return code;
 }
