@@ -254,7 +254,13 @@ void TMain::FormSettings(int mode) {
         toolbar->setChecked(ini.readBool(s, "Toolbar", true));
         statusbar->setChecked(ini.readBool(s, "Statusbar", true));
         debugMenu->setVisible(ini.readBool(s, "MainMenu_Debug", false));
-        timer2_.setInterval(qMax(1, ini.readInteger(s, "Timer2Interval", 400)));
+        const int interval = ini.readInteger(s, "Timer2Interval", 400);
+        if (interval < 1 || interval > 60000) {
+            startProblems_.push_back(
+                "Forms.zin [Main] Timer2Interval=" + ini.readString(s, "Timer2Interval", "") +
+                ": not a whole number from 1 to 60000; 400 is used");
+        }
+        timer2_.setInterval(interval < 1 || interval > 60000 ? 400 : interval);
         const std::string sd = "StartDisplay";
         startCollect_ = ini.readBool(sd, "Collect", false);
         startNumerical_ = ini.readBool(sd, "Numerical", false);
@@ -285,6 +291,7 @@ void TMain::FormCreate() {
     ServiceLog.clear();
     // Settings files that are not text are set aside before anything reads or extends them.
     setAside_.clear();
+    startProblems_.clear();
     TSettingsCheck::AtStart(home::dir(), setAside_, homeWritable_);
     // The shipped English text tables go into the home folder when they are missing there.
     TShippedFiles::InstallMissing();
@@ -295,6 +302,18 @@ void TMain::FormCreate() {
     ServiceLog << "+DBase";
     WinComms = new TWinComms;
     ServiceLog << "+WinComms";
+    {
+        // The group index is added to the third octet of every unit's address.
+        int ip1, ip2, ip3;
+        TWinComms::ReadLanAddress(ip1, ip2, ip3, nullptr);
+        if (DBase->GroupIndex < 0 || ip3 + DBase->GroupIndex > 254) {
+            startProblems_.push_back(
+                "Ostelin.zin [Communication] GroupIndex=" + std::to_string(DBase->GroupIndex) +
+                ": the units' third address octet would leave 0 to 254; 0 "
+                "is used");
+            DBase->GroupIndex = 0;
+        }
+    }
     Msge = new TMsge;
     ServiceLog << "+Msge";
     // Every long link operation from here on shows its wait dialog and numbered messages.
@@ -392,8 +411,9 @@ void TMain::reportSettingProblems() {
     };
     if (!homeWritable_) Msge->ShowWarningDetail(193, QString::fromStdString(home::dir().string()));
     if (!setAside_.empty()) Msge->ShowWarningDetail(192, lines(setAside_));
-    if (!WinComms->SettingProblems.empty())
-        Msge->ShowWarningDetail(191, lines(WinComms->SettingProblems));
+    std::vector<std::string> problems = WinComms->SettingProblems;
+    problems.insert(problems.end(), startProblems_.begin(), startProblems_.end());
+    if (!problems.empty()) Msge->ShowWarningDetail(191, lines(problems));
 }
 
 void TMain::FormIdle() {

@@ -148,6 +148,7 @@ private:
     bool shownOnce_ = false;
     // Start checks of the home folder (before the services are made).
     std::vector<std::string> setAside_;
+    std::vector<std::string> startProblems_;  // settings of the main window's own
     bool homeWritable_ = true;
     bool destroyed_ = false;
     // Timer1 state.

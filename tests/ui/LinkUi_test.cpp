@@ -262,6 +262,8 @@ TEST(StartChecks, BadSettingsAreReportedOnceByFileAndKey) {
         IniFile ini(h.file("Ostelin.zin"));
         ini.writeString("TWinComms", "Timeout", "-5");
         ini.writeString("PortArray", "4", "99999");
+        ini.writeString("Communication", "GroupIndex", "300");
+        IniFile(h.file("Forms.zin")).writeString("Main", "Timer2Interval", "-1");
     });
     int shown = 0;
     for (const auto& b : rig.messages.boxes)
@@ -269,9 +271,13 @@ TEST(StartChecks, BadSettingsAreReportedOnceByFileAndKey) {
             ++shown;
             EXPECT_TRUE(b.text.contains("Ostelin.zin [TWinComms] Timeout=-5"));
             EXPECT_TRUE(b.text.contains("[PortArray] 4=99999"));
+            EXPECT_TRUE(b.text.contains("[Communication] GroupIndex=300"));
+            EXPECT_TRUE(b.text.contains("Forms.zin [Main] Timer2Interval=-1"));
         }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(WinComms->Timeout, 50);
+    EXPECT_EQ(DBase->GroupIndex, 0);
+    EXPECT_EQ(rig.main->Timer(2)->interval(), 400);
 }
 
 TEST(StartChecks, ASettingsFileOfRandomBytesIsKeptAsideAndDefaultsWrittenAnew) {
