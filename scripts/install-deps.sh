@@ -4,7 +4,7 @@ set -euo pipefail
 pkgs=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev qt6-charts-dev libgl-dev
-      libsqlite3-dev sqlite3 zlib1g-dev libmodbus-dev
+      libsqlite3-dev sqlite3 zlib1g-dev libmodbus-dev libssl-dev
       iproute2 xvfb xauth)
 missing=()
 for p in "${pkgs[@]}"; do

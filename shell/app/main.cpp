@@ -4,6 +4,10 @@
 //   Ostelin --demo [--home DIR] [--units N]
 //                              simulated units on loopback and a demo home folder
 //                              (default: ostelin-demo in the temporary folder)
+//   Ostelin --set-password [--home DIR]
+//                              registers the "All operations" password: asked twice on the
+//                              terminal without echo, or read as the first line of standard
+//                              input; nothing else starts
 //   --screenshot FILE [--after SECONDS]
 //                              saves a picture of the main window after SECONDS (default 8)
 //                              and ends the program (used by scripts/screenshot.sh)
@@ -11,6 +15,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
@@ -19,6 +24,7 @@
 
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
+#include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
@@ -62,6 +68,13 @@ void registerWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (hasArg(argc, argv, "--set-password")) {
+        home::initFromArgs(argc, argv);
+        std::string message;
+        const int rc = TPasswordHash::SetPasswordCommand(0, message);
+        std::fprintf(stderr, "Ostelin: %s\n", message.c_str());
+        return rc;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEVGX");
     const bool demo = hasArg(argc, argv, "--demo");
