@@ -24,6 +24,7 @@
 
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
+#include "results/ui/TCRese.h"
 #include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
@@ -58,6 +59,12 @@ void registerWindows() {
     TMain::RegisterWindow(5050, {reinterpret_cast<QWidget**>(&COLog), [](TMain* main) {
                                      auto* w = new TCOLog(main);
                                      COLog = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterWindow(6013, {reinterpret_cast<QWidget**>(&CRese), [](TMain* main) {
+                                     auto* w = new TCRese(main);
+                                     CRese = w;
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});

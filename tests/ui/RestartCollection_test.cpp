@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "SimMainRig.h"
 #include "UiTestSupport.h"
 #include "link/TDataManager.h"
 #include "link/TReceiveThread.h"
@@ -27,88 +28,14 @@
 
 namespace {
 
-template <class F>
-bool waitFor(F cond, int ms) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
-        if (cond()) return true;
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return cond();
-}
-
-// A main window over two simulated units: unit 1 on channel 0, unit 2 on channel 1.
-struct RestartRig {
-    TempHome home;
-    MessageRecorder messages{TMsge::IDNO};
-    std::string base = uniqueLoopbackBase();
-    std::array<int, 4> ports{};
-    std::unique_ptr<UnitSimulator> sim;
-    std::unique_ptr<SimResults> results;
-    std::unique_ptr<TMain> main;
-    std::vector<std::string> order;
-
-    RestartRig() {
-        IniFile ini(home::file("Ostelin.zin"));
-        ini.writeString("Communication", "LAN_IPAddress", base);
-        const int p = uniquePortBase();
-        for (int c = 0; c < 4; ++c) {
-            ports[size_t(c)] = p + c;
-            ini.writeInteger("PortArray", std::to_string(c + 1), p + c);
-        }
-        ini.writeString("Communication", "01", "0");
-        ini.writeString("Communication", "02", "1");
-        for (int u = 3; u <= 32; ++u)
-            ini.writeString("Communication", QString::asprintf("%02d", u).toStdString(), "0");
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
-        sim = std::make_unique<UnitSimulator>(base, ports);
-        results = std::make_unique<SimResults>(*sim);
-        for (int u = 1; u <= 2; ++u) {
-            sim->addUnit(u, u - 1);
-            SimResultConfig cfg;
-            cfg.layout = 1;
-            cfg.seed = uint32_t(u);
-            results->attach(u, cfg);
-        }
-        sim->start();
-        TMain::ClearRegistrations();
-        main = std::make_unique<TMain>();
-        main->show();
-        for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        for (int u = 1; u <= 32; ++u) {
-            DBase->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= 2 ? 1 : 0);
-            DBase->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= 2 ? 1 : 0);
-        }
-        TMain::RestartOrderHook = [this](const char* s) { order.push_back(s); };
-    }
-    ~RestartRig() {
-        TMain::RestartOrderHook = nullptr;
-        main.reset();
-        TMain::ClearRegistrations();
-        sim->stop();
-    }
-    void collect(bool on) {
-        QAction* item = main->ActionByTag(TMain::CollectTag);
-        if (item->isChecked() != on) item->trigger();
-    }
-    // Pops every waiting result; the count.
-    int drain() {
-        int n = 0;
-        ZEVWAVE r;
-        while (DataManager->PopResult(&r)) ++n;
-        return n;
-    }
-};
-
+using RestartRig = SimMainRig;
 using Order = std::vector<std::string>;
 
 }  // namespace
 
 TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
     RestartRig rig;
+    rig.start(2);
     rig.collect(true);
     rig.main->Timer(2)->stop();  // the test takes the results itself
     ASSERT_TRUE(ReceiveThread[0]->Active() && ReceiveThread[1]->Active());
@@ -147,6 +74,7 @@ TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
 
 TEST(RestartCollection, IdleChangesWithoutStoppingOrSyncing) {
     RestartRig rig;
+    rig.start(2);
     rig.sim->unit(1)->resetCounters();
     bool ran = false;
     EXPECT_TRUE(rig.main->RestartCollection([&] { ran = true; }, false, true));
@@ -158,6 +86,7 @@ TEST(RestartCollection, IdleChangesWithoutStoppingOrSyncing) {
 
 TEST(RestartCollection, ReopensSocketsOnTheNewPortsAndWarnsWhenOneFails) {
     RestartRig rig;
+    rig.start(2);
     rig.collect(true);
     ASSERT_EQ(WinComms->Channel(1)->Port(), rig.ports[1]);
     // A port held by a socket that does not share it cannot be bound by the program.
