@@ -23,8 +23,13 @@
 #include <string>
 
 #include "platform/Home.h"
+#include "results/ui/TCCofo.h"
+#include "results/ui/TCFold.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCRese.h"
+#include "results/ui/TCStartDisp.h"
+#include "results/ui/TCWorkSetting.h"
+#include "shell/TDBase.h"
 #include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
@@ -48,6 +53,17 @@ QString stringArg(int argc, char** argv, const char* name) {
     return {};
 }
 
+// An MDI window made once into its global pointer.
+template <class W, class Make>
+void registerChild(int tag, W*& global, Make make) {
+    TMain::RegisterWindow(tag, {reinterpret_cast<QWidget**>(&global), [&global, make](TMain* main) {
+                                    W* w = make(main);
+                                    global = w;
+                                    main->AddChild(w);
+                                    return static_cast<QWidget*>(w);
+                                }});
+}
+
 // The windows of this build, by their menu Tags.
 void registerWindows() {
     TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* main) {
@@ -62,12 +78,11 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
-    TMain::RegisterWindow(6013, {reinterpret_cast<QWidget**>(&CRese), [](TMain* main) {
-                                     auto* w = new TCRese(main);
-                                     CRese = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
+    registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
+    registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
+    registerChild(6015, CCofo, [](TMain* m) { return new TCCofo(m); });
+    registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
+    registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});

@@ -71,6 +71,8 @@ public:
     QAction* ActionByTag(int tag) const;
     QToolButton* CollectButton() const { return collectButton_; }
     bool Collecting() const;
+    // "Ostelin  Ver..." without the caption string of the start display.
+    QString BaseCaption() const { return baseCaption_; }
     // Applies a change to settings the receive threads read (receive settings, communication
     // table, ports, network address, a loaded bundle). While collecting, the four threads are
     // stopped first (each waits for its running poll), so no poll sees a half-made change.
