@@ -24,6 +24,7 @@
 
 #include "platform/Home.h"
 #include "results/ui/TCCofo.h"
+#include "results/ui/TCCsvs.h"
 #include "results/ui/TCFold.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCRese.h"
@@ -81,6 +82,7 @@ void registerWindows() {
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
     registerChild(6015, CCofo, [](TMain* m) { return new TCCofo(m); });
+    registerChild(6016, CCsvs, [](TMain* m) { return new TCCsvs(m); });
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     TMain::RegisterResultView({nullptr, [] {
