@@ -34,6 +34,7 @@
 #include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
+#include "shell/ui/TCPass.h"
 #include "shell/ui/TMain.h"
 
 namespace {
@@ -84,6 +85,7 @@ void registerWindows() {
     registerChild(6015, CCofo, [](TMain* m) { return new TCCofo(m); });
     registerChild(6016, CCsvs, [](TMain* m) { return new TCCsvs(m); });
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
+    registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
