@@ -22,6 +22,7 @@
 #include <filesystem>
 #include <string>
 
+#include "link/ui/TCComm.h"
 #include "platform/Home.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
@@ -80,6 +81,7 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
     registerChild(6015, CCofo, [](TMain* m) { return new TCCofo(m); });

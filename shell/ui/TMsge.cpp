@@ -192,6 +192,11 @@ void TMsge::ShowWarningNumber(int n, int value) {
     show(n, MB_OK | MB_ICONWARNING, &text);
 }
 
+void TMsge::ShowInformationNumber(int n, int value) {
+    QString text = FormatNumber(Text(n), value);
+    show(n, MB_OK | MB_ICONINFORMATION, &text);
+}
+
 int TMsge::AskYesNo(int n, bool secondDefault) {
     return show(n, MB_YESNO | MB_ICONQUESTION | (secondDefault ? unsigned(MB_DEFBUTTON2) : 0u));
 }

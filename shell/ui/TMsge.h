@@ -31,6 +31,7 @@ public:
     void ShowWarning(int n);
     // The text is a format with one whole-number conversion, filled with value.
     void ShowWarningNumber(int n, int value);
+    void ShowInformationNumber(int n, int value);
     // 6 Yes, 7 No.
     int AskYesNo(int n, bool secondDefault = false);
     int AskYesNoNumber(int n, int value);
