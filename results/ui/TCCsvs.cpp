@@ -19,6 +19,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCCsvs.h"
 
 TCCsvs* CCsvs = nullptr;
@@ -112,10 +113,7 @@ TCCsvs::TCCsvs(QWidget* owner) : QWidget(owner), ui(new Ui::TCCsvs) {
     });
     connect(ui->ComboBox_TimeUnit, &QComboBox::activated, this, &TCCsvs::ComboBoxClick);
     connect(ui->Wav, &QCheckBox::clicked, this, &TCCsvs::CheckBoxClick);
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 
