@@ -34,6 +34,7 @@ TCComm::TCComm(QWidget* owner) : QWidget(owner), ui(new Ui::TCComm) {
     g->setColumnWidth(0, 60);
     g->setColumnWidth(1, 80);
     g->horizontalHeader()->setStretchLastSection(true);
+    g->setMinimumSize(420, 18 * 20);
     g->setStyleSheet("QTableWidget { alternate-background-color: rgb(248, 248, 248); }");
     for (int r = 0; r < 32; ++r) {
         for (int c = 0; c < 3; ++c) {

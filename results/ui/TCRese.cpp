@@ -64,6 +64,7 @@ TCRese::TCRese(QWidget* owner) : QWidget(owner), ui(new Ui::TCRese) {
     int width = 2 * g->frameWidth() + g->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < 6; ++c) width += g->columnWidth(c);
     g->setFixedWidth(width);
+    g->setMinimumHeight(16 * 24);
     h->setFixedWidth(width);
     connect(g, &QTableWidget::cellClicked, this, [this](int r, int c) {
         if (QApplication::mouseButtons() & Qt::RightButton) return;
