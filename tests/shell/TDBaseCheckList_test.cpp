@@ -43,6 +43,26 @@ fs::path shipped(const char* name) {
     return fs::path(OSTELIN_SHIPPED_DIR) / name;
 }
 
+// One field changed in the second image, and the lines the shipped list reports for it.
+template <class Image>
+struct FieldCase {
+    const char* what;
+    void (*change)(Image&);
+    std::vector<std::string> lines;
+};
+
+template <class Image>
+void expectReports(const char* list, const std::vector<FieldCase<Image>>& cases) {
+    for (auto& c : cases) {
+        Image a, b;
+        c.change(b);
+        std::vector<std::string> lines;
+        EXPECT_EQ(TDBase::CollateByCheckList(shipped(list), a, lines, b), c.lines.empty())
+            << c.what;
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
+}
+
 }  // namespace
 
 TEST(CheckList, FloatsCompareAsWritten) {
@@ -224,97 +244,81 @@ TEST(ShippedCheckLists, EveryComparedByteShowsUnderItsOwnName) {
 }
 
 TEST(ShippedCheckLists, ProgramFieldsReportTheirNames) {
-    struct Case {
-        const char* what;
-        void (*change)(ProgramImage&);
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"flags", [](ProgramImage& p) { p.flags = 7; }, {"\"Flags\",0000,0007"}},
-        {"acc threshold",
-         [](ProgramImage& p) { p.accThreshold = 60000; },
-         {"\"AccThreshold\",0000,FFFFEA60"}},
-        {"overall torque upper",
-         [](ProgramImage& p) { p.limits[0].values[4] = 12.5f; },
-         {"\"TorqueUpper\",0.00,12.50"}},
-        {"judge angle lower",
-         [](ProgramImage& p) { p.limits[2].values[11] = 30.3f; },
-         {"\"Judge2AngleLower\",0.0,30.3"}},
-        {"step speed",
-         [](ProgramImage& p) { p.steps[2].speed = 120.4f; },
-         {"\"Step3Speed\",0,120"}},
-        {"step judge", [](ProgramImage& p) { p.steps[4].judge = 4; }, {"\"Step5Judge\",0,4"}},
-        {"step condition",
-         [](ProgramImage& p) { p.steps[0].timeCondition.letters = 0x123; },
-         {"\"Step1TimeLetters\",0000,0123"}},
-        {"step branch",
-         [](ProgramImage& p) { p.steps[7].angleCondition.number = -3; },
-         {"\"Step8AngleNumber\",0,-3"}},
-        {"step output",
-         [](ProgramImage& p) { p.steps[31].outCode = 15; },
-         {"\"Step32OutCode\",0,15"}},
-        {"step extra",
-         [](ProgramImage& p) { p.steps[31].extra2 = 0x10; },
-         {"\"Step32Extra2\",00000000,00000010"}},
-        {"tool type",
-         [](ProgramImage& p) { std::strcpy(p.toolType, "NR-50"); },
-         {"\"ToolType\",,NR-50"}},
-        {"tool type of 16",
-         [](ProgramImage& p) { std::memset(p.toolType, 'Z', 16); },
-         {"\"ToolType\",," + std::string(16, 'Z')}},
-        {"tool type beyond 16", [](ProgramImage& p) { std::memset(p.toolType + 16, 'Z', 12); }, {}},
-        {"version", [](ProgramImage& p) { p.version = 10233; }, {}},
-        {"tool limits",
-         [](ProgramImage& p) {
-             p.maxTorque = 50;
-             p.maxSpeed = 1200;
-         },
-         {}},
-    };
-    for (auto& c : cases) {
-        ProgramImage a, b;
-        c.change(b);
-        std::vector<std::string> lines;
-        EXPECT_EQ(TDBase::CollateByCheckList(shipped("ProgramCheck.zls"), a, lines, b),
-                  c.lines.empty())
-            << c.what;
-        EXPECT_EQ(lines, c.lines) << c.what;
-    }
+    expectReports<ProgramImage>(
+        "ProgramCheck.zls",
+        {
+            {"flags", [](ProgramImage& p) { p.flags = 7; }, {"\"Flags\",0000,0007"}},
+            {"acc threshold",
+             [](ProgramImage& p) { p.accThreshold = 60000; },
+             {"\"AccThreshold\",0000,FFFFEA60"}},
+            {"overall torque upper",
+             [](ProgramImage& p) { p.limits[0].values[4] = 12.5f; },
+             {"\"TorqueUpper\",0.00,12.50"}},
+            {"judge angle lower",
+             [](ProgramImage& p) { p.limits[2].values[11] = 30.3f; },
+             {"\"Judge2AngleLower\",0.0,30.3"}},
+            {"step speed",
+             [](ProgramImage& p) { p.steps[2].speed = 120.4f; },
+             {"\"Step3Speed\",0,120"}},
+            {"step judge", [](ProgramImage& p) { p.steps[4].judge = 4; }, {"\"Step5Judge\",0,4"}},
+            {"step condition",
+             [](ProgramImage& p) { p.steps[0].timeCondition.letters = 0x123; },
+             {"\"Step1TimeLetters\",0000,0123"}},
+            {"step branch",
+             [](ProgramImage& p) { p.steps[7].angleCondition.number = -3; },
+             {"\"Step8AngleNumber\",0,-3"}},
+            {"step output",
+             [](ProgramImage& p) { p.steps[31].outCode = 15; },
+             {"\"Step32OutCode\",0,15"}},
+            {"step extra",
+             [](ProgramImage& p) { p.steps[31].extra2 = 0x10; },
+             {"\"Step32Extra2\",00000000,00000010"}},
+            {"tool type",
+             [](ProgramImage& p) { std::strcpy(p.toolType, "NR-50"); },
+             {"\"ToolType\",,NR-50"}},
+            {"tool type of 16",
+             [](ProgramImage& p) { std::memset(p.toolType, 'Z', 16); },
+             {"\"ToolType\",," + std::string(16, 'Z')}},
+            {"tool type beyond 16",
+             [](ProgramImage& p) { std::memset(p.toolType + 16, 'Z', 12); },
+             {}},
+            {"version", [](ProgramImage& p) { p.version = 10233; }, {}},
+            {"tool limits",
+             [](ProgramImage& p) {
+                 p.maxTorque = 50;
+                 p.maxSpeed = 1200;
+             },
+             {}},
+        });
 }
 
 TEST(ShippedCheckLists, ToolFieldsReportTheirNames) {
-    struct Case {
-        const char* what;
-        void (*change)(ToolRecord&);
-        std::vector<std::string> lines;
-    } cases[] = {
-        {"maximum torque", [](ToolRecord& r) { r.Full_scale = 50; }, {"\"Full_scale\",0.00,50.00"}},
-        {"word", [](ToolRecord& r) { r.CAL_voltage = 250; }, {"\"CAL_voltage\",0,250"}},
-        {"name",
-         [](ToolRecord& r) { std::memcpy(r.Tool_type_name, "ABCDEFGHIJKLMNOP", 16); },
-         {"\"Tool_type_name\",,ABCDEFGHIJKLMNOP"}},
-        {"32 bits", [](ToolRecord& r) { r.in_position = -16; }, {"\"in_position\",0,-16"}},
-        {"Q16 gain",
-         [](ToolRecord& r) { r.kp_id_Q16 = 0.80005f; },
-         {"\"kp_id_Q16\",0.0000,0.8001"}},
-        {"reserved", [](ToolRecord& r) { r.reserved128[0] = 1; }, {"\"ReservedWord64\",0000,0001"}},
-        {"load correction",
-         [](ToolRecord& r) { r.LoadCorrectionB[1] = 3; },
-         {"\"LoadCorrectionB2\",0,3"}},
-        {"motor", [](ToolRecord& r) { r.enc_magnify = 4; }, {"\"enc_magnify\",0,4"}},
-        {"derived on sending",
-         [](ToolRecord& r) {
-             r.Encoder_Pulse = 8192;
-             r.Gear_rate_fine = 36;
-         },
-         {}},
-    };
-    for (auto& c : cases) {
-        ToolRecord a, b;
-        c.change(b);
-        std::vector<std::string> lines;
-        EXPECT_EQ(TDBase::CollateByCheckList(shipped("ToolCheck.zls"), a, lines, b),
-                  c.lines.empty())
-            << c.what;
-        EXPECT_EQ(lines, c.lines) << c.what;
-    }
+    expectReports<ToolRecord>(
+        "ToolCheck.zls",
+        {
+            {"maximum torque",
+             [](ToolRecord& r) { r.Full_scale = 50; },
+             {"\"Full_scale\",0.00,50.00"}},
+            {"word", [](ToolRecord& r) { r.CAL_voltage = 250; }, {"\"CAL_voltage\",0,250"}},
+            {"name",
+             [](ToolRecord& r) { std::memcpy(r.Tool_type_name, "ABCDEFGHIJKLMNOP", 16); },
+             {"\"Tool_type_name\",,ABCDEFGHIJKLMNOP"}},
+            {"32 bits", [](ToolRecord& r) { r.in_position = -16; }, {"\"in_position\",0,-16"}},
+            {"Q16 gain",
+             [](ToolRecord& r) { r.kp_id_Q16 = 0.80005f; },
+             {"\"kp_id_Q16\",0.0000,0.8001"}},
+            {"reserved",
+             [](ToolRecord& r) { r.reserved128[0] = 1; },
+             {"\"ReservedWord64\",0000,0001"}},
+            {"load correction",
+             [](ToolRecord& r) { r.LoadCorrectionB[1] = 3; },
+             {"\"LoadCorrectionB2\",0,3"}},
+            {"motor", [](ToolRecord& r) { r.enc_magnify = 4; }, {"\"enc_magnify\",0,4"}},
+            {"derived on sending",
+             [](ToolRecord& r) {
+                 r.Encoder_Pulse = 8192;
+                 r.Gear_rate_fine = 36;
+             },
+             {}},
+        });
 }
