@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "link/ProgramImage.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/ToolRecord.h"
 #include "link/ZEVNUME.h"
 #include "link/ZEVWAVE.h"
 #include "shell/FFOLDER.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/TFiles.h"
 #include "shell/ZoneJudgeBlock.h"
 
