@@ -8,6 +8,7 @@
 
 #include "shell/TDBase.h"
 #include "shell/app/TDemo.h"
+#include "shell/ui/TLanguage.h"
 #include "shell/ui/TShippedFiles.h"
 #include "shell/ui/TToolTableDialog.h"
 #include "support/TempHome.h"
@@ -21,7 +22,7 @@ void answerDialog(const fs::path& file, QString* shownFolder) {
     QTimer::singleShot(0, [file, shownFolder] {
         auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(d, nullptr);
-        if (shownFolder) *shownFolder = d->directory().absolutePath();
+        if (shownFolder) *shownFolder = d->directory().absolutePath() + "|" + d->windowTitle();
         if (file.empty()) {
             d->reject();
             return;
@@ -44,7 +45,16 @@ TEST(ToolTableDialog, ChoosesAnExistingFileOrNothing) {
     answerDialog(folder / "T.tlst", &shown);
     ASSERT_TRUE(TToolTableDialog::Choose(folder, chosen));
     EXPECT_EQ(fs::canonical(chosen), fs::canonical(folder / "T.tlst"));
-    EXPECT_EQ(fs::path(shown.toStdString()), fs::canonical(folder));
+    EXPECT_EQ(shown.toStdString(), fs::canonical(folder).string() + "|Open");
+
+    // The caption comes from the language table.
+    TShippedFiles::InstallMissing();
+    TLanguage language;
+    Language = &language;
+    answerDialog(folder / "T.tlst", &shown);
+    EXPECT_TRUE(TToolTableDialog::Choose(folder, chosen));
+    Language = nullptr;
+    EXPECT_EQ(shown.toStdString(), fs::canonical(folder).string() + "|Open tool table");
 
     chosen.clear();
     answerDialog({}, nullptr);
