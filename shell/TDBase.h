@@ -286,7 +286,8 @@ public:
     // fills lines with one line per differing item: "name",value A,value B. True when no item
     // differs. False with no lines when the list cannot be read or is malformed (a block that
     // names more lines than follow, a negative size or count, an item past the image end, an
-    // item narrower than its value).
+    // item narrower than its value). Callers take "false with no lines" as a broken list, never
+    // as agreement.
     static bool CollateByCheckList(const std::filesystem::path& list, const void* imageA,
                                    std::vector<std::string>& lines, const void* imageB,
                                    size_t size);
