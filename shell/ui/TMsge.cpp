@@ -192,15 +192,15 @@ void TMsge::ShowWarningNumber(int n, int value) {
     show(n, MB_OK | MB_ICONWARNING, &text);
 }
 
-void TMsge::ShowInformationNumber(int n, int value) {
-    QString text = FormatNumber(Text(n), value);
-    show(n, MB_OK | MB_ICONINFORMATION, &text);
-}
-
 void TMsge::ShowWarningDetail(int n, const QString& detail) {
     QString text = Text(n);
     if (!detail.isEmpty()) text += "\n\n" + detail;
     show(n, MB_OK | MB_ICONWARNING, &text);
+}
+
+void TMsge::ShowInformationNumber(int n, int value) {
+    QString text = FormatNumber(Text(n), value);
+    show(n, MB_OK | MB_ICONINFORMATION, &text);
 }
 
 int TMsge::AskYesNo(int n, bool secondDefault) {
