@@ -15,8 +15,10 @@ TLinkUiWindow::TLinkUiWindow() = default;
 
 TLinkUiWindow::~TLinkUiWindow() {
     if (processing_ > 0 && qApp) qApp->removeEventFilter(this);
-    if (wait_) wait_->SetRunning(false);
-    delete wait_.data();
+    if (wait_ && !borrowed_) {
+        wait_->SetRunning(false);
+        delete wait_.data();
+    }
 }
 
 bool TLinkUiWindow::OnWindowThread() {
@@ -46,6 +48,15 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
         wait_->ShowProgress(firstMax);
         return;
     }
+    if (AWait) {
+        // A window's own wait dialog is open: the operation shows its progress there and
+        // leaves it to that window to close.
+        wait_ = AWait;
+        borrowed_ = true;
+        wait_->ShowProgress(firstMax);
+        return;
+    }
+    borrowed_ = false;
     QWidget* parent = owner ? static_cast<QWidget*>(owner) : static_cast<QWidget*>(Main);
     // message, first bar, Cancel; with the second bar all four panels
     auto* dialog = new TAWait(parent, secondBar ? 15 : 11);
@@ -78,7 +89,8 @@ bool TLinkUiWindow::WaitCancelled() {
 void TLinkUiWindow::WaitClose() {
     if (!OnWindowThread() || waitDepth_ == 0) return;
     if (--waitDepth_ > 0) return;
-    if (wait_) wait_->Finish();  // frees the dialog, which clears AWait
+    if (wait_ && !borrowed_) wait_->Finish();  // frees the dialog, which clears AWait
+    borrowed_ = false;
     wait_ = nullptr;
 }
 

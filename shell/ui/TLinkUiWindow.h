@@ -49,5 +49,6 @@ private:
 
     QPointer<TAWait> wait_;
     int waitDepth_ = 0;
+    bool borrowed_ = false;  // wait_ is a window's own dialog, not made here
     int processing_ = 0;
 };

@@ -167,6 +167,20 @@ TEST(LinkUiWindow, BackupReadShowsTheWaitDialogWhichOnlyCancelStops) {
     EXPECT_EQ(AWait, nullptr);  // closed by the operation when it ended
 }
 
+// A window that opened the wait dialog itself keeps it: the operation shows its progress there
+// and does not close it.
+TEST(LinkUiWindow, OperationUsesAWaitDialogAlreadyOpenAndLeavesItOpen) {
+    Rig rig(1, 0);
+    AWait = new TAWait(rig.main.get(), 11);
+    TAWait* own = AWait;
+    auto image = std::make_unique<BackupImage>();
+    EXPECT_EQ(WinComms->TransferBackup(1, nullptr, nullptr, 0, *image), 0);
+    EXPECT_EQ(AWait, own);
+    EXPECT_EQ(own->Position(), 131);
+    delete own;
+    EXPECT_EQ(AWait, nullptr);
+}
+
 TEST(LinkUiWindow, HistoryLineCarriesTheCallingWindowsCaption) {
     Rig rig(1, 1);
     QWidget window;
