@@ -216,7 +216,7 @@ TEST(TMainSettings, SavedOnCloseAndRestored) {
     MainRig rig;
     rig.start();
     rig.main->ActionByTag(7050)->trigger();  // status bar off
-    rig.main->resize(700, 500);  // within the offscreen screen (800 x 600)
+    rig.main->resize(700, 500);              // within the offscreen screen (800 x 600)
     rig.main->move(40, 30);
     settle();
     rig.main->close();
