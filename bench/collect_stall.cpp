@@ -3,7 +3,9 @@
 // A helper thread posts a stamped event every 2 ms; the delay until the window thread handles
 // it is the stall. Baseline, measured in the same run: the same layout check and index
 // synchronisation called straight on the window thread without the link's window side, as
-// the program did before.
+// the program did before. Second figure: the cost of the window side for an answered
+// one-word read from the window thread (the frames go out from a helper thread), against the
+// same read made straight.
 #include <unistd.h>
 
 #include <QAction>
@@ -26,6 +28,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "sim/UnitSimulator.h"
 
 namespace {
 
@@ -115,7 +118,26 @@ int main(int argc, char** argv) {
     const Figures now = measure([&] { main->ActionByTag(TMain::CollectTag)->trigger(); });
     main->ActionByTag(TMain::CollectTag)->trigger();  // off again
 
+    // Answered reads: unit 1 simulated from here on.
+    UnitSimulator sim(h.base, h.ports);
+    sim.addUnit(1, 0);
+    sim.start();
+    constexpr int kReads = 500;
+    auto reads = [&] {
+        std::vector<double> us;
+        short w = 0;
+        for (int i = 0; i < kReads; ++i) {
+            const auto t0 = Clock::now();
+            if (!WinComms->ReadWords(1, 1, &w, "R000010", 1)) return std::vector<double>();
+            us.push_back(bench::microsSince(t0));
+        }
+        return us;
+    };
+    const std::vector<double> readsNow = reads();
+
     SetLinkUi(nullptr);  // the link as it ran before: straight on the window thread
+    const std::vector<double> readsBefore = reads();
+    sim.stop();
     const Figures before = measure([&] {
         WinComms->CheckRingLayout(0);
         WinComms->SyncRingIndices(0);
@@ -130,6 +152,12 @@ int main(int argc, char** argv) {
                 before.seconds, before.longest, before.p99, before.events);
     std::printf("longest stall: %.1f ms (goal under 100 ms), %.0fx shorter than the baseline\n",
                 now.longest, now.longest > 0 ? before.longest / now.longest : 0.0);
+    const double mNow = bench::median(readsNow), mBefore = bench::median(readsBefore);
+    std::printf(
+        "answered 1-word read from the window thread, median of %d: %.0f us with the "
+        "window side, %.0f us straight (ratio %.2f)%s\n",
+        kReads, mNow, mBefore, mBefore > 0 ? mNow / mBefore : 0.0,
+        readsNow.empty() || readsBefore.empty() ? " - A READ FAILED" : "");
     main.reset();
     TMsge::Hook = nullptr;
     std::error_code ec;

@@ -2,13 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <system_error>
 #include <thread>
 
 #include "link/LinkStore.h"
@@ -363,68 +360,64 @@ int TWinComms::ChannelOfUnit(int unit, int* group) const {
     return c >= 0 && c < kChannels ? c : -1;
 }
 
-bool TWinComms::WaitChannelFree(int channel) {
+bool TWinComms::WaitChannelFree(int channel, TLinkUi* keepAlive) {
     if (channel < 0 || channel >= kChannels) return false;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(kChannelWaitMs);
+    auto lastEvents = start;
     for (;;) {
         if (BusyFlag[channel].load() == 0) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        if (keepAlive && now - lastEvents >= std::chrono::milliseconds(TWinSocket::IdleSliceMs)) {
+            keepAlive->ProcessMessages();
+            lastEvents = now;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+namespace {
+// Depth of transfers in progress on this thread: a transfer asked for while the window thread
+// processes its events inside another transfer is refused (it would wait for the channel lock
+// its own thread holds, or run on a channel object in the middle of a call).
+thread_local int tTransferDepth = 0;
+
+void ProcessEvents(void* ui) {
+    static_cast<TLinkUi*>(ui)->ProcessMessages();
+}
+}  // namespace
 
 template <typename Exchange>
 bool TWinComms::Transfer(int unit, Exchange exchange) {
     int group = 0;
     int c = ChannelOfUnit(unit, &group);
     if (c < 0) return false;
+    if (tTransferDepth > 0) {
+        lastCode_[c] = TWinSocket::kNothingYet;
+        return false;
+    }
     std::string local;
     const bool loopbackOk = unit == kAllUnits && LocalBindAddress(local);
+    // On the window thread the events go on while the unit is waited for (see TLinkUi).
+    TLinkUi& ui = LinkUi();
+    TLinkUi* keepAlive = ui.ProcessesDuringTransfers() ? &ui : nullptr;
+    ++tTransferDepth;
     RequestFlag[c].fetch_add(1);
-    auto run = [&] {
-        WaitChannelFree(c);
+    WaitChannelFree(c, keepAlive);
+    int code;
+    {
         // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
         std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        if (unit == kAllUnits) return Broadcast(exchange, loopbackOk, local);
-        return exchange(*channels_[c], group);
-    };
-    TLinkUi& ui = LinkUi();
-    const int code = ui.ProcessesDuringTransfers() ? RunKeepingAlive(ui, run) : run();
+        TWinSocket& s = *channels_[c];
+        if (keepAlive) s.SetIdleHook(ProcessEvents, keepAlive);
+        code = unit == kAllUnits ? Broadcast(exchange, loopbackOk, local) : exchange(s, group);
+        s.SetIdleHook(nullptr, nullptr);
+    }
     lastCode_[c] = code;
     RequestFlag[c].fetch_sub(1);
+    --tTransferDepth;
     return code == TWinSocket::kDone;
-}
-
-// The window thread must not stand still while a silent unit uses up its attempts (about
-// 0.2 s per call with the default settings, 3 s when a poll holds the channel): the frames go
-// out from a helper thread and the caller processes pending messages until they are done.
-int TWinComms::RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-    int code = TWinSocket::kNothingYet;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            const int r = run();
-            std::lock_guard<std::mutex> lock(m);
-            code = r;
-            finished = true;
-            cv.notify_one();
-        });
-    } catch (const std::system_error&) {
-        return run();  // no thread to be had: the transfer runs here
-    }
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m);
-            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished; })) break;
-        }
-        ui.ProcessMessages();
-    }
-    helper.join();
-    return code;
 }
 
 bool TWinComms::WriteWords(int unit, int block, const short* data, const char* address, int count) {

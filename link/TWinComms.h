@@ -130,8 +130,9 @@ public:
     // The unit's channel (0 for unit 255) and, through group when not null, the group index.
     // -1 for a unit other than 1..32 and 255, or a table entry naming no channel 0..3.
     int ChannelOfUnit(int unit, int* group) const;
-    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0.
-    bool WaitChannelFree(int channel);
+    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0. With
+    // keepAlive the window thread's events are processed every 5 ms meanwhile.
+    bool WaitChannelFree(int channel, TLinkUi* keepAlive = nullptr);
 
     // [Communication] LAN_IPAddress ("ip1.ip2.ip3.fourth"; default 192.168.35.*): the fourth
     // part is 999 when it begins with "*". False when the text is not four dotted parts with
@@ -346,7 +347,6 @@ public:
 private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
-    static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
     template <typename Exchange>
     int Broadcast(Exchange exchange, bool loopbackOk, const std::string& local);
 

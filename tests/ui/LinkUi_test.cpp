@@ -206,6 +206,22 @@ TEST(LinkUiWindow, SilentUnitKeepsTheWindowThreadProcessingEvents) {
     EXPECT_GT(handled.load(), 3);
 }
 
+// A transfer asked for by an event handled while another transfer waits for its unit is
+// refused instead of waiting for the channel its own thread holds.
+TEST(LinkUiWindow, TransferAskedForDuringATransferIsRefused) {
+    Rig rig(1, 0);
+    int nested = -1;
+    short w = 0, v = 0;
+    {
+        Poster poster([&] {
+            if (nested == -1) nested = WinComms->ReadWords(1, 1, &v, "R000010", 1) ? 1 : 0;
+        });
+        EXPECT_FALSE(WinComms->ReadWords(3, 1, &w, "R000010", 1));  // silent, same channel
+    }
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(WinComms->ReadWords(1, 1, &v, "R000010", 1));  // afterwards as usual
+}
+
 TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
     Rig rig(0, 0);
     int fired = 0;
