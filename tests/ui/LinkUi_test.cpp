@@ -5,6 +5,7 @@
 #include "link/LinkUi.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -361,4 +362,21 @@ TEST(WindowFit, HelpThatCannotBeOpenedIsToldInTheStatusBar) {
     rig.main->ActionByTag(9010)->trigger();
     EXPECT_TRUE(rig.main->statusBar()->currentMessage().startsWith(Msge->Text(196)));
     EXPECT_TRUE(rig.messages.boxes.isEmpty());
+}
+
+// Reset error goes to all units by broadcast; when it cannot leave the program (channel 0's
+// port held by another program) the user is told.
+TEST(Broadcasts, ResetErrorThatCannotBeSentSaysSo) {
+    int fd = -1;
+    Rig rig(0, 0, [&](TempHome&) {
+        bool bound = false;
+        fd = boundUdpSocket("127.0.0.1", uniquePortBase(), &bound);
+        ASSERT_TRUE(bound);
+    });
+    EXPECT_TRUE(rig.messages.shown(11));
+    rig.messages.setAnswer(TMsge::IDYES);
+    rig.main->ActionByTag(4030)->trigger();
+    EXPECT_TRUE(rig.messages.shown(61));
+    EXPECT_TRUE(rig.messages.shown(194));
+    ::close(fd);
 }
