@@ -119,7 +119,12 @@ bool TLinkUiWindow::InsideWaitDialog(QObject* o) const {
 bool TLinkUiWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Timer:
-            // Held back until the operation returns: a repeating timer fires again later.
+            // Held back until the operation returns (a repeating timer fires again later), except
+            // the main window's own: status bar, result pump and clock never call the link, and
+            // the pump keeps the result queue from filling up during a long operation.
+            if (Main && (watched == Main->Timer(1) || watched == Main->Timer(2) ||
+                         watched == Main->Timer(3)))
+                return false;
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

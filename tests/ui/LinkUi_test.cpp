@@ -230,9 +230,14 @@ TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start();
+    // The main window's clock timer keeps running.
+    int clock = 0;
+    QObject::connect(rig.main->Timer(3), &QTimer::timeout, [&] { ++clock; });
+    rig.main->Timer(3)->start(1);
     short w = 0;
     WinComms->ReadWords(3, 1, &w, "R000010", 1);
     EXPECT_EQ(fired, 0);  // nothing re-entered during the transfer
+    EXPECT_GT(clock, 0);
     settle();
     QThread::msleep(5);
     settle();
