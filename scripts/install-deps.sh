@@ -5,7 +5,7 @@ pkgs=(build-essential cmake ninja-build pkg-config git
       libgtest-dev libgmock-dev libbenchmark-dev
       qt6-base-dev qt6-charts-dev libgl-dev
       libsqlite3-dev sqlite3 zlib1g-dev libmodbus-dev
-      iproute2 xvfb xauth)
+      iproute2 xvfb xauth poppler-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
