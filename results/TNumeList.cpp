@@ -42,9 +42,9 @@ int TNumeList::Load(TDBModule& db, const std::string& file, const SqlStatement& 
     Clear();
     ClearMarks();
     const int n = db.CountRows(file, condition);
+    if (n >= 1) SetGridRows(n);
     if (counted) counted(n);
     if (n < 1) return n;
-    SetGridRows(n);
     Records.reserve(size_t(n));
     SqlStatement ordered = condition;
     ordered.Text += ordered.Text.empty() ? "order by Dttm" : " order by Dttm";

@@ -40,9 +40,9 @@ public:
 
     // Reads the rows of the file that satisfy the condition in date order into the list
     // (cleared first) on a query of its own. counted(n) is called once with the row count
-    // (-1 when the file cannot be queried); then progress(i, n) after each row where
-    // ProgressAt, whose false ends the read (the rows read so far are kept). A row whose
-    // numerical part does not decode is left out. Returns the row count.
+    // (-1 when the file cannot be queried), the grid rows already set to it; then progress(i, n)
+    // after each row where ProgressAt, whose false ends the read (the rows read so far are kept). A
+    // row whose numerical part does not decode is left out. Returns the row count.
     int Load(TDBModule& db, const std::string& file, const SqlStatement& condition,
              const std::function<void(int n)>& counted,
              const std::function<bool(int i, int n)>& progress);

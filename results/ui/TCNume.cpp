@@ -44,6 +44,11 @@ constexpr uint32_t kMasks[TCNume::Columns][2] = {
     {0x00008000, 0}, {0x00010000, 0}, {0x00020000, 0}, {0x00040000, 0}, {0x00080000, 0},
     {0x10000000, 0}};
 
+}  // namespace
+
+const uint32_t (&TCNume::ColumnMaskTable)[TCNume::Columns][2] = kMasks;
+
+namespace {
 QString workPositionName(int r) {
     if (!DBase || r < 0 || r >= 32) return QString();
     const char* n = DBase->WorkPositionNames[r];

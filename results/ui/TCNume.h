@@ -19,6 +19,8 @@ public:
     static constexpr int Columns = 31;
     static constexpr int Rows = 100;
     static const char* const Header;
+    // The column mask pair of each of the 31 result columns (also the viewer's).
+    static const uint32_t (&ColumnMaskTable)[Columns][2];
 
     // The numerical file viewer for the Receive button: closes a viewer that is open (and lets
     // it go), then opens one owned by the monitor on count results read from unit. Set by the

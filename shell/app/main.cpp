@@ -8,6 +8,7 @@
 //                              saves a picture of the main window after SECONDS (default 8)
 //                              and ends the program (used by scripts/screenshot.sh)
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -19,6 +20,7 @@
 
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
+#include "results/ui/TCNumeF.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
@@ -55,6 +57,26 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    TMain::RegisterWindow(10010, {reinterpret_cast<QWidget**>(&CNumeF), [](TMain* main) {
+                                      auto* w = new TCNumeF(main, 0, 0);
+                                      CNumeF = w;
+                                      main->AddChild(w);
+                                      return static_cast<QWidget*>(w);
+                                  }});
+    // The monitor's Receive: a viewer of the unit's newest results in place of an open one.
+    TCNume::ReceiveViewer = [](TCNume* owner, int unit, int count) {
+        if (CNumeF) {
+            QWidget* frame = CNumeF->parentWidget() ? CNumeF->parentWidget() : CNumeF;
+            if (!frame->close()) return;
+        }
+        if (!Main) return;
+        auto* w = new TCNumeF(Main, unit, count);
+        CNumeF = w;
+        QWidget* frame = Main->AddChild(w);
+        QObject::connect(owner, &QObject::destroyed, frame, [frame] { frame->close(); });
+        frame->show();
+        w->show();
+    };
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});

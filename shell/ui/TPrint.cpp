@@ -16,7 +16,11 @@ class TPrintPainterCanvas : public TPrintCanvas {
 public:
     explicit TPrintPainterCanvas(QPrinter& printer) : printer_(printer) {}
 
-    bool Begin() { return painter.begin(&printer_); }
+    bool Begin() {
+        pending_ = false;
+        pages_ = 1;
+        return painter.begin(&printer_);
+    }
     void End() {
         if (painter.isActive()) painter.end();
     }
@@ -35,6 +39,7 @@ public:
             .horizontalAdvance(QString::fromStdString(text));
     }
     void TextOut(int x, int y, const std::string& text) override {
+        Realize();
         const QFontMetrics m(painter.font(), &printer_);
         painter.setPen(Qt::black);
         painter.drawText(x, y + m.ascent(), QString::fromStdString(text));
@@ -43,16 +48,28 @@ public:
         QPen pen(QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF));
         pen.setWidth(width > 0 ? width : 1);
         pen.setStyle(Qt::SolidLine);
+        Realize();
         const QPen previous = painter.pen();
         painter.setPen(pen);
         painter.drawLine(x1, y1, x2, y2);
         painter.setPen(previous);
     }
-    void NewPage() override { printer_.newPage(); }
+    // The printer's page is started when something is drawn on it, so a page break after the
+    // last line leaves no blank page at the end of the document.
+    void NewPage() override { pending_ = true; }
+    void Realize() {
+        if (!pending_ || !painter.isActive()) return;
+        printer_.newPage();
+        pending_ = false;
+        ++pages_;
+    }
+    int Pages() const { return pages_; }
 
     QPainter painter;
 
 private:
+    bool pending_ = false;
+    int pages_ = 0;
     QPrinter& printer_;
 };
 
@@ -141,7 +158,11 @@ void TPrint::EndDocument() {
 }
 
 QPainter* TPrint::Canvas() const {
+    canvas_->Realize();
     return canvas_->painter.isActive() ? &canvas_->painter : nullptr;
+}
+int TPrint::Pages() const {
+    return canvas_->Pages();
 }
 QRect TPrint::ClipRect() const {
     return QRect(0, 0, layout_->PageWidth(), layout_->PageHeight());

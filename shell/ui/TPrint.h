@@ -51,8 +51,11 @@ public:
     int Px(int pixels600) const;
     void EndDocument();
 
+    // Pages of the document that hold something (a page break after the last line starts no
+    // page of its own).
+    int Pages() const;
     // The printer's canvas while a document is open (nullptr otherwise) and its clip rectangle
-    // (the whole page in device pixels).
+    // (the whole page in device pixels). Drawing there goes onto the layout's current page.
     QPainter* Canvas() const;
     QRect ClipRect() const;
     QPrinter& Printer() const { return *printer_; }

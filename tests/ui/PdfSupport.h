@@ -22,7 +22,10 @@ inline QString RunText(const std::string& command) {
 
 // The text of every page, in reading order; pages are separated by a form feed.
 inline QString Text(const QString& pdf) {
-    return RunText("pdftotext -layout '" + pdf.toStdString() + "' - 2>/dev/null");
+    QString t = RunText("pdftotext -layout '" + pdf.toStdString() + "' - 2>/dev/null");
+    // Ligatures read back as their letters.
+    t.replace(QChar(0xFB01), "fi").replace(QChar(0xFB02), "fl");
+    return t;
 }
 
 inline QStringList Pages(const QString& pdf) {

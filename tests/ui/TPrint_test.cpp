@@ -64,7 +64,8 @@ TEST(TPrint, PrintsTitleLinesAndColumnsOntoPagesOfAPdf) {
         }
         p.DrawRule(0, 3, true);
         p.DrawLine(0x0000FF, 5, 0, 0, 100, 100);
-        pages = p.Layout().Pages();
+        pages = p.Pages();
+        EXPECT_EQ(pages, p.Layout().Pages());  // the last page holds the rule
         p.EndDocument();
     }
     TPrint::Hook = nullptr;
@@ -79,4 +80,21 @@ TEST(TPrint, PrintsTitleLinesAndColumnsOntoPagesOfAPdf) {
         EXPECT_TRUE(all.contains(QString("row%1 ").arg(row))) << row;
         EXPECT_TRUE(all.contains(QString("end%1").arg(row))) << row;
     }
+}
+
+TEST(TPrint, APageBreakAfterTheLastLineLeavesNoBlankPage) {
+    TempHome home;
+    const QString pdf = QString::fromStdString(home.file("full.pdf").string());
+    TPrint::Hook = [&](const QString&) { return pdf; };
+    {
+        TPrint p;
+        ASSERT_TRUE(p.BeginDocument("Full", 0));
+        int lines = 0;
+        while (!p.PrintLine(QString("line %1").arg(lines))) ++lines;
+        EXPECT_EQ(p.Layout().Pages(), 2);
+        EXPECT_EQ(p.Pages(), 1);
+        p.EndDocument();
+    }
+    TPrint::Hook = nullptr;
+    EXPECT_EQ(pdfsupport::Pages(pdf).size(), 1);
 }
