@@ -21,6 +21,7 @@
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCNumeF.h"
+#include "results/ui/TCStatistics.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
@@ -60,6 +61,12 @@ void registerWindows() {
     TMain::RegisterWindow(10010, {reinterpret_cast<QWidget**>(&CNumeF), [](TMain* main) {
                                       auto* w = new TCNumeF(main, 0, 0);
                                       CNumeF = w;
+                                      main->AddChild(w);
+                                      return static_cast<QWidget*>(w);
+                                  }});
+    TMain::RegisterWindow(11010, {reinterpret_cast<QWidget**>(&CStatistics), [](TMain* main) {
+                                      auto* w = new TCStatistics(main);
+                                      CStatistics = w;
                                       main->AddChild(w);
                                       return static_cast<QWidget*>(w);
                                   }});
