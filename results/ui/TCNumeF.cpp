@@ -325,15 +325,24 @@ bool TCNumeF::RunQuery(const SqlStatement& condition) {
     setPanel(0, info.fileName());
     if (!fileName_.isEmpty()) openFolder_ = info.absolutePath() + "/";
     QApplication::processEvents();
+    bool repainted = false;
     const int n = list_.Load(
         *DBModule, fileName_.toStdString(), condition,
         [this](int count) {
             model_->Reset();
             setPanel(1, count < 1 ? QStringLiteral("0") : QString::number(count));
         },
-        [this](int i, int count) {
+        [this, &repainted](int i, int count) {
             setPanel(2, QString::asprintf("%1.0f %%", double(i + 1) / count * 100.0));
-            repaintGrid();
+            // The grid is painted once when the rows read fill it; the rest is painted as the
+            // user scrolls.
+            const int visible = ui->StringGrid->viewport()->height() /
+                                std::max(1, ui->StringGrid->verticalHeader()->defaultSectionSize());
+            if (!repainted && i > visible) {
+                repainted = true;
+                repaintGrid();
+            }
+            if (OnProgress) OnProgress(i, count);
             QApplication::processEvents();
             return loading_;
         });

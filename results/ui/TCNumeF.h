@@ -80,6 +80,9 @@ public:
     int HeaderPressed() const { return gridTag_; }
     QString SaveFolder() const { return saveFolder_; }
     QString OpenFolder() const { return openFolder_; }
+    // Called after each progress step of a read (before the GUI is kept alive), for the
+    // benchmark's first-screen time.
+    std::function<void(int i, int n)> OnProgress;
     // Pages of the last printout.
     int PrintedPages = 0;
 
