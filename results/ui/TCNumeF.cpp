@@ -28,6 +28,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
@@ -259,13 +260,13 @@ void TCNumeF::closeEvent(QCloseEvent* e) {
 }
 
 void TCNumeF::FormSettings(int mode) {
-    IniFile ini(home::file("Forms.zin"));
     const std::string s = "CNumeF";
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    TFormPosition::Exchange(this, s, mode);
+    IniFile ini(home::file("Forms.zin"));
+    QWidget* frame = TFormPosition::Frame(this);
     const std::string data = DBase ? DBase->DataFolder() : std::string();
     if (mode == 0) {
         const QSize design = QSize(900, 520) + (frame->size() - size());
-        frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
         frame->resize(ini.readInteger(s, "FormWidth", design.width()),
                       ini.readInteger(s, "FormHeight", design.height()));
         for (int c = 0; c < Columns; ++c) {
@@ -275,18 +276,16 @@ void TCNumeF::FormSettings(int mode) {
         }
         openFolder_ = QString::fromStdString(ini.readString(s, "FileOpenFolder", data));
         saveFolder_ = QString::fromStdString(ini.readString(s, "FileSaveFolder", data));
-    } else {
-        if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-            ini.writeInteger(s, "FormTop", frame->y());
-            ini.writeInteger(s, "FormLeft", frame->x());
-            ini.writeInteger(s, "FormWidth", frame->width());
-            ini.writeInteger(s, "FormHeight", frame->height());
-        }
-        for (int c = 0; c < Columns; ++c)
-            ini.writeInteger(s, "ItemChecked" + std::to_string(c), ColumnShown[c]);
-        ini.writeString(s, "FileOpenFolder", openFolder_.toStdString());
-        ini.writeString(s, "FileSaveFolder", saveFolder_.toStdString());
+        return;
     }
+    if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
+        ini.writeInteger(s, "FormWidth", frame->width());
+        ini.writeInteger(s, "FormHeight", frame->height());
+    }
+    for (int c = 0; c < Columns; ++c)
+        ini.writeInteger(s, "ItemChecked" + std::to_string(c), ColumnShown[c]);
+    ini.writeString(s, "FileOpenFolder", openFolder_.toStdString());
+    ini.writeString(s, "FileSaveFolder", saveFolder_.toStdString());
 }
 
 void TCNumeF::ApplyColumns() {
@@ -433,12 +432,8 @@ void TCNumeF::BitBtnClick(int tag) {
                 loading_ = false;
                 return;
             }
-            TFileDialog::Request r;
-            r.Title = ui->BitBtn1->text();
-            r.Folder = openFolder_;
-            r.Filter = kDataFilter;
-            r.DefaultSuffix = "mdb";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file =
+                TFileDialog::Open(this, ui->BitBtn1->text(), openFolder_, kDataFilter, "mdb");
             if (file.isEmpty()) return;
             fileName_ = file;
             RunQuery({});
@@ -446,13 +441,8 @@ void TCNumeF::BitBtnClick(int tag) {
         }
         case 1: {
             if (list_.Records.empty()) return;
-            TFileDialog::Request r;
-            r.Save = true;
-            r.Title = ui->BitBtn2->text();
-            r.Folder = saveFolder_;
-            r.Filter = kDataFilter;
-            r.DefaultSuffix = "mdb";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file =
+                TFileDialog::Save(this, ui->BitBtn2->text(), saveFolder_, kDataFilter, "mdb");
             if (!file.isEmpty()) SaveToDatabase(file);
             return;
         }
@@ -472,13 +462,8 @@ void TCNumeF::BitBtnClick(int tag) {
         }
         case 5: {
             if (list_.Records.empty()) return;
-            TFileDialog::Request r;
-            r.Save = true;
-            r.Title = ui->BitBtn6->text();
-            r.Folder = saveFolder_;
-            r.Filter = kCsvFilter;
-            r.DefaultSuffix = "csv";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file =
+                TFileDialog::Save(this, ui->BitBtn6->text(), saveFolder_, kCsvFilter, "csv");
             if (!file.isEmpty() && !WriteCsv(file) && Msge) Msge->ShowWarning(9);
             return;
         }
@@ -495,10 +480,7 @@ void TCNumeF::BitBtnClick(int tag) {
             loadWaves();
             return;
         case 8:
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-                sub->close();
-            else
-                close();
+            TFormPosition::Close(this);
             return;
     }
 }

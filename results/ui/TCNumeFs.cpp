@@ -11,6 +11,7 @@
 #include "platform/IniFile.h"
 #include "results/ui/TCNumeF.h"
 #include "shell/ui/TASele.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "ui_TCNumeFs.h"
@@ -81,13 +82,8 @@ TCNumeFs::TCNumeFs(TCNumeF* viewer) : QWidget(nullptr), ui(new Ui::TCNumeFs), vi
         connect(b, &QComboBox::activated, this, [this, b] { ComboBoxClick(b); });
     // Owned by the viewer: it goes with it.
     if (viewer)
-        connect(viewer, &QObject::destroyed, this, [this] {
-            QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-            if (frame)
-                frame->deleteLater();
-            else
-                deleteLater();
-        });
+        connect(viewer, &QObject::destroyed, this,
+                [this] { TFormPosition::Frame(this)->deleteLater(); });
 }
 
 TCNumeFs::~TCNumeFs() {
@@ -99,7 +95,7 @@ void TCNumeFs::ShowNormal() {
         QMdiSubWindow* sub = Main->AddChild(this);
         sub->setWindowFlags(sub->windowFlags() & ~Qt::WindowMaximizeButtonHint);
     }
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    QWidget* frame = TFormPosition::Frame(this);
     frame->showNormal();
     show();
     frame->raise();
@@ -127,10 +123,7 @@ void TCNumeFs::BitBtnClick(int tag) {
         if (v) v->RunQuery(BuildCondition());
         return;
     }
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
+    TFormPosition::Close(this);
 }
 
 void TCNumeFs::ComboBoxClick(QComboBox* box) {
@@ -142,9 +135,9 @@ void TCNumeFs::ComboBoxClick(QComboBox* box) {
 }
 
 void TCNumeFs::FormSettings(int mode) {
-    IniFile ini(home::file("Forms.zin"));
     const std::string s = "CNumeFs";
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    TFormPosition::Exchange(this, s, mode);
+    IniFile ini(home::file("Forms.zin"));
     QCheckBox* checks[NumeCriteria::Count] = {ui->ChkSno, ui->ChkPno, ui->ChkJud,
                                               ui->ChkMod, ui->ChkSer, ui->ChkSti,
                                               ui->ChkWor, ui->ChkSta, ui->ChkEnd};
@@ -156,7 +149,6 @@ void TCNumeFs::FormSettings(int mode) {
     const char* timeKeys[4] = {"StaHou", "StaMin", "EndHou", "EndMin"};
     const int timeDefaults[4] = {0, 0, 23, 59};
     if (mode == 0) {
-        frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
         for (int i = 0; i < NumeCriteria::Count; ++i)
             checks[i]->setChecked(ini.readBool(s, kChecks[i], false));
         for (int i = 0; i < 3; ++i) {
@@ -174,10 +166,6 @@ void TCNumeFs::FormSettings(int mode) {
             ProgramFlags[n - 1] =
                 ini.readInteger(s, QString::asprintf("PNoTbl%2.2d", n).toStdString(), 0);
     } else {
-        if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-            ini.writeInteger(s, "FormTop", frame->y());
-            ini.writeInteger(s, "FormLeft", frame->x());
-        }
         for (int i = 0; i < NumeCriteria::Count; ++i)
             ini.writeBool(s, kChecks[i], checks[i]->isChecked());
         for (int i = 0; i < 3; ++i) ini.writeInteger(s, listKeys[i], lists[i]->currentIndex());

@@ -33,6 +33,7 @@
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
@@ -218,27 +219,16 @@ void TCStatistics::closeEvent(QCloseEvent* e) {
 }
 
 void TCStatistics::FormSettings(int mode) {
+    TFormPosition::Exchange(this, kSection, mode);
     IniFile ini(home::file("Forms.zin"));
-    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
-    if (mode == 0) {
-        frame->move(ini.readInteger(kSection, "FormLeft", 0),
-                    ini.readInteger(kSection, "FormTop", 0));
-        for (int i = 0; i < FSTATDATA::Items; ++i) {
-            RefTable[i][0] = float(
-                ini.readFloat(kSection, "ReferenceValue" + std::to_string(i + 1) + "_Min", 0));
-            RefTable[i][1] = float(
-                ini.readFloat(kSection, "ReferenceValue" + std::to_string(i + 1) + "_Max", 0));
-        }
-    } else {
-        if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
-            ini.writeInteger(kSection, "FormTop", frame->y());
-            ini.writeInteger(kSection, "FormLeft", frame->x());
-        }
-        for (int i = 0; i < FSTATDATA::Items; ++i) {
-            ini.writeFloat(kSection, "ReferenceValue" + std::to_string(i + 1) + "_Min",
-                           RefTable[i][0]);
-            ini.writeFloat(kSection, "ReferenceValue" + std::to_string(i + 1) + "_Max",
-                           RefTable[i][1]);
+    for (int i = 0; i < FSTATDATA::Items; ++i) {
+        const std::string key = "ReferenceValue" + std::to_string(i + 1);
+        if (mode == 0) {
+            RefTable[i][0] = float(ini.readFloat(kSection, key + "_Min", 0));
+            RefTable[i][1] = float(ini.readFloat(kSection, key + "_Max", 0));
+        } else {
+            ini.writeFloat(kSection, key + "_Min", RefTable[i][0]);
+            ini.writeFloat(kSection, key + "_Max", RefTable[i][1]);
         }
     }
 }
@@ -431,12 +421,10 @@ void TCStatistics::chartScroll() {
 void TCStatistics::BitBtnClick(int tag) {
     switch (tag) {
         case 1: {
-            TFileDialog::Request r;
-            r.Title = ui->BitBtn1->text();
-            r.Folder = DBase ? QString::fromStdString(DBase->DataFolder()) : QString();
-            r.Filter = kDataFilter;
-            r.DefaultSuffix = "mdb";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file =
+                TFileDialog::Open(this, ui->BitBtn1->text(),
+                                  DBase ? QString::fromStdString(DBase->DataFolder()) : QString(),
+                                  kDataFilter, "mdb");
             if (file.isEmpty()) return;
             ui->Panel_File->setText(file);
             enableCalculation(true);
@@ -453,12 +441,8 @@ void TCStatistics::BitBtnClick(int tag) {
             return;
         }
         case 4: {
-            TFileDialog::Request r;
-            r.Title = ui->BitBtn4->text();
-            r.Folder = statisticsFolder();
-            r.Filter = kStatFilter;
-            r.DefaultSuffix = "zss";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file = TFileDialog::Open(this, ui->BitBtn4->text(), statisticsFolder(),
+                                                   kStatFilter, "zss");
             if (file.isEmpty()) return;
             std::vector<uint8_t> bytes(FSTATDATA::Size);
             const bool read =
@@ -478,13 +462,8 @@ void TCStatistics::BitBtnClick(int tag) {
             return;
         }
         case 5: {
-            TFileDialog::Request r;
-            r.Save = true;
-            r.Title = ui->BitBtn5->text();
-            r.Folder = statisticsFolder();
-            r.Filter = kStatFilter;
-            r.DefaultSuffix = "zss";
-            const QString file = TFileDialog::Run(this, r);
+            const QString file = TFileDialog::Save(this, ui->BitBtn5->text(), statisticsFolder(),
+                                                   kStatFilter, "zss");
             if (file.isEmpty()) return;
             std::string bytes(FSTATDATA::Size, '\0');
             Data.toBytes(reinterpret_cast<uint8_t*>(bytes.data()));
@@ -513,10 +492,7 @@ void TCStatistics::BitBtnClick(int tag) {
             PrintPage();
             return;
         case 9:
-            if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-                sub->close();
-            else
-                close();
+            TFormPosition::Close(this);
             return;
         case 10:
             ImportCsv();
@@ -612,12 +588,8 @@ void TCStatistics::PrintPage() {
 }
 
 void TCStatistics::ImportCsv() {
-    TFileDialog::Request r;
-    r.Title = ui->BitBtn10->text();
-    r.Folder = statisticsFolder();
-    r.Filter = "CSV file (*.csv)|*.csv";
-    r.DefaultSuffix = "csv";
-    const QString file = TFileDialog::Run(this, r);
+    const QString file = TFileDialog::Open(this, ui->BitBtn10->text(), statisticsFolder(),
+                                           "CSV file (*.csv)|*.csv", "csv");
     if (file.isEmpty() || !DBModule) return;
     int bad = 0;
     const int n = TStatImport::Run(*DBModule, file.toStdString(),

@@ -28,3 +28,13 @@ QString TFileDialog::Run(QWidget* owner, const Request& r) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().first();
 }
+
+QString TFileDialog::Open(QWidget* owner, const QString& title, const QString& folder,
+                          const QString& filter, const QString& defaultSuffix) {
+    return Run(owner, Request{false, title, folder, filter, defaultSuffix});
+}
+
+QString TFileDialog::Save(QWidget* owner, const QString& title, const QString& folder,
+                          const QString& filter, const QString& defaultSuffix) {
+    return Run(owner, Request{true, title, folder, filter, defaultSuffix});
+}

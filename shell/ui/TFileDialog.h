@@ -22,6 +22,11 @@ public:
     // The chosen path ("" on Cancel). An open dialog takes only an existing file; a save dialog
     // asks before overwriting and needs an existing folder.
     static QString Run(QWidget* owner, const Request& request);
+    // Run with a request made of its parts.
+    static QString Open(QWidget* owner, const QString& title, const QString& folder,
+                        const QString& filter, const QString& defaultSuffix);
+    static QString Save(QWidget* owner, const QString& title, const QString& folder,
+                        const QString& filter, const QString& defaultSuffix);
     // "desc|pattern|desc|pattern" as the dialog's name filters.
     static QString QtFilter(const QString& filter);
 };
