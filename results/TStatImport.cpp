@@ -14,15 +14,9 @@
 
 namespace {
 
-bool toDouble(const std::string& s, double& v) {
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (b != e && *b == '+') ++b;
-    auto r = std::from_chars(b, e, v);
-    return b != e && r.ec == std::errc() && r.ptr == e;
-}
-
-bool toInt(const std::string& s, int& v) {
+// A whole text as a number (an optional "+" allowed); false when it is not one.
+template <typename T>
+bool parse(const std::string& s, T& v) {
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
@@ -90,15 +84,15 @@ bool TStatImport::ParseLine(const std::string& line, const std::string& dateForm
     auto field = [&](size_t i) { return i < f.size() ? f[i] : std::string(); };
     auto real = [&](size_t i, float& dest) {
         double v = 0;
-        if (!toDouble(field(i), v)) return false;
+        if (!parse(field(i), v)) return false;
         dest = float(v);
         return true;
     };
     int v = 0;
-    rec.SpNo = int16_t(toInt(field(7), v) ? v : 0);
-    if (!toInt(field(8), v)) return false;
+    rec.SpNo = int16_t(parse(field(7), v) ? v : 0);
+    if (!parse(field(8), v)) return false;
     rec.PrNo = int16_t(v);
-    if (!toInt(field(11), v)) return false;
+    if (!parse(field(11), v)) return false;
     rec.Indx = v;
     const size_t valueFields[12] = {12, 13, 14, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     for (int i = 0; i < 12; ++i)
@@ -109,7 +103,7 @@ bool TStatImport::ParseLine(const std::string& line, const std::string& dateForm
     for (int w = 0; w < 4; ++w)
         rec.JudgeBits[w] = uint16_t(field(size_t(29 + w)).rfind("O", 0) == 0 ? 0 : 1);
     if (!real(36, rec.CycleTime)) return false;
-    if (!toInt(field(37), v)) return false;
+    if (!parse(field(37), v)) return false;
     rec.EStep = v;
     return ParseDateTime(field(38), dateFormat, rec.Dttm);
 }
