@@ -91,12 +91,10 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
     if (Language) Language->Translate(this);
-    fitColumnWidths();
+    FitColumnWidths(ui->StringGrid, ColumnWidths);
 }
 
-// The design widths suit the design font; with the font the window has after translation a
-// column is widened where its header or its longest usual value would be cut off.
-void TCNume::fitColumnWidths() {
+void TCNume::FitColumnWidths(QTableView* g, int32_t* widths) {
     static const char* const kLongest[Columns] = {
         "",         "",         "00",          "",         "00",
         "00",       "00000",    "00/00 00:00", "ALARM",    "00:00:00:00",
@@ -105,7 +103,6 @@ void TCNume::fitColumnWidths() {
         "-000.000", "-00000.0", "-0000.00",    "-000.000", "-00000.0",
         "-000.000", "-000.000", "-000.00",     "00",       "00",
         "Tr(F)PH"};
-    QTableWidget* g = ui->StringGrid;
     QFont bold = g->font();
     bold.setBold(true);
     const QFontMetrics value(bold), header(g->horizontalHeader()->font());
@@ -115,7 +112,7 @@ void TCNume::fitColumnWidths() {
             qMax(value.horizontalAdvance(kLongest[c]), header.horizontalAdvance(titles.value(c))) +
             12;
         if (need > g->columnWidth(c)) g->setColumnWidth(c, need);
-        ColumnWidths[c] = g->columnWidth(c);
+        widths[c] = g->columnWidth(c);
     }
 }
 

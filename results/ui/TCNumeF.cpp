@@ -151,6 +151,7 @@ TCNumeF::TCNumeF(QWidget* owner, int unit, int count)
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     if (Language) Language->Translate(this);
+    TCNume::FitColumnWidths(g, ColumnWidths);
     openHint_ = ui->BitBtn1->text();
     ui->BitBtn1->setToolTip(openHint_);
     // The wave viewer is wired by the program that has it.
