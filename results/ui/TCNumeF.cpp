@@ -577,8 +577,15 @@ bool TCNumeF::eventFilter(QObject* o, QEvent* e) {
     const QPoint pos = me->position().toPoint();
     int row = -1, col = -1;
     if (o == ui->StringGrid->horizontalHeader()->viewport()) {
+        QHeaderView* h = ui->StringGrid->horizontalHeader();
         row = 0;
-        col = ui->StringGrid->horizontalHeader()->logicalIndexAt(pos.x());
+        col = h->logicalIndexAt(pos.x());
+        // A press on a column border resizes the column (the header's own), and so does the
+        // release that ends it.
+        const int left = h->sectionViewportPosition(col);
+        const bool border =
+            col >= 0 && (pos.x() - left < 4 || left + h->sectionSize(col) - pos.x() < 4);
+        if ((press && border) || (release && gridTag_ == 0)) return QWidget::eventFilter(o, e);
     } else if (o == ui->StringGrid->viewport()) {
         const QModelIndex idx = ui->StringGrid->indexAt(pos);
         row = idx.isValid() ? idx.row() + 1 : -1;

@@ -8,7 +8,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -206,6 +208,29 @@ TEST(TCNumeF, MarksSortAndPopup) {
     v.MenuItemClick(0);
     EXPECT_TRUE(v.MenuItem(1)->isEnabled());
     TCNumeF::ShowWaveHook = nullptr;
+    // Real mouse events on the header: the middle of a column sorts, its border only resizes.
+    {
+        QHeaderView* h = v.Grid()->horizontalHeader();
+        auto send = [&](QEvent::Type type, int x) {
+            const QPointF at(x, h->height() / 2);
+            QMouseEvent ev(type, at, h->viewport()->mapToGlobal(at), Qt::LeftButton,
+                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                           Qt::NoModifier);
+            QApplication::sendEvent(h->viewport(), &ev);
+        };
+        const int left = h->sectionViewportPosition(6), width = h->sectionSize(6);
+        TCNumeF::SortDescending = true;
+        send(QEvent::MouseButtonPress, left + width / 2);
+        EXPECT_EQ(v.HeaderPressed(), 7);
+        send(QEvent::MouseButtonRelease, left + width / 2);
+        EXPECT_EQ(rig.indexes().front(), 1011);
+        EXPECT_FALSE(TCNumeF::SortDescending);
+        send(QEvent::MouseButtonPress, left + width - 1);
+        EXPECT_EQ(v.HeaderPressed(), 0);
+        send(QEvent::MouseButtonRelease, left + width + 20);
+        EXPECT_EQ(rig.indexes().front(), 1011);
+        EXPECT_FALSE(TCNumeF::SortDescending);
+    }
     // A click below the list keeps the current row of the list.
     v.GridMouseDown(-1, -1, Qt::LeftButton, Qt::NoModifier);
     EXPECT_EQ(v.CurrentRow(), 2);
