@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstring>
 #include <memory>
@@ -20,8 +22,13 @@
 #include "results/TDBModule.h"
 #include "results/ui/TCNumeF.h"
 #include "results/ui/TCNumeFilter.h"
+#include "results/ui/TCNumeFw.h"
+#include "results/ui/TCStatistics.h"
+#include "results/ui/TCStatisticsSet.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TShippedFiles.h"
 #include "support/TempHome.h"
 
 using testresults::at;
@@ -165,4 +172,50 @@ TEST(TCNumeFilter, RecordExchangeSearchAndClose) {
     FNUMEFILTER back = FNUMEFILTER::Defaults();
     hidden.FilterSettings("CStatistics", back, 0);
     EXPECT_EQ(std::memcmp(&back, &rec, sizeof rec), 0);
+}
+
+// The shipped language table translates the windows of the viewer and the statistics without
+// losing a control (radio groups are rebuilt from their items).
+TEST(StoredResultWindows, TranslatedByTheShippedLanguageTable) {
+    TempHome home;
+    TShippedFiles::InstallMissing();
+    TLanguage language;
+    Language = &language;
+    {
+        int option = 0;
+        TCNumeFw w(nullptr, &option);
+        const auto radios = w.findChildren<QRadioButton*>();
+        ASSERT_EQ(radios.size(), 3);
+        EXPECT_EQ(radios[0]->text(), "Over Write");
+        EXPECT_EQ(w.ItemIndex(), 0);
+        w.SetItemIndex(2);
+        w.AcceptOption();
+        EXPECT_EQ(option, 2);
+    }
+    {
+        TCNumeF v(nullptr, 0, 0);
+        EXPECT_EQ(v.windowTitle(), "Numerical file");
+        EXPECT_EQ(v.OpenCaption(), "Open");
+        EXPECT_EQ(v.MenuItem(2)->text(), "JudgeTable");
+        TCNumeFs s(&v);
+        EXPECT_EQ(child<QCheckBox>(&s, "ChkSti")->text(), "Utility1:");
+        EXPECT_EQ(child<QComboBox>(&s, "SNo")->itemText(0), "Select");
+    }
+    {
+        TCNumeFilter f(nullptr, nullptr, nullptr);
+        EXPECT_EQ(f.windowTitle(), "Filter");
+        EXPECT_EQ(child<QComboBox>(&f, "Jud")->count(), 4);
+    }
+    {
+        TCStatistics st(nullptr);
+        EXPECT_EQ(st.windowTitle(), "Statistics");
+        EXPECT_EQ(st.K6Header, "6Sigma/Avr");
+        EXPECT_EQ(st.findChildren<QRadioButton*>().size(), 2);
+        st.SetSigmaIndex(1);
+        EXPECT_EQ(st.SigmaK(), 6);
+        FSTATSETTING set;
+        TCStatisticsSet d(nullptr, &set);
+        EXPECT_EQ(d.windowTitle(), "Setting");
+    }
+    Language = nullptr;
 }
