@@ -24,6 +24,7 @@
 #include "platform/CommaText.h"
 #include "results/ResultFactory.h"
 #include "results/TDBModule.h"
+#include "results/ui/TCNumeFw.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TMsge.h"
@@ -414,4 +415,49 @@ TEST_F(ViewerUnit, CountZeroListsAWholeLayoutOneRing) {
     EXPECT_EQ(v.List().Records.front().Indx, 5);  // oldest first
     EXPECT_EQ(v.List().Records.back().Indx, 4);
     EXPECT_EQ(v.PanelText(1), "4000");
+}
+
+TEST(TCNumeF, WaveButtonHandsOverTheFirstThirtyMarkedResults) {
+    ViewerRig rig(45);
+    std::vector<int> handed;
+    int option = -1;
+    TCNumeF::LoadWavesHook = [&](TCNumeF*, ZEVWAVE* records, int opt) {
+        for (int i = 0; i < 30; ++i) handed.push_back(records[i].Nume.Indx);
+        option = opt;
+    };
+    TCNumeF::ShowWaveHook = [&](TCNumeF*, const ZEVWAVE& w, const QString& file, int recNo) {
+        handed.push_back(-w.Nume.Indx);
+        EXPECT_EQ(file.toStdString(), rig.file);
+        EXPECT_EQ(recNo, w.Nume.RecNo);
+    };
+    rig.viewer.reset();  // a viewer made after the wave viewer was wired
+    rig.viewer = std::make_unique<TCNumeF>(nullptr, 0, 0);
+    rig.viewer->show();
+    rig.open();
+    TCNumeF& v = *rig.viewer;
+    for (int r = 2; r <= 41; ++r)
+        v.GridMouseDown(r, 0, Qt::LeftButton, r == 2 ? Qt::NoModifier : Qt::ControlModifier);
+    EXPECT_EQ(v.List().MarkedCount(), 40);
+    QTimer::singleShot(0, [] {
+        if (CNumeFw) {
+            CNumeFw->SetItemIndex(1);
+            CNumeFw->AcceptOption();
+        }
+    });
+    v.BitBtnClick(7);
+    ASSERT_EQ(handed.size(), 30u);
+    EXPECT_EQ(handed.front(), 1001);
+    EXPECT_EQ(handed.back(), 1030);
+    EXPECT_EQ(option, 1);
+    // "Show wave" reads the current row's result from the file; a row that cannot be read
+    // shows warning 101.
+    handed.clear();
+    v.GridMouseDown(5, 0, Qt::LeftButton, Qt::NoModifier);
+    v.MenuItemClick(1);
+    EXPECT_EQ(handed, std::vector<int>{-1004});
+    const_cast<ZEVNUME&>(*v.CurrentRecord()).RecNo = 99999;
+    v.MenuItemClick(1);
+    EXPECT_TRUE(rig.boxes.shown(101));
+    TCNumeF::LoadWavesHook = nullptr;
+    TCNumeF::ShowWaveHook = nullptr;
 }
