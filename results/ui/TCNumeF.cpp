@@ -32,6 +32,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCNumeF.h"
 
 TCNumeF* CNumeF = nullptr;
@@ -145,11 +146,7 @@ TCNumeF::TCNumeF(QWidget* owner, int unit, int count)
     connect(m2, &QAction::triggered, this, [this] { MenuItemClick(2); });
     connect(popup_, &QMenu::aboutToShow, this, [this] { MenuItemClick(0); });
 
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5,
-                           ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn9}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
     TCNume::FitColumnWidths(g, ColumnWidths);
     openHint_ = ui->BitBtn1->text();

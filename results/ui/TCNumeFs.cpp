@@ -14,6 +14,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCNumeFs.h"
 
 TCNumeFs* CNumeFs = nullptr;
@@ -76,8 +77,7 @@ TCNumeFs::TCNumeFs(TCNumeF* viewer) : QWidget(nullptr), ui(new Ui::TCNumeFs), vi
     setAttribute(Qt::WA_DeleteOnClose);
     FillLists(this, true);
     if (Language) Language->Translate(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(0); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtnClick(1); });
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     for (QComboBox* b : {ui->SNo, ui->PNo})
         connect(b, &QComboBox::activated, this, [this, b] { ComboBoxClick(b); });
     // Owned by the viewer: it goes with it.

@@ -37,6 +37,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCStatistics.h"
 
 TCStatistics* CStatistics = nullptr;
@@ -109,11 +110,7 @@ TCStatistics::TCStatistics(QWidget* owner) : QWidget(owner), ui(new Ui::TCStatis
     charts_[2]->addSeries(line("Series3_Mean", "Average"), false);
     connect(charts_[0], &TChartView::scrolled, this, &TCStatistics::chartScroll);
 
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5,
-                           ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn9, ui->BitBtn10}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     connect(ui->ComboBox_Item, &QComboBox::activated, this, [this] { ComboBoxClick(); });
     for (QLineEdit* e : {ui->Edit_Min, ui->Edit_Max, ui->Edit_TargetData})
         e->installEventFilter(this);
