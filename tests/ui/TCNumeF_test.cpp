@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
@@ -371,6 +372,20 @@ TEST_F(ViewerUnit, ListsWhatTheUnitHoldsOrSaysWhyNot) {
         EXPECT_EQ(v.PanelText(0), "SP No.:01");
         EXPECT_EQ(v.CellText(40, 6), "40");  // running index of the 40th result
         EXPECT_TRUE(boxes.boxes.isEmpty());
+        // Only Save and Close are offered; the popup still opens on a listed row.
+        for (int b = 1; b <= 9; ++b) {
+            auto* button = v.findChild<QPushButton*>(QString("BitBtn%1").arg(b));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->isHidden(), b != 2 && b != 9) << b;
+        }
+        v.GridMouseDown(3, 0, Qt::LeftButton, Qt::NoModifier);
+        v.MenuItemClick(0);
+        EXPECT_FALSE(v.MenuItem(1)->isEnabled());
+        EXPECT_TRUE(v.MenuItem(2)->isEnabled());
+        // Saved into a result file: the numerical parts only.
+        const std::string saved = home::file("unit-GX.mdb").string();
+        v.SaveToDatabase(QString::fromStdString(saved));
+        EXPECT_EQ(dbm.CountRows(saved, {}), 40);
     }
     // A unit that does not answer: warning 6, "-1", an empty list of one blank row.
     {
