@@ -10,6 +10,7 @@
 
 #include "ResultFactory.h"
 #include "platform/CommaText.h"
+#include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
 #include "support/TempHome.h"
@@ -82,6 +83,17 @@ TEST_F(ListFile, ReadsInDateOrderWithProgressAndCancel) {
     EXPECT_EQ(kept, 120);
     EXPECT_EQ(list.Records.size(), 41u);
     EXPECT_EQ(list.GridRows(), 120);
+
+    // A row whose numerical part does not decode is left out; the read goes on.
+    {
+        SqliteDb raw;
+        ASSERT_TRUE(raw.open(file));
+        ASSERT_TRUE(raw.execute("UPDATE Data SET Numerical=X'0102' WHERE Indx=1005"));
+        raw.close();
+    }
+    EXPECT_EQ(list.Load(db, file, {}, nullptr, nullptr), 120);
+    EXPECT_EQ(list.Records.size(), 119u);
+    EXPECT_EQ(list.Records[5].Indx, 1006);
 
     // A file that cannot be read: count -1, nothing listed.
     EXPECT_EQ(list.Load(
