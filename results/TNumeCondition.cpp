@@ -34,7 +34,7 @@ std::string numberList(const char* column, int number, const int32_t* flags, int
         std::snprintf(buf, sizeof buf, "%s=%d ", column, i + 1);
         list += buf;
     }
-    // No number chosen: the part selects no row.
+    // No number chosen: this criterion selects no row.
     return list.empty() ? "(0=1)" : "(" + list + ")";
 }
 
