@@ -167,6 +167,7 @@ public:
     int RetryCount = 3;
     int Timeout = 50;
     // Ring sizes by ring layout (0, 1): numerical and wave rings.
+    static constexpr int kMaxRingSize = 65535;  // larger sizes in Ostelin.zin give the default
     int ZEVNumeCount[2] = {2700, 4000};
     int ZEVWaveCount[2] = {25, 25};
     // Counters of the tool-microcontroller tunnel.
