@@ -125,10 +125,12 @@ inline int unitSocket(const std::string& address, int port) {
 }
 
 // Serves a script on a UDP socket (the unit's address; other = a socket on another address)
-// or on a serial line (the master side of a pseudo-terminal; other = -1).
+// or on a serial line (the master side of a pseudo-terminal; other = -1). UDP answers go to the
+// requester's address and port, as the unit simulator's do, or to replyPort when it is set.
 class ScriptedPeer {
 public:
-    ScriptedPeer(int fd, int other, bool serial) : fd_(fd), other_(other), serial_(serial) {
+    ScriptedPeer(int fd, int other, bool serial, int replyPort = 0)
+        : fd_(fd), other_(other), serial_(serial), replyPort_(replyPort) {
         thread_ = std::thread([this] { loop(); });
     }
     ~ScriptedPeer() {
@@ -170,6 +172,7 @@ private:
                                &len);
             }
             if (n <= 0) continue;
+            if (replyPort_ > 0) from.sin_port = htons(uint16_t(replyPort_));
             const std::string request(buf.data(), size_t(n));
             std::vector<PeerAnswer> group;
             {
@@ -192,6 +195,7 @@ private:
 
     int fd_, other_;
     bool serial_;
+    int replyPort_;
     std::atomic<bool> stop_{false};
     std::mutex mutex_;
     PeerScript script_;

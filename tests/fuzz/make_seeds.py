@@ -150,10 +150,12 @@ put("unit_records", "every-reader-with-words", piece(exceptions) + struct.pack("
                                piece(words([0xFFFF - k for k in range(32)])) for i in range(0, 122, 3)))
 
 # ---- Crelmo: op (bit 0 serial, bit 1 write), count word, script
-for name, op in (("udp", 0), ("serial", 1)):
-    put("crelmo_udp", name + "-read", bytes([op]) + struct.pack("<H", 9) + bytes([1]) + reply(data=b"\x01\x02" * 10))
-    put("crelmo_udp", name + "-read-two-frames", bytes([op]) + struct.pack("<H", 599) + (bytes([1]) + reply()) * 2)
-    put("crelmo_udp", name + "-write", bytes([op | 2]) + struct.pack("<H", 3) + bytes([1]) + ack)
+for target in ("crelmo_udp", "crelmo_serial"):
+    put(target, "read", bytes([0]) + struct.pack("<H", 9) + bytes([1]) + reply(data=b"\x01\x02" * 10))
+    put(target, "read-two-frames", bytes([0]) + struct.pack("<H", 599) + (bytes([1]) + reply()) * 2)
+    put(target, "write", bytes([2]) + struct.pack("<H", 3) + bytes([1]) + ack)
+    put(target, "read-bad-sum-then-good", bytes([0]) + struct.pack("<H", 3) + bytes([1]) +
+        reply(flags=16 | 8) + bytes([1]) + reply())
 put("crelmo_udp", "udp-read-other-unit", bytes([0]) + struct.pack("<H", 3) + bytes([2]) +
     bytes([3, 1 | 16, 9, 0]) + struct.pack("<H", 0) + piece(b"") + bytes([1]) + reply())
 

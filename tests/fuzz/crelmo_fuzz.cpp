@@ -1,7 +1,7 @@
-// Crelmo's received frames over UDP and over a serial line (a pseudo-terminal standing in for
-// the port): data replies to reads of one or more frames and answers to writes, scripted per
-// request by the input (see FuzzPeer.h).
-//   input: op byte (bit 0 serial, bit 1 write), word count word, then the peer script
+// Crelmo's received frames over UDP (target crelmo_udp) or over a serial line (crelmo_serial, a
+// pseudo-terminal standing in for the port): data replies to reads of one or more frames and
+// answers to writes, scripted per request by the input (see FuzzPeer.h).
+//   input: op byte (bit 1 write), word count word, then the peer script
 #include <crelmo/Crelmo.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -26,9 +26,15 @@ struct Transport {
 
 struct Rig {
     TempHome home;
-    Transport udp, serial;
+    Transport link;
     Rig() {
         setenv("CRELMO_LOG_DIR", (home.path().string() + "/").c_str(), 1);
+        if (CRELMO_FUZZ_SERIAL)
+            openSerial();
+        else
+            openUdp();
+    }
+    void openUdp() {
         int ip2 = 0, ip3 = 0;
         std::sscanf(uniqueLoopbackBase().c_str(), "127.%d.%d", &ip2, &ip3);
         const int port = uniquePortBase();
@@ -41,12 +47,13 @@ struct Rig {
                               "*\r\nLAN_PortNumber=" + std::to_string(port) +
                               "\r\nLAN_ReadTimeout=3\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n"
                               "PacketSleepInterval=0\r\n");
-        if (!ok1 || !ok2 || !udp.link.Open(port, 0, lanIni.c_str())) {
+        if (!ok1 || !ok2 || !link.link.Open(port, 0, lanIni.c_str())) {
             std::fprintf(stderr, "crelmo fuzz: cannot open the loopback link\n");
             std::abort();
         }
-        udp.peer = new ScriptedPeer(unitFd, otherFd, false);
-
+        link.peer = new ScriptedPeer(unitFd, otherFd, false);
+    }
+    void openSerial() {
         const int master = posix_openpt(O_RDWR | O_NOCTTY);
         if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) std::abort();
         termios t{};
@@ -59,11 +66,11 @@ struct Rig {
                                  ptsname(master) +
                                  "\r\nReadTimeout=3\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n"
                                  "PacketSleepInterval=0\r\n");
-        if (!serial.link.Open(5000, 0, serialIni.c_str())) {
+        if (!link.link.Open(5000, 0, serialIni.c_str())) {
             std::fprintf(stderr, "crelmo fuzz: cannot open the pseudo-terminal\n");
             std::abort();
         }
-        serial.peer = new ScriptedPeer(master, -1, true);
+        link.peer = new ScriptedPeer(master, -1, true);
     }
 };
 
@@ -74,14 +81,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput in(data, size);
     const uint8_t op = in.byte();
     const int count = 1 + in.word() % 1000;  // up to three frames
-    Transport& t = (op & 1) ? rig->serial : rig->udp;
+    Transport& t = rig->link;
     t.peer->setScript(readPeerScript(in));
     std::vector<short> words(size_t(count), 0x0102);
     const bool ok = (op & 2) ? t.link.ZEVWrite(1, 1, words.data(), "D000100", count)
                              : t.link.ZEVRead(1, 1, words.data(), "D000100", count);
     if (std::getenv("OSTELIN_FUZZ_VERBOSE"))
         std::fprintf(stderr, "%s %s of %d words: %s after %zu request(s)\n",
-                     (op & 1) ? "serial" : "udp", (op & 2) ? "write" : "read", count,
+                     CRELMO_FUZZ_SERIAL ? "serial" : "udp", (op & 2) ? "write" : "read", count,
                      ok ? "done" : "failed", t.peer->requests());
     return 0;
 }
