@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "FuzzUnitWords.h"
 #include "link/TWinSocket.h"
 #include "link/UnitStatus.h"
 #include "sim/UnitSimulator.h"
@@ -32,10 +33,10 @@ const Base kBases[] = {{'D', 0, 0},         {'D', 130, 0},       {'R', 47210, 0}
 
 struct Rig {
     std::unique_ptr<UnitSimulator> sim;
+    FuzzUnitWords words{nullptr};
     std::string base;
     int ip2 = 0, ip3 = 0;
     std::array<int, 4> ports{};
-    std::vector<std::tuple<char, uint32_t, int>> written;
     Rig() {
         std::sscanf(uniqueLoopbackBase().c_str(), "127.%d.%d", &ip2, &ip3);
         const int p = uniquePortBase();
@@ -46,6 +47,7 @@ struct Rig {
             std::fprintf(stderr, "collect fuzz: cannot bind the simulated unit\n");
             std::abort();
         }
+        words = FuzzUnitWords(sim->unit(1));
         sim->start();
     }
 };
@@ -54,13 +56,7 @@ struct Rig {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig* rig = new Rig;
-    SimUnit* unit = rig->sim->unit(1);
-    // What the last input wrote reads 0 again.
-    for (auto& [area, word, count] : rig->written) {
-        std::vector<uint16_t> zeros(size_t(count), 0);
-        unit->writeBlock(area, word, zeros.data(), count);
-    }
-    rig->written.clear();
+    rig->words.clear();
 
     FuzzInput in(data, size);
     const int layout = in.byte() & 1;
@@ -81,11 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t word = b.word + entry * uint32_t(b.entryWords) + in.word() % 200;
             const int count = 1 + in.word() % 300;
             std::string_view bytes = in.piece(600);
-            std::vector<uint16_t> words(size_t(count), 0);
-            for (size_t k = 0; k < words.size() && 2 * k + 1 < bytes.size(); ++k)
-                words[k] = uint16_t(uint8_t(bytes[2 * k]) | (uint8_t(bytes[2 * k + 1]) << 8));
-            unit->writeBlock(b.area, word, words.data(), count);
-            rig->written.emplace_back(b.area, word, count);
+            rig->words.write(b.area, word, count, bytes);
         }
         const int r = socket.CollectStep(1, 0, status, raw, layout, mode);
         if (r != TWinSocket::kPollFailed && r != TWinSocket::kPollNothing &&

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "FuzzUnitWords.h"
 #include "link/TWinComms.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -54,8 +55,8 @@ const Address kAddresses[] = {
 struct Rig {
     TempHome home;
     std::unique_ptr<UnitSimulator> sim;
+    FuzzUnitWords words{nullptr};
     std::unique_ptr<TWinComms> wc;
-    std::vector<std::tuple<char, uint32_t, int>> written;
     Rig() {
         const std::string lan = uniqueLoopbackBase();
         int ip2 = 0, ip3 = 0;
@@ -76,6 +77,7 @@ struct Rig {
             std::fprintf(stderr, "unit records fuzz: cannot bind the simulated unit\n");
             std::abort();
         }
+        words = FuzzUnitWords(sim->unit(1));
         sim->start();
         wc = std::make_unique<TWinComms>();
         wc->Timing = TOperationTiming{0, 0, 2, 0, 0, 0, 0, 0, 2, 0, 50};
@@ -87,12 +89,7 @@ struct Rig {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Rig* rig = new Rig;
-    SimUnit* unit = rig->sim->unit(1);
-    for (auto& [area, word, count] : rig->written) {
-        std::vector<uint16_t> zeros(size_t(count), 0);
-        unit->writeBlock(area, word, zeros.data(), count);
-    }
-    rig->written.clear();
+    rig->words.clear();
 
     FuzzInput in(data, size);
     writeFile(rig->home.file("BackupException.zls"), in.piece(2000));
@@ -105,11 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const uint32_t word = a.word + in.word() % 4096;
         const int count = 1 + in.word() % 512;
         std::string_view bytes = in.piece(1024);
-        std::vector<uint16_t> words(size_t(count), 0);
-        for (size_t k = 0; k < words.size() && 2 * k + 1 < bytes.size(); ++k)
-            words[k] = uint16_t(uint8_t(bytes[2 * k]) | (uint8_t(bytes[2 * k + 1]) << 8));
-        unit->writeBlock(a.area, word, words.data(), count);
-        rig->written.emplace_back(a.area, word, count);
+        rig->words.write(a.area, word, count, bytes);
     }
 
     TWinComms& wc = *rig->wc;
