@@ -64,7 +64,8 @@ struct Rig {
         writeFile(serialIni, std::string("[Communication]\r\nMode=0\r\nPortNumber=1\r\n"
                                          "Serial_Device=") +
                                  ptsname(master) +
-                                 "\r\nReadTimeout=3\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n"
+                                 // No time per byte: a read waits its fixed 10 ms at most.
+                                 "\r\nReadTimeout=0\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n"
                                  "PacketSleepInterval=0\r\n");
         if (!link.link.Open(5000, 0, serialIni.c_str())) {
             std::fprintf(stderr, "crelmo fuzz: cannot open the pseudo-terminal\n");
