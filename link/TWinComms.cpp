@@ -125,8 +125,10 @@ TWinComms::TWinComms() {
     std::vector<std::string>& bad = SettingProblems;
     RetryCount = checkedInteger(ini, "TWinComms", "RetryCount", 3, 0, 20, bad);
     Timeout = checkedInteger(ini, "TWinComms", "Timeout", 50, 1, 10000, bad);
-    ZEVNumeCount[0] = checkedInteger(ini, "TWinComms", "ZEV_ZEVNumeCount", 2700, 1, 65535, bad);
-    ZEVWaveCount[0] = checkedInteger(ini, "TWinComms", "ZEV_ZEVWaveCount", 25, 1, 65535, bad);
+    ZEVNumeCount[0] =
+        checkedInteger(ini, "TWinComms", "ZEV_ZEVNumeCount", 2700, 1, kMaxRingSize, bad);
+    ZEVWaveCount[0] =
+        checkedInteger(ini, "TWinComms", "ZEV_ZEVWaveCount", 25, 1, kMaxRingSize, bad);
     int ip1, ip2, ip3;
     if (!ReadLanAddress(ip1, ip2, ip3, nullptr))
         bad.push_back(std::string(kIniName) + " [Communication] LAN_IPAddress=" +
