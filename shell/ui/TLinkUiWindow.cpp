@@ -45,7 +45,7 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
     if (!OnWindowThread()) return;
     if (waitDepth_++ > 0 && wait_) {
         // A nested operation shares the dialog of the one that runs it.
-        wait_->ShowProgress(firstMax);
+        HoldingBack([&] { wait_->ShowProgress(firstMax); });
         return;
     }
     if (AWait) {
@@ -53,7 +53,7 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
         // leaves it to that window to close.
         wait_ = AWait;
         borrowed_ = true;
-        wait_->ShowProgress(firstMax);
+        HoldingBack([&] { wait_->ShowProgress(firstMax); });
         return;
     }
     borrowed_ = false;
@@ -63,7 +63,8 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
     wait_ = dialog;
     AWait = dialog;
     dialog->SetRunning(true);
-    dialog->ShowProgress(firstMax);
+    // Showing the dialog processes events too.
+    HoldingBack([&] { dialog->ShowProgress(firstMax); });
 }
 
 void TLinkUiWindow::WaitSetMax(int bar, int max) {
@@ -95,18 +96,26 @@ void TLinkUiWindow::WaitClose() {
 }
 
 bool TLinkUiWindow::ProcessesDuringTransfers() {
-    // Only the outermost transfer of the window thread: a transfer asked for while events are
-    // processed runs at once, without processing events again.
+    // Only outside the processing itself (a transfer asked for from there is refused by the
+    // link).
     return OnWindowThread() && processing_ == 0;
+}
+
+void TLinkUiWindow::HoldingBack(const std::function<void()>& processing) {
+    if (processing_ > 0) {
+        processing();
+        return;
+    }
+    ++processing_;
+    qApp->installEventFilter(this);
+    processing();
+    qApp->removeEventFilter(this);
+    --processing_;
 }
 
 void TLinkUiWindow::ProcessMessages() {
     if (!OnWindowThread() || processing_ > 0) return;
-    ++processing_;
-    qApp->installEventFilter(this);
-    QApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(this);
-    --processing_;
+    HoldingBack([] { QApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 bool TLinkUiWindow::InsideWaitDialog(QObject* o) const {

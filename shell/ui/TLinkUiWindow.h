@@ -15,6 +15,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "link/LinkUi.h"
 
@@ -46,6 +47,8 @@ protected:
 
 private:
     static bool OnWindowThread();
+    // Runs processing (which processes events) with input and timers held back.
+    void HoldingBack(const std::function<void()>& processing);
     bool InsideWaitDialog(QObject* o) const;
 
     QPointer<TAWait> wait_;
