@@ -420,3 +420,16 @@ TEST(TCProg, LinkedScrollingAndPicture) {
     EXPECT_EQ(sg2->LeftCol(), 0);
     EXPECT_EQ(w->Grid(3)->LeftCol(), 0);
 }
+
+TEST(TCProg, CheckShowsWarningsInOrderAndMarksTheRow) {
+    Rig rig;
+    auto w = rig.window();
+    w->Editor.MaxTorque = 20;
+    w->Editor.Sg5.SetCell(1, 1, "4");       // Final without an end: warning 95
+    w->Editor.Sg5.SetCell(11, 3, "HAN00");  // branch to step 0: refused with 89
+    EXPECT_EQ(w->CheckProgram(), 2);
+    ASSERT_EQ(rig.messages.boxes.size(), 2);
+    EXPECT_EQ(rig.messages.boxes[0].number, 95);
+    EXPECT_EQ(rig.messages.boxes[1].number, 89);
+    EXPECT_EQ(w->Grid(5)->Row(), 3);
+}
