@@ -7,9 +7,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -432,4 +434,58 @@ TEST(TCProg, CheckShowsWarningsInOrderAndMarksTheRow) {
     EXPECT_EQ(rig.messages.boxes[0].number, 95);
     EXPECT_EQ(rig.messages.boxes[1].number, 89);
     EXPECT_EQ(w->Grid(5)->Row(), 3);
+}
+
+TEST(TCProg, MouseKeysAndToolTablePick) {
+    Rig rig;
+    auto w = rig.window();
+    w->resize(726, 476);
+    QApplication::processEvents();
+    TStringGridView* sg5 = w->Grid(5);
+    auto click = [](TStringGridView* g, int col, int row, Qt::MouseButton button) {
+        const QPoint at = g->CellRect(col, row).center();
+        QMouseEvent press(QEvent::MouseButtonPress, at, g->viewport()->mapToGlobal(at), button,
+                          button, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, g->viewport()->mapToGlobal(at), button,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(g->viewport(), &press);
+        QApplication::sendEvent(g->viewport(), &release);
+    };
+    click(sg5, 3, 2, Qt::LeftButton);  // the acc toggle of step 2
+    EXPECT_EQ(w->Editor.Sg5.Cell(3, 2), "1");
+    click(sg5, 3, 2, Qt::RightButton);  // ignored
+    EXPECT_EQ(w->Editor.Sg5.Cell(3, 2), "1");
+    click(sg5, 0, 5, Qt::LeftButton);  // the step number column picks the row only
+    EXPECT_EQ(sg5->Row(), 5);
+    EXPECT_EQ(sg5->Col(), 3);
+    EXPECT_EQ(w->Editor.Sg5.Cell(3, 5), "");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QApplication::sendEvent(sg5, &enter);
+    EXPECT_EQ(w->Editor.Sg5.Cell(3, 5), "1");
+    // Any character in the limit grid opens the pad for the current cell.
+    w->Grid(1)->SetCurrent(2, 1);
+    QString range;
+    answerPad(&range, nullptr, "12.5\n");
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+    QApplication::sendEvent(w->Grid(1), &five);
+    EXPECT_EQ(w->Editor.Sg1.Cell(2, 1), "12.5");
+    EXPECT_TRUE(range.startsWith("-30000.0 to 30000.0")) << range.toStdString();
+
+    // "...": the chosen table's tool type is looked up again by its name.
+    const fs::path folder = TDBase::ToolTableFolder();
+    fs::create_directories(folder / "sub");
+    std::ofstream(folder / "M.txt") << "enc_base_reso       , 2048\r\n";
+    std::ofstream(folder / "sub" / "DT50.tlst")
+        << "Tool_type_name      , DT50\r\nTrqInpMax           , 50.0\r\n"
+           "SpdInpMax           , 1200\r\nMotor_type_file     , M.txt\r\n";
+    TDBase::ToolTableChooser = [](const fs::path& f, fs::path& chosen) {
+        chosen = f / "sub" / "DT50.tlst";
+        return true;
+    };
+    w->BitBtnClick(7);
+    TDBase::ToolTableChooser = nullptr;
+    EXPECT_EQ(w->Editor.Tty, "DT50");
+    EXPECT_FLOAT_EQ(w->Editor.MaxTorque, 50);
+    EXPECT_EQ(w->Editor.MaxSpeed, 1200);
+    EXPECT_EQ(w->findChild<QLabel*>("Tty")->text(), "DT50");
 }
