@@ -483,89 +483,87 @@ int TProgramEditor::EntryCheck(int gridTag, int col) {
     return 0;
 }
 
+namespace {
+// The number pad table of a grid, indexed by column minus the grid's fixed columns. Rows marked
+// run time take their bounds from the tool limits held in the editor before each entry.
+enum RunTime { Fixed, LimitTorque, StepTorque, CurrentLimit, Speed, OutputCode };
+struct RangeRow {
+    double min, max;
+    int decimals;
+    const char* title;
+    const char* unit;
+    RunTime run;
+};
+constexpr int C = TProgramEditor::ConditionEntry;
+const RangeRow kSg1[7] = {
+    {0, 0, 2, "Torque", "Nm", LimitTorque},     {-30000, 30000, 1, "Angle", "deg", Fixed},
+    {0, 999.99, 2, "Time", "s", Fixed},         {-300, 300, 2, "TR(FNL)", "%", Fixed},
+    {-300, 300, 2, "TR(FNL)", "Nm/deg", Fixed}, {-300, 300, 2, "TR(STD)", "Nm/deg", Fixed},
+    {0, 0, 2, "I.Torque", "Nm", LimitTorque},
+};
+const RangeRow kSg2[9] = {
+    {-5000, 5000, 2, "Torque1", "Nm", LimitTorque},
+    {-30000, 30000, 1, "Angle1", "deg", Fixed},
+    {0, 999.99, 2, "Time1", "s", Fixed},
+    {-5000, 5000, 2, "Torque2", "Nm", LimitTorque},
+    {-30000, 30000, 1, "Angle2", "deg", Fixed},
+    {0, 999.99, 2, "Time2", "s", Fixed},
+    {-5000, 5000, 2, "Torque3", "Nm", LimitTorque},
+    {-30000, 30000, 1, "Angle3", "deg", Fixed},
+    {0, 999.99, 2, "Time3", "s", Fixed},
+};
+const RangeRow kSg5[19] = {
+    {0, 4, TProgramEditor::JudgeEntry, "Judge", "", Fixed},
+    {0, 0, 0, "Speed", "rpm", Speed},
+    {0, 1, TProgramEditor::ToggleEntry, "Filter", "", Fixed},
+    {0, 0, 2, "I-limit", "Nm", CurrentLimit},
+    {0, 15, 0, "Out", "", OutputCode},
+    {0, 0, 2, "Torque", "Nm", StepTorque},
+    {0, 0, C + 1, "Cnd", "", Fixed},
+    {-30000, 30000, 1, "Angle", "deg", Fixed},
+    {0, 0, C + 3, "Cnd", "", Fixed},
+    {0, 999.99, 2, "Time", "sec", Fixed},
+    {0, 0, C + 2, "Cnd", "", Fixed},
+    {0, 15, 0, "In", "", Fixed},
+    {0, 0, C + 7, "Cnd", "", Fixed},
+    {0, 300, 2, "TR(Final)", "%", Fixed},
+    {0, 0, C + 6, "Cnd", "", Fixed},
+    {-300, 300, 2, "TR(Final)", "Nm/deg", Fixed},
+    {0, 0, C + 5, "Cnd", "", Fixed},
+    {-300, 300, 2, "TR(Standard)", "Nm/deg", Fixed},
+    {0, 0, C + 4, "Cnd", "", Fixed},
+};
+}  // namespace
+
 ProgramKeyRange TProgramEditor::EntryRange(int gridTag, int col) const {
-    const double T = MaxTorque, S = MaxSpeed;
-    const double A = float(1.05f * MaxTorque);
-    auto r = [](double min, double max, int decimals, const char* title, const char* unit) {
-        return ProgramKeyRange{min, max, decimals, title, unit};
-    };
-    if (gridTag == 1) {
-        switch (col) {
-            case 1:
-                return r(-A, A, 2, "Torque", "Nm");
-            case 2:
-                return r(-30000, 30000, 1, "Angle", "deg");
-            case 3:
-                return r(0, 999.99, 2, "Time", "s");
-            case 4:
-                return r(-300, 300, 2, "TR(FNL)", "%");
-            case 5:
-                return r(-300, 300, 2, "TR(FNL)", "Nm/deg");
-            case 6:
-                return r(-300, 300, 2, "TR(STD)", "Nm/deg");
-            case 7:
-                return r(-A, A, 2, "I.Torque", "Nm");
-            default:
-                break;
-        }
-    } else if (gridTag == 2 && col >= 0 && col < JudgeCols) {
-        static const char* const kTorque[3] = {"Torque1", "Torque2", "Torque3"};
-        static const char* const kAngle[3] = {"Angle1", "Angle2", "Angle3"};
-        static const char* const kTime[3] = {"Time1", "Time2", "Time3"};
-        const int n = col / 3;
-        switch (col % 3) {
-            case 0:
-                return r(-A, A, 2, kTorque[n], "Nm");
-            case 1:
-                return r(-30000, 30000, 1, kAngle[n], "deg");
-            default:
-                return r(0, 999.99, 2, kTime[n], "s");
-        }
-    } else if (gridTag == 5) {
-        switch (col) {
-            case 1:
-                return r(0, 4, JudgeEntry, "Judge", "");
-            case 2:
-                return r(-S, S, 0, "Speed", "rpm");
-            case 3:
-                return r(0, 1, ToggleEntry, "Filter", "");
-            case 4:
-                return r(0, T, 2, "I-limit", "Nm");
-            case 5:
-                return r(0, OutputCodeMax, 0, "Out", "");
-            case 6:
-                return r(-T, T, 2, "Torque", "Nm");
-            case 7:
-                return r(0, 0, ConditionEntry + 1, "Cnd", "");
-            case 8:
-                return r(-30000, 30000, 1, "Angle", "deg");
-            case 9:
-                return r(0, 0, ConditionEntry + 3, "Cnd", "");
-            case 10:
-                return r(0, 999.99, 2, "Time", "sec");
-            case 11:
-                return r(0, 0, ConditionEntry + 2, "Cnd", "");
-            case 12:
-                return r(0, 15, 0, "In", "");
-            case 13:
-                return r(0, 0, ConditionEntry + 7, "Cnd", "");
-            case 14:
-                return r(0, 300, 2, "TR(Final)", "%");
-            case 15:
-                return r(0, 0, ConditionEntry + 6, "Cnd", "");
-            case 16:
-                return r(-300, 300, 2, "TR(Final)", "Nm/deg");
-            case 17:
-                return r(0, 0, ConditionEntry + 5, "Cnd", "");
-            case 18:
-                return r(-300, 300, 2, "TR(Standard)", "Nm/deg");
-            case 19:
-                return r(0, 0, ConditionEntry + 4, "Cnd", "");
-            default:
-                break;
-        }
+    const RangeRow* row = nullptr;
+    if (gridTag == 1 && col >= 1 && col <= 7) row = &kSg1[col - 1];
+    if (gridTag == 2 && col >= 0 && col <= 8) row = &kSg2[col];
+    if (gridTag == 5 && col >= 1 && col <= 19) row = &kSg5[col - 1];
+    if (!row) return ProgramKeyRange{0, 0, -1, "", ""};
+    ProgramKeyRange r{row->min, row->max, row->decimals, row->title, row->unit};
+    const double T = MaxTorque;
+    const double A = float(1.05f * MaxTorque);  // single precision, like the checks
+    switch (row->run) {
+        case LimitTorque:
+            r.Min = -A, r.Max = A;
+            break;
+        case StepTorque:
+            r.Min = -T, r.Max = T;
+            break;
+        case CurrentLimit:
+            r.Min = 0, r.Max = T;
+            break;
+        case Speed:
+            r.Min = -MaxSpeed, r.Max = MaxSpeed;
+            break;
+        case OutputCode:
+            r.Min = 0, r.Max = OutputCodeMax;
+            break;
+        case Fixed:
+            break;
     }
-    return r(0, 0, -1, "", "");
+    return r;
 }
 
 // ---------------------------------------------------------------- step rows

@@ -160,22 +160,27 @@ QRect TStringGridView::CellRect(int col, int row) const {
     return QRect(x, y, ColWidth(col), rowHeight_);
 }
 
-bool TStringGridView::CellAt(const QPoint& p, int& col, int& row) const {
+void TStringGridView::forEachShownCell(
+    const std::function<bool(int col, int row, const QRect& rect)>& visit) const {
     for (int r = 0; r < RowCount(); ++r) {
         if (r >= fixedRows_ && r < topRow_) continue;
         for (int c = 0; c < ColCount(); ++c) {
             if (c >= fixedCols_ && c < leftCol_) continue;
             const QRect rect = CellRect(c, r);
-            if (rect.isEmpty()) continue;
-            if (rect.adjusted(0, 0, 1, 1).contains(p)) {
-                col = c;
-                row = r;
-                return true;
-            }
+            if (!rect.isEmpty() && !visit(c, r, rect)) return;
         }
     }
+}
+
+bool TStringGridView::CellAt(const QPoint& p, int& col, int& row) const {
     col = row = -1;
-    return false;
+    forEachShownCell([&](int c, int r, const QRect& rect) {
+        if (!rect.adjusted(0, 0, 1, 1).contains(p)) return true;
+        col = c;
+        row = r;
+        return false;
+    });
+    return col >= 0;
 }
 
 void TStringGridView::SetCurrent(int col, int row) {
@@ -205,33 +210,27 @@ void TStringGridView::paintEvent(QPaintEvent*) {
     p.fillRect(viewport()->rect(), palette().color(QPalette::Window));
     if (!grid_) return;
     const QColor line(0xa0, 0xa0, 0xa0);
-    for (int r = 0; r < RowCount(); ++r) {
-        if (r >= fixedRows_ && r < topRow_) continue;
-        for (int c = 0; c < ColCount(); ++c) {
-            if (c >= fixedCols_ && c < leftCol_) continue;
-            const QRect rect = CellRect(c, r);
-            if (rect.isEmpty()) continue;
-            p.save();
-            p.setClipRect(rect);
-            if (OnDrawCell) {
-                OnDrawCell(p, c, r, rect);
-            } else {
-                const bool fixed = c < fixedCols_ || r < fixedRows_;
-                p.fillRect(rect,
-                           fixed ? QColor(0xf0, 0xf0, 0xf0) : palette().color(QPalette::Base));
-                p.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                           QString::fromStdString(grid_->Cell(c, r)));
-            }
-            p.restore();
-            p.setPen(line);
-            p.drawLine(rect.right() + 1, rect.top(), rect.right() + 1, rect.bottom() + 1);
-            p.drawLine(rect.left(), rect.bottom() + 1, rect.right() + 1, rect.bottom() + 1);
-            if (hasFocus() && c == col_ && r == row_) {
-                p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-                p.drawRect(rect.adjusted(1, 1, -2, -2));
-            }
+    forEachShownCell([&](int c, int r, const QRect& rect) {
+        p.save();
+        p.setClipRect(rect);
+        if (OnDrawCell) {
+            OnDrawCell(p, c, r, rect);
+        } else {
+            const bool fixed = c < fixedCols_ || r < fixedRows_;
+            p.fillRect(rect, fixed ? QColor(0xf0, 0xf0, 0xf0) : palette().color(QPalette::Base));
+            p.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                       QString::fromStdString(grid_->Cell(c, r)));
         }
-    }
+        p.restore();
+        p.setPen(line);
+        p.drawLine(rect.right() + 1, rect.top(), rect.right() + 1, rect.bottom() + 1);
+        p.drawLine(rect.left(), rect.bottom() + 1, rect.right() + 1, rect.bottom() + 1);
+        if (hasFocus() && c == col_ && r == row_) {
+            p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+            p.drawRect(rect.adjusted(1, 1, -2, -2));
+        }
+        return true;
+    });
 }
 
 void TStringGridView::mousePressEvent(QMouseEvent* e) {

@@ -72,6 +72,9 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Calls visit for every shown cell, row by row, until it returns false.
+    void forEachShownCell(
+        const std::function<bool(int col, int row, const QRect& rect)>& visit) const;
     int fixedWidth() const;
     int fixedHeight() const;
     void updateBars();
