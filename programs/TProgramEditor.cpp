@@ -328,7 +328,7 @@ TProgramEditor::CheckOutcome TProgramEditor::CheckProgram() const {
     };
     const double T = MaxTorque;
     const double S = MaxSpeed;
-    const double A = float(1.05f * MaxTorque);  // single precision, as the unit computes it
+    const double A = LimitTorqueBound();
     const double L = CellValue(Sg1.Cell(1, 1)), U = CellValue(Sg1.Cell(1, 2)),
                  Lo = CellValue(Sg1.Cell(1, 3));
     for (double v : {L, U, Lo})
@@ -543,7 +543,7 @@ ProgramKeyRange TProgramEditor::EntryRange(int gridTag, int col) const {
     if (!row) return ProgramKeyRange{0, 0, -1, "", ""};
     ProgramKeyRange r{row->min, row->max, row->decimals, row->title, row->unit};
     const double T = MaxTorque;
-    const double A = float(1.05f * MaxTorque);  // single precision, like the checks
+    const double A = LimitTorqueBound();
     switch (row->run) {
         case LimitTorque:
             r.Min = -A, r.Max = A;

@@ -148,6 +148,8 @@ public:
     // True when a torque (speed) entry may open: a limit is set or a tool type is shown.
     // False means warning 28.
     bool CheckToolTorque() const;
+    // The bound of the overall and judge torque limits: 1.05 x MaxTorque in single precision.
+    float LimitTorqueBound() const { return 1.05f * MaxTorque; }
     bool CheckToolSpeed() const;
 
     // ---- cell entry ----
