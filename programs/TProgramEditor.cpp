@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "link/OpsWords.h"
+#include "link/TWinComms.h"
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
 #include "platform/FileReplace.h"
@@ -83,11 +85,13 @@ std::string intText(const char* format, int v) {
     return buf;
 }
 
-// Controller scaling of a value: 0.0001 away from zero, times 100, truncated.
-long long scaled(double v) {
-    const double p = (v >= 0 ? v + 0.0001 : v - 0.0001) * 100.0;
-    if (!std::isfinite(p) || p > 9.2e18 || p < -9.2e18) return 0;
-    return (long long)std::trunc(p);
+// A value as the controller's integer x 100, by the link's own scaling rule (0.0001 away from
+// zero, truncated; 0 when it does not fit).
+int32_t scaled(double v) {
+    float f = float(v);
+    short words[2];
+    TWinComms::ConvertScaled(&f, words, 100, 1);
+    return opswords::Join32(words);
 }
 
 // Sg1 column (1 to 7) -> triple of the limit block, and the triples of a judge column.
@@ -232,7 +236,7 @@ void TProgramEditor::ExchangeValues(ProgramImage& image, int dir) {
     image.maxTorque = MaxTorque;
     image.maxSpeed = MaxSpeed;
     image.flags = uint8_t((Flg == 1 ? 3 : 0) | (Flg2 == 1 ? 4 : 0));
-    const long long thr = scaled(CellValue(Thr));
+    const int32_t thr = scaled(CellValue(Thr));
     image.accThreshold = uint16_t(thr >= 0 && thr <= 65535 ? thr : 0);
     for (int c = 1; c < LimitCols; ++c)
         for (int r = 1; r <= 3; ++r)
