@@ -22,6 +22,7 @@
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
+#include "waves/ui/WaveRegistration.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -58,6 +59,7 @@ void registerWindows() {
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
+    RegisterWaveWindows();
 }
 }  // namespace
 
