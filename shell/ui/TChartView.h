@@ -11,6 +11,10 @@
 // button pans. Each raises its signal after it has been applied; the axes are fixed after a
 // zoom or a pan. mouseReleased follows every release, in axis values.
 //
+// Fast line series (TFastLineSeriesEx) are painted by the view itself with QPainter polylines
+// over the plot area, so that refilling them costs no item update in the kit; every other
+// series is an item of the chart.
+//
 // renderTo draws the chart into a painter rectangle in print colours (white background, black
 // texts and axes) and restores the screen colours and size afterwards.
 #pragma once
@@ -37,8 +41,9 @@ public:
     QValueAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
 
-    // Adds a series to the chart (which takes it over) on both axes. fit = false leaves it out
-    // of the automatic fitting (cursor lines and marks that must not widen the axes).
+    // Adds a series on both axes: the chart takes it over (a fast line series becomes a child
+    // of the view). fit = false leaves it out of the automatic fitting (cursor lines and marks
+    // that must not widen the axes).
     void addSeries(QAbstractSeries* series, bool fit = true);
     // Takes a series off the chart; the caller owns it again.
     void removeSeries(QAbstractSeries* series);
@@ -106,6 +111,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     struct AxisState {
@@ -122,8 +128,14 @@ private:
     void markDirty(QXYSeries* series);
     void applyRanges() const;
     void setSeriesHidden(bool hidden) const;
+    QList<QAbstractSeries*> allSeries() const;
+    void watchFast(QXYSeries* series);
+    // Paints the fast line series into a plot rectangle with the axes' ranges.
+    void paintFast(QPainter* painter, const QRectF& plot) const;
 
     QValueAxis* axisX_ = nullptr;
+    // Fast line series: painted by the view over the plot area, not items of the chart.
+    QList<QXYSeries*> fast_;
     QValueAxis* axisY_ = nullptr;
     AxisState x_, y_;
     // Cached point extents of the fitted series; dirty ones are measured again before a fit.
