@@ -626,7 +626,8 @@ void TCWave::TrackBarChange() {
     cursor_->replace(TChartView::VerticalLinePoints(x, cursorYMin_, cursorYMax_));
 }
 
-void TCWave::ChartZoom(int n) {
+// After a zoom or a pan: the chart's scale box "Manual" and its entry its axis ranges.
+ChartScale& TCWave::keepChartRanges(int n) {
     TChartView* v = Chart(n);
     setScaleIndex(n, ScaleManual);
     ChartScale& e = Settings.Scale[n - 1];
@@ -635,6 +636,11 @@ void TCWave::ChartZoom(int n) {
     e.XMin = float(v->axisMin(Qt::Horizontal));
     e.XMax = float(v->axisMax(Qt::Horizontal));
     e.XMode = 0;
+    return e;
+}
+
+void TCWave::ChartZoom(int n) {
+    const ChartScale& e = keepChartRanges(n);
     const bool passOn = (n >= 2 && e.XAll != 0) || (n == 2 && ui->CH2_Synchronize->isChecked()) ||
                         (n == 3 && ui->CH3_Synchronize->isChecked());
     if (!passOn) return;
@@ -652,14 +658,7 @@ void TCWave::ChartZoom(int n) {
 }
 
 void TCWave::ChartScroll(int n) {
-    TChartView* v = Chart(n);
-    setScaleIndex(n, ScaleManual);
-    ChartScale& e = Settings.Scale[n - 1];
-    e.YMin = float(v->axisMin(Qt::Vertical));
-    e.YMax = float(v->axisMax(Qt::Vertical));
-    e.XMin = float(v->axisMin(Qt::Horizontal));
-    e.XMax = float(v->axisMax(Qt::Horizontal));
-    e.XMode = 0;
+    keepChartRanges(n);
 }
 
 void TCWave::ChartUndoZoom(int n) {

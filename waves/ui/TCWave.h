@@ -105,6 +105,7 @@ private:
     void formShow();
     void sNoChange(bool chooser);
     void setScaleIndex(int n, int index);
+    ChartScale& keepChartRanges(int n);
     QList<int> pageCharts() const;
     void closeWindow();
     static void setBlocked(QComboBox* box, int index);
