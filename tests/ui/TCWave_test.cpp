@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPointer>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -65,7 +66,7 @@ struct WaveRig {
     std::unique_ptr<TWinComms> wc;
     std::unique_ptr<TCWave> window;
 
-    explicit WaveRig(int mode = 0) {
+    explicit WaveRig(int mode = 0, bool makeWindow = true) {
         std::ofstream(home::file("WaveSelect_s.zls"))
             << "; items\n1,3,Speed(rpm)\n2,3,Current(A)\n7,3,Voltage(V)\n10,3,Position(deg)\n";
         IniFile(home::file("Ostelin.zin")).writeInteger("TWinComms", "Timeout", 30);
@@ -76,6 +77,7 @@ struct WaveRig {
         sim.addUnit(2, 0);
         sim.start();
         wc->OpenSockets();
+        if (!makeWindow) return;
         window = std::make_unique<TCWave>(nullptr, mode);
         CWave[mode] = window.get();
         window->resize(1000, 700);
@@ -507,4 +509,36 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
     EXPECT_TRUE(TMain::ServiceLog.contains("-WaveUtil"));
     TMain::ClearRegistrations();
     sim.stop();
+}
+
+TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {
+    WaveRig rig(1, false);
+    auto owner = std::make_unique<QWidget>();
+    QPointer<TCWave> first = ShowWaveInNewViewer(owner.get(), makeWave(4, 20), "/data/a.mdb", 7);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(CWave[1], first.data());
+    EXPECT_EQ(first->Slot(0).Nume.SpNo, 4);
+    EXPECT_EQ(first->OpenFileName, "/data/a.mdb");
+    EXPECT_EQ(first->RecordNumber, 7);
+    // "Show wave" again: the open viewer closes and a new one takes the row's wave.
+    QPointer<TCWave> second = ShowWaveInNewViewer(owner.get(), makeWave(5, 30), "/data/b.mdb", 9);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(CWave[1], second.data());
+    EXPECT_EQ(second->Slot(0).Nume.SpNo, 5);
+    EXPECT_EQ(second->RecordNumber, 9);
+    // "Wave" with 3 marked rows and "Additional": three free slots are filled.
+    const ZEVWAVE marked[3] = {makeWave(6, 10), makeWave(7, 10), makeWave(8, 10)};
+    EXPECT_EQ(LoadWavesIntoViewer(marked, 3, 1), second.data());
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(second->Slot(k).Nume.SpNo, 5 + k);
+        EXPECT_EQ(second->Settings.Slot[k].Display, 1);
+    }
+    EXPECT_EQ(second->Slot(4).Nume.SpNo, 0);
+    // The viewer belongs to the file viewer: it closes with it.
+    owner.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(CWave[1], nullptr);
 }

@@ -1,5 +1,8 @@
 #include "waves/ui/WaveRegistration.h"
 
+#include <QMdiSubWindow>
+#include <QPointer>
+
 #include "shell/ui/TMain.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWave.h"
@@ -28,4 +31,56 @@ void RegisterWaveWindows() {
                                 delete WaveUtil;
                                 WaveUtil = nullptr;
                             }});
+}
+
+namespace {
+// A new viewer in the main window's MDI area (alone when there is no main window).
+TCWave* newViewer(QWidget* owner) {
+    auto* w = new TCWave(Main ? static_cast<QWidget*>(Main) : nullptr, 1);
+    CWave[1] = w;
+    if (Main)
+        Main->AddChild(w);
+    else
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    if (owner) {
+        QPointer<TCWave> p(w);
+        QObject::connect(owner, &QObject::destroyed, w, [p] {
+            if (!p) return;
+            if (auto* sub = qobject_cast<QMdiSubWindow*>(p->parentWidget()))
+                sub->close();
+            else
+                p->close();
+        });
+    }
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+    frame->showNormal();
+    w->show();
+    return w;
+}
+
+void closeViewer() {
+    TCWave* w = CWave[1];
+    if (!w) return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->close();
+    else
+        w->close();
+    // A window that is not deleted on close goes now, so that a new one takes its place.
+    if (CWave[1] == w) delete w;
+}
+}  // namespace
+
+TCWave* ShowWaveInNewViewer(QWidget* owner, const ZEVWAVE& result, const QString& file,
+                            int recordNumber) {
+    closeViewer();
+    TCWave* w = newViewer(owner);
+    w->ShowResultWave(result);
+    w->SetSource(file, recordNumber);
+    return w;
+}
+
+TCWave* LoadWavesIntoViewer(const ZEVWAVE* records, int count, int mode) {
+    TCWave* w = CWave[1] ? CWave[1] : newViewer(nullptr);
+    w->LoadWaves(records, count, mode, nullptr);
+    return w;
 }
