@@ -34,6 +34,10 @@ TChartView::TChartView(QWidget* parent) : QChartView(parent) {
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
     setChart(c);
+    connect(c, &QChart::plotAreaChanged, this, [this] {
+        for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+            applyTicks(o, axis(o)->max() - axis(o)->min());
+    });
     setRenderHint(QPainter::Antialiasing, false);
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
@@ -192,9 +196,27 @@ void TChartView::applyRanges() const {
             hi = lo + 1;
         }
         QValueAxis* a = axis(o);
-        if (a->min() != lo || a->max() != hi) a->setRange(lo, hi);
+        if (a->min() != lo || a->max() != hi) {
+            // The step first: a wide range with the step of a narrow one makes countless ticks.
+            applyTicks(o, hi - lo);
+            a->setRange(lo, hi);
+        }
     }
     setSeriesHidden(degenerate);
+}
+
+void TChartView::applyTicks(Qt::Orientation o, double span) const {
+    // Labels at round steps inside the range as it is, as many as the plot area has room for
+    // (one per 40 pixels up the left axis, one per 90 pixels along the bottom one).
+    const QRectF plot = chart()->plotArea();
+    QValueAxis* a = axis(o);
+    const double room = o == Qt::Horizontal ? plot.width() / 90 : plot.height() / 40;
+    const double step = NiceStep(span, std::clamp(int(room), 2, 10));
+    if (a->tickType() != QValueAxis::TicksDynamic || a->tickInterval() != step) {
+        a->setTickAnchor(0);
+        a->setTickInterval(step);
+        a->setTickType(QValueAxis::TicksDynamic);
+    }
 }
 
 void TChartView::setSeriesHidden(bool hidden) const {
@@ -436,6 +458,14 @@ void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceS
     setBackgroundColour(back);
     setTextColour(text);
     setGridColour(grid);
+}
+
+double TChartView::NiceStep(double span, int labels) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / std::max(1, labels);
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / p;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
 }
 
 QList<QPointF> TChartView::StairPoints(const QList<QPointF>& points) {

@@ -96,6 +96,9 @@ public:
 
     // Points of line-shape series: a stair line through the points (each value held until the
     // next point's X), a vertical line, a rectangle outline in axis values.
+    // A round label step (1, 2 or 5 times a power of ten) giving about that many labels over
+    // span.
+    static double NiceStep(double span, int labels = 5);
     static QList<QPointF> StairPoints(const QList<QPointF>& points);
     static QList<QPointF> VerticalLinePoints(double x, double y0, double y1);
     static QList<QPointF> RectanglePoints(const QRectF& values);
@@ -127,6 +130,7 @@ private:
     QValueAxis* axis(Qt::Orientation o) const { return o == Qt::Horizontal ? axisX_ : axisY_; }
     void markDirty(QXYSeries* series);
     void applyRanges() const;
+    void applyTicks(Qt::Orientation orientation, double span) const;
     void setSeriesHidden(bool hidden) const;
     QList<QAbstractSeries*> allSeries() const;
     void watchFast(QXYSeries* series);

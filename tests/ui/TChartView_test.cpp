@@ -59,6 +59,13 @@ TEST(TChartView, AutomaticAxesFollowTheVisibleFittedSeries) {
     EXPECT_DOUBLE_EQ(v.axisY()->min(), -1);
     EXPECT_DOUBLE_EQ(v.axisY()->max(), 1);
     EXPECT_FALSE(v.isAxisAutomatic(Qt::Vertical));
+    // A range a million times wider takes a label step to match before it is drawn.
+    v.resize(400, 300);
+    v.show();
+    a->replace(QList<QPointF>{{0, 0}, {2e6, 1}});
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 2e6);
+    EXPECT_GE(v.axisX()->tickInterval(), 2e5);
+    EXPECT_FALSE(v.grab().isNull());
 }
 
 TEST(TChartView, ZeroOrReversedFixedRangeGivesAnEmptyChart) {
@@ -175,6 +182,13 @@ TEST(TChartView, RenderToUsesPrintColoursAndRestoresTheScreenOnes) {
 }
 
 TEST(TChartView, LineShapePoints) {
+    for (auto [span, step] : {std::pair{1000.0, 200.0},
+                              {720.0, 100.0},
+                              {45.0, 10.0},
+                              {0.3, 0.05},
+                              {1.0, 0.2},
+                              {0.0, 1.0}})
+        EXPECT_NEAR(TChartView::NiceStep(span), step, step * 1e-9) << span;
     EXPECT_EQ(TChartView::StairPoints({{0, 1}, {2, 3}, {5, 4}}),
               (QList<QPointF>{{0, 1}, {2, 1}, {2, 3}, {5, 3}, {5, 4}}));
     EXPECT_TRUE(TChartView::StairPoints({}).isEmpty());
