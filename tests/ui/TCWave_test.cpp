@@ -542,3 +542,86 @@ TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {
     EXPECT_FALSE(second);
     EXPECT_EQ(CWave[1], nullptr);
 }
+
+TEST(TCWave, ManualScaleDialogWithXAllAndParametersOkSaveTheSettings) {
+    WaveRig rig(1);
+    TCWave& w = *rig.window;
+    w.Pages()->setCurrentIndex(1);
+    // "Manual" on Chart3 opens the dialog; OK with "X All CH" gives every chart its X range.
+    answerNextModal([](QWidget* d) {
+        auto* m = qobject_cast<TCWaveM*>(d);
+        ASSERT_NE(m, nullptr);
+        m->Edit(2)->setText("10");
+        m->Edit(3)->setText("90");
+        m->findChild<QComboBox*>("XAuto")->setCurrentIndex(1);
+        m->findChild<QCheckBox*>("All")->setChecked(true);
+        m->BitBtnClick();
+    });
+    w.ScaleBox(3)->setCurrentIndex(2);
+    for (int n = 0; n < 7; ++n) {
+        EXPECT_FLOAT_EQ(w.Settings.Scale[n].XMin, 10) << n;
+        EXPECT_FLOAT_EQ(w.Settings.Scale[n].XMax, 90) << n;
+        EXPECT_EQ(w.Settings.Scale[n].XMode, 1) << n;
+    }
+    EXPECT_DOUBLE_EQ(w.Chart(3)->axisMin(Qt::Horizontal), 10);
+    EXPECT_EQ(w.ScaleBox(2)->currentText(), "Auto");  // only Chart3 was redrawn as manual
+
+    // Parameters: OK takes the edited styles and writes the settings file at once.
+    const auto file = home::file("WaveSettingView.zdt");
+    answerNextModal([](QWidget* d) {
+        auto* p = qobject_cast<TCWaveP*>(d);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->Combo("SNo")->currentIndex(), 0);  // the viewer hands no unit
+        p->Grid()->item(4, 2)->setText("1");
+        p->Grid()->item(4, 1)->setText(QString::number(0x00FF00));
+        p->BitBtnClick(3);
+    });
+    w.BitBtnClick(1);
+    EXPECT_EQ(w.Settings.Slot[4].Display, 1);
+    EXPECT_EQ(WaveSettings::Load(file, 1), w.Settings);
+    EXPECT_EQ(w.Series(2, 4)->color(), QColor(0, 255, 0));
+}
+
+TEST(TCWave, ShowWaveDataAndSavedChoices) {
+    {
+        WaveRig rig(1);
+        TCWave& w = *rig.window;
+        w.Settings.PostJudgeDisplay = 1;
+        ZoneJudgeBlock zone{};
+        zone.Words[3] = 77;
+        w.ShowWaveData(makeWave(9, 20), zone);
+        EXPECT_EQ(w.CurrentUnit, 9);
+        EXPECT_EQ(w.Settings.Slot[0].Display, 1);
+        EXPECT_EQ(w.Settings.ZoneLineDisplay[0], 1);
+        EXPECT_EQ(w.Settings.ZoneLineDisplay[1], 1);
+        EXPECT_EQ(w.Settings.PostJudgeDisplay, 0);
+        EXPECT_EQ(w.ZoneCopy.Words[3], 77);
+        EXPECT_EQ(w.Series(1, 0)->count(), 20);
+        EXPECT_TRUE(w.Combo("SNo")->isHidden());
+        w.Pages()->setCurrentIndex(1);
+        w.GraphBox(5)->setCurrentIndex(6);
+        w.findChild<QCheckBox*>("CH3_Synchronize")->setChecked(true);
+        w.SetSource("/data/x.mdb", 12);
+        w.close();
+    }
+    const std::string s = "Wave_Viewer";
+    WaveRig again(1, false);
+    IniFile(home::file("Forms.zin")).writeInteger(s, "PageControlPageIndex", 3);
+    IniFile(home::file("Forms.zin")).writeInteger(s, "CH5_Gra", 9);
+    IniFile(home::file("Forms.zin")).writeBool(s, "CH3_Synchronize", true);
+    IniFile(home::file("Forms.zin")).writeString(s, "OpenFileName", "/data/y.mdb");
+    TCWave w(nullptr, 1);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.Pages()->currentIndex(), 2);      // 3 leaves "4 CH"
+    EXPECT_EQ(w.GraphBox(5)->currentIndex(), 0);  // out of range: the first item
+    EXPECT_TRUE(w.Synchronized(3));
+    EXPECT_EQ(w.OpenFileName, "/data/y.mdb");
+    EXPECT_EQ(w.PrintItems[0], 1);
+    EXPECT_EQ(w.PrintItems[1], 0);
+    EXPECT_EQ(w.PrintItems[31], 1);
+    w.Pages()->setCurrentIndex(1);
+    w.close();
+    EXPECT_EQ(IniFile(home::file("Forms.zin")).readInteger(s, "PageControlPageIndex", -1), 1);
+    EXPECT_EQ(IniFile(home::file("Forms.zin")).readInteger(s, "PrintItemsArray32", -1), 1);
+}
