@@ -232,11 +232,12 @@ void TCWave::createSeries() {
         c->axisY()->setProperty("fontCharset", chartCharset_);
     }
     TChartView* c1 = Chart(1);
-    cursor_ = new QLineSeries();
+    // Painted after the curves (added last), so both marks stay on top of them.
+    cursor_ = new TFastLineSeriesEx();
     cursor_->setObjectName("Series_Cursor");
     cursor_->setVisible(false);
     c1->addSeries(cursor_, false);
-    rect_ = new QLineSeries();
+    rect_ = new TFastLineSeriesEx();
     rect_->setObjectName("Series_Rectangle");
     rect_->setColor(Qt::white);
     rect_->setVisible(false);
