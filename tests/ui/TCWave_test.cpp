@@ -13,11 +13,13 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPointer>
+#include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
 #include <fstream>
 #include <memory>
 
@@ -25,6 +27,7 @@
 #include "link/LinkTestRig.h"
 #include "link/TWinComms.h"
 #include "shell/SpindleReceiveSetting.h"
+#include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
 #include "shell/ui/TMain.h"
@@ -165,6 +168,22 @@ TEST(TCWave, SelectWithTwoFlagsLeavesTheOtherSlots) {
     EXPECT_EQ(TWaveUtil::SampleCount(w.Slot(0)), 42);
     EXPECT_EQ(TWaveUtil::SampleCount(w.Slot(1)), 41);
     EXPECT_EQ(w.Slot(2).Nume.SpNo, 0);
+    EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn5")->isHidden() ||
+                !w.findChild<QPushButton*>("BitBtn5")->isEnabled());
+    // "Select" chosen by the user opens the number chooser on the select flags.
+    answerNextModal([](QWidget* d) {
+        auto* a = qobject_cast<TASele*>(d);
+        ASSERT_NE(a, nullptr);
+        a->Button(10)->click();  // off
+        a->Button(5)->click();   // off
+        a->Button(3)->click();   // on
+        a->AcceptSelection();
+    });
+    DBase->StoreWave(makeWave(3, 33));
+    w.Combo("SNo")->setCurrentIndex(0);
+    EXPECT_EQ(w.SelectFlags[2], 1);
+    EXPECT_EQ(w.SelectFlags[4], 0);
+    EXPECT_EQ(w.Slot(0).Nume.SpNo, 3);
 }
 
 TEST(TCWave, DataScaleTakesOneRangeOverTheRedrawnCharts) {
@@ -300,6 +319,12 @@ TEST(TCWave, CursorReadOut) {
     EXPECT_EQ(w.Panel("Ex2")->text(), "1.000");
     EXPECT_TRUE(w.CursorLine()->isVisible());
     EXPECT_DOUBLE_EQ(w.CursorLine()->points()[0].x(), 20);  // Torque/Time: at 20 ms
+    // A left click on Chart1 moves the cursor to the first sample at or after its X value.
+    w.ChartMouseUp(1, Qt::LeftButton, 55);
+    EXPECT_EQ(w.Track()->value(), 6);
+    EXPECT_EQ(w.Panel("Tim")->text(), "60");
+    w.ChartMouseUp(1, Qt::LeftButton, 5000);
+    EXPECT_EQ(w.Track()->value(), 10);
     // A wave whose slot is not shown clears the read-out.
     w.Combo("WNo")->setCurrentIndex(2);
     EXPECT_FALSE(w.Track()->isEnabled());
