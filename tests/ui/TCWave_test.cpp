@@ -26,6 +26,7 @@
 #include "UiTestSupport.h"
 #include "link/LinkTestRig.h"
 #include "link/TWinComms.h"
+#include "results/ui/TCNumeF.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
@@ -538,15 +539,19 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
 
 TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {
     WaveRig rig(1, false);
-    auto owner = std::make_unique<QWidget>();
-    QPointer<TCWave> first = ShowWaveInNewViewer(owner.get(), makeWave(4, 20), "/data/a.mdb", 7);
+    InstallFileViewerHooks();
+    ASSERT_TRUE(TCNumeF::ShowWaveHook && TCNumeF::LoadWavesHook);
+    auto owner = std::make_unique<TCNumeF>(nullptr, 0, 0);
+    TCNumeF::ShowWaveHook(owner.get(), makeWave(4, 20), "/data/a.mdb", 7);
+    QPointer<TCWave> first = CWave[1];
     ASSERT_TRUE(first);
     EXPECT_EQ(CWave[1], first.data());
     EXPECT_EQ(first->Slot(0).Nume.SpNo, 4);
     EXPECT_EQ(first->OpenFileName, "/data/a.mdb");
     EXPECT_EQ(first->RecordNumber, 7);
     // "Show wave" again: the open viewer closes and a new one takes the row's wave.
-    QPointer<TCWave> second = ShowWaveInNewViewer(owner.get(), makeWave(5, 30), "/data/b.mdb", 9);
+    TCNumeF::ShowWaveHook(owner.get(), makeWave(5, 30), "/data/b.mdb", 9);
+    QPointer<TCWave> second = CWave[1];
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(first);
     ASSERT_TRUE(second);
@@ -554,8 +559,10 @@ TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {
     EXPECT_EQ(second->Slot(0).Nume.SpNo, 5);
     EXPECT_EQ(second->RecordNumber, 9);
     // "Wave" with 3 marked rows and "Additional": three free slots are filled.
-    const ZEVWAVE marked[3] = {makeWave(6, 10), makeWave(7, 10), makeWave(8, 10)};
-    EXPECT_EQ(LoadWavesIntoViewer(marked, 3, 1), second.data());
+    std::vector<ZEVWAVE> places(30);  // the places after the last marked row are empty
+    for (int i = 0; i < 3; ++i) places[size_t(i)] = makeWave(6 + i, 10);
+    TCNumeF::LoadWavesHook(owner.get(), places.data(), 1);
+    EXPECT_EQ(CWave[1], second.data());
     for (int k = 1; k <= 3; ++k) {
         EXPECT_EQ(second->Slot(k).Nume.SpNo, 5 + k);
         EXPECT_EQ(second->Settings.Slot[k].Display, 1);
@@ -566,6 +573,8 @@ TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(second);
     EXPECT_EQ(CWave[1], nullptr);
+    TCNumeF::ShowWaveHook = nullptr;
+    TCNumeF::LoadWavesHook = nullptr;
 }
 
 TEST(TCWave, ManualScaleDialogWithXAllAndParametersOkSaveTheSettings) {

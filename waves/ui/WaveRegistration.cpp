@@ -3,6 +3,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include "results/ui/TCNumeF.h"
 #include "shell/ui/TMain.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWave.h"
@@ -31,6 +32,7 @@ void RegisterWaveWindows() {
                                 delete WaveUtil;
                                 WaveUtil = nullptr;
                             }});
+    InstallFileViewerHooks();
 }
 
 namespace {
@@ -83,4 +85,16 @@ TCWave* LoadWavesIntoViewer(const ZEVWAVE* records, int count, int mode) {
     TCWave* w = CWave[1] ? CWave[1] : newViewer(nullptr);
     w->LoadWaves(records, count, mode, nullptr);
     return w;
+}
+
+void InstallFileViewerHooks() {
+    TCNumeF::ShowWaveHook = [](TCNumeF* owner, const ZEVWAVE& result, const QString& file,
+                               int recordNumber) {
+        ShowWaveInNewViewer(owner, result, file, recordNumber);
+    };
+    // The viewer's 30 places and the option of its "Option" dialog (0 Over Write,
+    // 1 Additional, 2 Reference).
+    TCNumeF::LoadWavesHook = [](TCNumeF*, ZEVWAVE* records, int option) {
+        LoadWavesIntoViewer(records, 30, option);
+    };
 }
