@@ -48,8 +48,16 @@
 //     read indices written.
 //   - Every result carries a running index (word 37) that starts at 1 and counts every result
 //     the unit made, wrapping at 65536.
-//   - Wave channels 3 and 4 carry the items `channel3Item` and `channel4Item` (default 1 and
-//     2) with samples stored as value x 100 (32-bit, high half first), like torque and angle.
+//   - Wave channels 3 and 4 carry the items of R047145 (high byte channel 3, low byte channel
+//     4; set from `channel3Item` and `channel4Item`, default 1 and 2, at attach and changed by
+//     a write) with samples stored as value x 100 (32-bit, high half first), like torque and
+//     angle.
+//   - R047200..R047203 (start step, end step, sampling interval, sample count; 1, 32, 2, 0 at
+//     attach): an interval of 1..1000 ms and a count of 1..1000 written there hold for the
+//     next waves; outside that range the interval is 2 ms and the count is drawn from
+//     [minSamples, maxSamples]. The steps are stored only.
+//   - Wave header values 3 and 4 are the torque edges (90% and 110% of the target torque),
+//     5 and 6 the angle edges (80% and 110% of the final angle) of a torque/angle window.
 //
 // Hooks are installed on the units; they keep the shared state alive, so destroying a
 // SimResults while the simulator still runs is safe (the hooks then do nothing).

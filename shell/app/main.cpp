@@ -42,6 +42,7 @@
 #include "shell/ui/TCPass.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
+#include "waves/ui/WaveRegistration.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -116,6 +117,7 @@ void registerWindows() {
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
+    RegisterWaveWindows();
 }
 }  // namespace
 

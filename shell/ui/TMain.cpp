@@ -119,9 +119,18 @@ void TMain::RegisterWindow(int tag, WindowEntry entry) {
 void TMain::RegisterResultView(ResultView view) {
     resultViews().push_back(std::move(view));
 }
+void TMain::RegisterService(Service service) {
+    services().push_back(std::move(service));
+}
 void TMain::ClearRegistrations() {
     windows().clear();
     resultViews().clear();
+    services().clear();
+}
+
+std::vector<TMain::Service>& TMain::services() {
+    static std::vector<Service> s;
+    return s;
 }
 
 TMain::TMain(QWidget* parent)
@@ -324,6 +333,10 @@ void TMain::FormCreate() {
     SetLinkUi(linkUi_.get());
     Language = new TLanguage;
     ServiceLog << "+Language";
+    for (const Service& sv : services()) {
+        if (sv.Create) sv.Create();
+        ServiceLog << "+" + sv.Name;
+    }
     DBModule = new TDBModule;
     ServiceLog << "+DBModule";
     for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i, this);
@@ -495,6 +508,10 @@ void TMain::FormDestroy() {
     delete DBModule;
     DBModule = nullptr;
     ServiceLog << "-DBModule";
+    for (auto it = services().rbegin(); it != services().rend(); ++it) {
+        if (it->Destroy) it->Destroy();
+        ServiceLog << "-" + it->Name;
+    }
     delete Utils;
     Utils = nullptr;
     ServiceLog << "-Utils";

@@ -51,6 +51,14 @@ public:
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
     static void RegisterResultView(ResultView view);
+    // A service object of a feature library (made after Language and before DBModule, deleted
+    // after DBModule), so that the shell does not depend on the feature's folder.
+    struct Service {
+        QString Name;
+        std::function<void()> Create;
+        std::function<void()> Destroy;
+    };
+    static void RegisterService(Service service);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -173,6 +181,7 @@ private:
 
     static std::map<int, WindowEntry>& windows();
     static std::vector<ResultView>& resultViews();
+    static std::vector<Service>& services();
 };
 
 extern TMain* Main;
