@@ -62,6 +62,17 @@ public:
     // a connection of their own (ExecuteOn). It inserts nothing when the key is already stored.
     SqlStatement BuildInsertSql(const ZEVWAVE& result, bool* waveStored = nullptr);
 
+    // ---- many stores into one file on a held connection ----
+    // The same statements and duplicate rule as InsertNumerical and StoreWave, run in
+    // transactions of up to BatchRows stores on one connection (one file open for a whole
+    // conversion or join). OpenBatch prepares the file and begins; CloseBatch commits and
+    // closes. A store that fails is passed over (false) and the batch goes on.
+    static constexpr int BatchRows = 500;
+    bool OpenBatch(const std::string& file, MDBFIND& batch);
+    bool InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result);
+    bool StoreWaveOn(MDBFIND& batch, const ZEVWAVE& result);
+    bool CloseBatch(MDBFIND& batch);
+
     // ---- finding ----
     bool RecordExists(const std::string& file, const ZEVNUME& result);
     // "where SpNo=? and Indx=? and Dttm=?" with the result's three values.
@@ -121,6 +132,8 @@ private:
     SqlStatement insertStatement(const ZEVNUME& n, int waveCount, const uint8_t* wave,
                                  int waveLength) const;
     bool readRow(MDBFIND& query, ZEVWAVE& dest);
+    SqlStatement waveUpdate(const ZEVWAVE& result, bool& ok);
+    bool batchStep(MDBFIND& batch);
 
     std::vector<uint8_t> scratch_;     // ScratchSize bytes
     std::vector<uint8_t> waveStream_;  // ScratchSize bytes

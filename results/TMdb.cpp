@@ -3,6 +3,7 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -140,4 +141,20 @@ bool TMdb::CloseTable(MDBFIND& find) {
     find.Records.close();
     find.RecordsOpen = false;
     return find.Connection.close() && was;
+}
+
+std::vector<std::string> TMdb::CompanionFiles(const std::string& file) {
+    return {file + "-wal", file + "-shm"};
+}
+
+bool TMdb::DeleteDatabaseFiles(const std::string& file) {
+    bool gone = true;
+    std::vector<std::string> all = CompanionFiles(file);
+    all.insert(all.begin(), file);
+    for (const std::string& f : all) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+        if (ec || std::filesystem::exists(std::filesystem::symlink_status(f, ec))) gone = false;
+    }
+    return gone;
 }

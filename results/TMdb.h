@@ -17,6 +17,7 @@ struct MDBFIND {
     SqliteDb::Rows Records;
     bool RecordsOpen = false;  // a query ran and its rows are held
     bool TableOpen = false;    // opened by TMdb::OpenTable
+    int Pending = 0;           // stores of the open batch transaction (TDBModule)
 };
 
 class TMdb {
@@ -61,4 +62,10 @@ public:
     bool HasRows(const SqlStatement& query, MDBFIND& find);
     // Closes the held connection.
     bool CloseTable(MDBFIND& find);
+
+    // The journal files that belong to a result file: file + "-wal" and file + "-shm".
+    static std::vector<std::string> CompanionFiles(const std::string& file);
+    // Deletes the file with its journal files, so that no stale journal is replayed into a
+    // new file of the same name; true when none of them is left.
+    static bool DeleteDatabaseFiles(const std::string& file);
 };

@@ -1,0 +1,63 @@
+#include "results/TJoinFiles.h"
+
+#include <filesystem>
+#include <memory>
+
+#include "link/ZEVWAVE.h"
+#include "results/TDBModule.h"
+
+TJoinFiles::SourceInfo TJoinFiles::Inspect(TDBModule& module, const std::string& file) {
+    SourceInfo info;
+    info.Rows = module.CountRows(file, SqlStatement{});
+    info.Waves = info.Rows < 0 ? -1 : module.CountRows(file, SqlStatement{"where WaveCnt > 0", {}});
+    return info;
+}
+
+bool TJoinFiles::SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
+}
+
+TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::string>& sources,
+                                    const std::vector<int>& rowCounts, const std::string& target,
+                                    const Progress& progress) {
+    Result result;
+    auto cancelled = [&] { return progress.Cancelled && progress.Cancelled(); };
+    MDBFIND batch;
+    const bool opened = module.OpenBatch(target, batch);
+    auto row = std::make_unique<ZEVWAVE>();
+    for (size_t s = 0; s < sources.size() && !result.Cancelled; ++s) {
+        if (progress.SourceStart) progress.SourceStart(s < rowCounts.size() ? rowCounts[s] : 0);
+        // The target itself is no source: its rows are there already, and reading the file
+        // while storing into it would walk the rows it gains.
+        if (SameFile(sources[s], target)) {
+            if (progress.SourceDone) progress.SourceDone();
+            continue;
+        }
+        ++result.Sources;
+        bool current = module.OpenQuery(sources[s], SqlStatement{});
+        while (current) {
+            if (cancelled()) {
+                result.Cancelled = true;
+                break;
+            }
+            ++result.Rows;
+            *row = ZEVWAVE{};
+            if (!module.GetRecord(*row)) {
+                ++result.Skipped;  // a row that does not decode is not stored
+            } else if (opened) {
+                if (row->Nume.WaveCnt != 0)
+                    module.StoreWaveOn(batch, *row);
+                else
+                    module.InsertNumericalOn(batch, row->Nume);
+            }
+            if (progress.RowDone) progress.RowDone();
+            current = module.NextRow();
+        }
+        module.CloseQuery();
+        if (progress.SourceDone) progress.SourceDone();
+    }
+    if (opened) module.CloseBatch(batch);
+    return result;
+}
