@@ -309,6 +309,7 @@ SqlStatement TDBModule::waveUpdate(const ZEVWAVE& result, bool& ok) {
     int count = std::clamp(result.sampleCount(), 0, int(ZEVWAVE::MaxSamples));
     int length = 0;
     ok = compressWave(result, length);
+    if (!ok) return {};
     SqlStatement key = KeyCondition(result.Nume);
     SqlStatement st;
     st.Text = "UPDATE Data SET WaveCnt=?, Wave=? " + key.Text;
@@ -440,6 +441,7 @@ int TDBModule::ListRecNos(const std::string& file, const SqlStatement& condition
 // ---- the module's open query ----------------------------------------------------------------
 
 bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition) {
+    queryFile_ = file;
     return OpenFind(file, rowsOf("*", condition), query_);
 }
 
@@ -448,6 +450,7 @@ bool TDBModule::NextRow() {
 }
 
 bool TDBModule::CloseQuery() {
+    queryFile_.clear();
     return CloseFind(query_);
 }
 

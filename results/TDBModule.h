@@ -89,6 +89,8 @@ public:
 
     // ---- the module's open query (rows in RecNo order unless the condition orders them) ----
     bool OpenQuery(const std::string& file, const SqlStatement& condition);
+    // The file of the open query ("" when none): a window is walking it.
+    const std::string& QueryFile() const { return queryFile_; }
     bool NextRow();
     bool CloseQuery();
     bool GetNumerical(ZEVNUME& dest);
@@ -139,6 +141,7 @@ private:
     std::vector<uint8_t> waveStream_;  // ScratchSize bytes
     std::vector<uint8_t> waveBlob_;    // WaveBlobSize bytes
     MDBFIND query_;                    // the module's open query
+    std::string queryFile_;            // its file
     bool ownsCompress_ = false;        // made the global Compress (the first module does)
 };
 

@@ -23,7 +23,8 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
                                                  const std::function<void()>& step,
                                                  const std::function<bool()>& cancelled) {
     Result result;
-    TMdb::DeleteDatabaseFiles(target);
+    // An old target goes with its journal files; one that cannot be deleted is not written.
+    if (!TMdb::DeleteDatabaseFiles(target)) return result;
     std::filesystem::path numerical = source, waves = source;
     numerical.replace_extension("znd");
     waves.replace_extension("zgi");

@@ -17,7 +17,7 @@ public:
         int Numerical = 0;  // numerical records read
         int Waves = 0;      // wave records read
         bool Cancelled = false;
-        bool Opened = false;  // the target could be opened
+        bool Opened = false;  // the old target was deleted and the new one opened
     };
 
     // The target name the save dialog proposes: "<name>-GXV1" (the extension follows).

@@ -26,6 +26,7 @@ TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::st
     auto cancelled = [&] { return progress.Cancelled && progress.Cancelled(); };
     MDBFIND batch;
     const bool opened = module.OpenBatch(target, batch);
+    result.Opened = opened;
     auto row = std::make_unique<ZEVWAVE>();
     for (size_t s = 0; s < sources.size() && !result.Cancelled; ++s) {
         if (progress.SourceStart) progress.SourceStart(s < rowCounts.size() ? rowCounts[s] : 0);

@@ -22,6 +22,7 @@ public:
         int Skipped = 0;  // rows that did not decode
         int Sources = 0;  // sources walked (a source that is the target is passed over)
         bool Cancelled = false;
+        bool Opened = false;  // the target could be opened
     };
     struct SourceInfo {
         int Rows = -1;   // all rows, -1 when the file cannot be queried

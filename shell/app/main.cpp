@@ -18,7 +18,10 @@
 #include <string>
 
 #include "platform/Home.h"
+#include "results/ui/TCFMana.h"
+#include "results/ui/TCJoin.h"
 #include "results/ui/TCNume.h"
+#include "results/ui/TCRevi.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
@@ -52,6 +55,24 @@ void registerWindows() {
     TMain::RegisterWindow(5050, {reinterpret_cast<QWidget**>(&COLog), [](TMain* main) {
                                      auto* w = new TCOLog(main);
                                      COLog = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterWindow(1010, {reinterpret_cast<QWidget**>(&CFMana), [](TMain* main) {
+                                     auto* w = new TCFMana(main);
+                                     CFMana = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterWindow(1020, {reinterpret_cast<QWidget**>(&CJoin), [](TMain* main) {
+                                     auto* w = new TCJoin(main);
+                                     CJoin = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
+    TMain::RegisterWindow(1030, {reinterpret_cast<QWidget**>(&CRevi), [](TMain* main) {
+                                     auto* w = new TCRevi(main);
+                                     CRevi = w;
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});

@@ -1,0 +1,137 @@
+#include "results/ui/TCJoin.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiSubWindow>
+#include <QTreeWidget>
+
+#include "results/TDBModule.h"
+#include "results/TJoinFiles.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TAWait.h"
+#include "shell/ui/TFileDialogs.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
+#include "ui_TCJoin.h"
+
+TCJoin* CJoin = nullptr;
+
+namespace {
+constexpr int kPathColumn = 5;  // hidden: the full path
+}
+
+TCJoin::TCJoin(QWidget* owner) : QWidget(owner), ui(new Ui::TCJoin) {
+    ui->setupUi(this);
+    ui->ListView->setColumnCount(kPathColumn + 1);
+    ui->ListView->setColumnHidden(kPathColumn, true);
+    ui->ListView->setSelectionMode(QAbstractItemView::SingleSelection);
+    ui->BitBtn3->setEnabled(false);
+    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5})
+        connect(b, &QPushButton::clicked, this,
+                [this, b] { BitBtnClick(b->property("Tag").toInt()); });
+    connect(ui->ListView, &QTreeWidget::itemSelectionChanged, this,
+            [this] { ListViewSelectItem(); });
+    if (Language) Language->Translate(this);
+}
+
+TCJoin::~TCJoin() {
+    if (CJoin == this) CJoin = nullptr;
+}
+
+QTreeWidget* TCJoin::List() const {
+    return ui->ListView;
+}
+
+void TCJoin::closeWindow() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TCJoin::ListViewSelectItem() {
+    ui->BitBtn3->setEnabled(!ui->ListView->selectedItems().isEmpty());
+}
+
+void TCJoin::BitBtnClick(int tag) {
+    TFileDialogs::Request r;
+    r.folder = QString::fromStdString(DBase ? DBase->DataFolder() : std::string());
+    r.filter = "ZEV Data file(*.mdb)|*.mdb";
+    r.extension = "mdb";
+    switch (tag) {
+        case 0: {
+            const QStringList files = TFileDialogs::OpenFiles(this, r);
+            if (!files.isEmpty()) AddFiles(files);
+            break;
+        }
+        case 1: {
+            const QString target = TFileDialogs::SaveFile(this, r);
+            if (!target.isEmpty()) JoinFiles(target);
+            break;
+        }
+        case 2:
+            for (QTreeWidgetItem* item : ui->ListView->selectedItems()) delete item;
+            ListViewSelectItem();
+            break;
+        case 3:
+            ui->ListView->clear();
+            ListViewSelectItem();
+            break;
+        case 4:
+            closeWindow();
+            break;
+        default:
+            break;
+    }
+}
+
+void TCJoin::AddFiles(const QStringList& paths) {
+    for (const QString& path : paths) {
+        TSearchRec info;
+        TDBase::GetFileInfo(path.toStdString(), info);
+        const auto counts = TJoinFiles::Inspect(*DBModule, path.toStdString());
+        auto* item = new QTreeWidgetItem(ui->ListView);
+        item->setText(0, QFileInfo(path).completeBaseName());
+        item->setText(1, QString::number(counts.Rows));
+        item->setText(2, QString::number(counts.Waves));
+        item->setText(3, QString::number(qulonglong(info.Size)));
+        item->setText(
+            4, DBase ? QString::fromStdString(DBase->FormatDateTime("ddddd hh:nn", info.Time))
+                     : QString());
+        item->setText(kPathColumn, path);
+    }
+}
+
+void TCJoin::JoinFiles(const QString& target) {
+    std::vector<std::string> sources;
+    std::vector<int> counts;
+    for (int i = 0; i < ui->ListView->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ui->ListView->topLevelItem(i);
+        sources.push_back(item->text(kPathColumn).toStdString());
+        bool ok = false;
+        const int n = item->text(1).toInt(&ok);
+        counts.push_back(ok ? n : 0);
+    }
+    bool targetListed = false;
+    for (const std::string& s : sources)
+        if (TJoinFiles::SameFile(s, target.toStdString())) targetListed = true;
+    // The wait dialog lives for this join only; its Cancel starts clear.
+    AWait = new TAWait(this, 1 | 2 | 4 | 8);
+    AWait->ShowProgress(int(sources.size()));
+    TJoinFiles::Progress p;
+    p.SourceStart = [](int rows) {
+        if (AWait) AWait->StartSubProgress(rows);
+    };
+    p.RowDone = [] {
+        QApplication::processEvents();
+        if (AWait) AWait->StepSubProgress();
+    };
+    p.SourceDone = [] {
+        if (AWait) AWait->StepProgress();
+    };
+    p.Cancelled = [] { return AWait && AWait->CancelFlag; };
+    const auto result = TJoinFiles::Join(*DBModule, sources, counts, target.toStdString(), p);
+    delete AWait;
+    if (!result.Opened && Msge) Msge->ShowWarning(183);
+    if (targetListed && Msge) Msge->ShowInformation(184);
+}
