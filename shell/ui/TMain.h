@@ -25,6 +25,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolButton;
+class TLinkUiWindow;
 
 class TMain : public QMainWindow {
     Q_OBJECT
@@ -98,6 +99,8 @@ public:
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
     UnitStatus& StatusCopy(int unit) { return unitStatus_[size_t((unit - 1) & 31)]; }
     QString StoreErrorText() const;
+    // The note on units that did not answer when collection was switched on ("" when none).
+    QString CollectNoteText() const;
     QTimer* Timer(int n) const;
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
@@ -122,6 +125,8 @@ private:
     void collect(QObject* sender);
     void settingFileCommand(int tag);
     void openToolBarEditor();
+    bool prepareUnits(QStringList& silent);
+    void setCollectNote(const QString& text);
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);
@@ -134,10 +139,13 @@ private:
     void buildStatusBar();
 
     std::unique_ptr<Ui::TMain> ui;
+    // The link's window side, installed from creation to destruction.
+    std::unique_ptr<TLinkUiWindow> linkUi_;
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
+    QLabel* collectNote_ = nullptr;
     QMenu* popup_ = nullptr;
     QToolButton* collectButton_ = nullptr;
     QList<QIcon> imageList_;
