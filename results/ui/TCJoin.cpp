@@ -24,6 +24,8 @@ TCJoin::TCJoin(QWidget* owner) : QWidget(owner), ui(new Ui::TCJoin) {
     ui->setupUi(this);
     ui->ListView->setColumnCount(kPathColumn + 1);
     ui->ListView->setColumnHidden(kPathColumn, true);
+    const int widths[5] = {150, 75, 60, 90, 120};
+    for (int c = 0; c < 5; ++c) ui->ListView->setColumnWidth(c, widths[c]);
     ui->ListView->setSelectionMode(QAbstractItemView::SingleSelection);
     ui->BitBtn3->setEnabled(false);
     for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5})
@@ -40,6 +42,14 @@ TCJoin::~TCJoin() {
 
 QTreeWidget* TCJoin::List() const {
     return ui->ListView;
+}
+
+void TCJoin::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        frame->resize(QSize(560, 320) + (frame->size() - size()));
 }
 
 void TCJoin::closeWindow() {

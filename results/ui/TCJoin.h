@@ -23,9 +23,13 @@ public:
     void JoinFiles(const QString& target);
     QTreeWidget* List() const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void closeWindow();
     std::unique_ptr<Ui::TCJoin> ui;
+    bool shownOnce_ = false;
 };
 
 extern TCJoin* CJoin;

@@ -34,6 +34,7 @@ TCRevi::TCRevi(QWidget* owner) : QWidget(owner), ui(new Ui::TCRevi) {
     connect(ui->ListView, &QTreeWidget::itemSelectionChanged, this,
             [this] { ListViewSelectItem(); });
     ui->CCnt->installEventFilter(this);
+    for (int c = 0; c < 8; ++c) ui->ListView->setColumnWidth(c, c == 7 ? 120 : 70);
     if (Language) Language->Translate(this);
     FormSettings(0);
 }
@@ -58,6 +59,13 @@ void TCRevi::closeWindow() {
         sub->close();
     else
         close();
+}
+
+void TCRevi::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (shownOnce_) return;
+    shownOnce_ = true;
+    FormSettings(0);  // the frame exists now: place and size it
 }
 
 void TCRevi::closeEvent(QCloseEvent* e) {
@@ -86,6 +94,8 @@ void TCRevi::FormSettings(int mode) {
     const std::string s = objectName().toStdString();
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (mode == 0) {
+        const QSize design = QSize(640, 340) + (frame->size() - size());
+        if (frame != this) frame->resize(design);
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
         // A stored count outside the ring is taken to the nearest count the ring can give.
         bool ok = false;

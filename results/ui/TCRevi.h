@@ -33,6 +33,7 @@ public:
     const TRevival::Held& Held() const { return held_; }
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -41,6 +42,7 @@ private:
     void closeWindow();
     std::unique_ptr<Ui::TCRevi> ui;
     TRevival::Held held_;
+    bool shownOnce_ = false;
 };
 
 extern TCRevi* CRevi;

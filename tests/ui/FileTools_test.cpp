@@ -24,6 +24,8 @@
 #include "results/TDBModule.h"
 #include "results/ui/TCFMana.h"
 #include "results/ui/TCFManaI.h"
+#include "results/ui/TCFManaM.h"
+#include "results/ui/TCFManaO.h"
 #include "results/ui/TCJoin.h"
 #include "results/ui/TCRevi.h"
 #include "shell/SettingBundle.h"
@@ -541,4 +543,42 @@ TEST(RevivalWindow, CorrectionsWithinTheRing) {
     revi->BitBtnClick(0);
     EXPECT_EQ(revi->List()->topLevelItemCount(), 0);
     EXPECT_EQ(AWait, nullptr);
+}
+
+// Pictures of the windows for review, only when OSTELIN_SCREENSHOTS names a folder.
+TEST(FileToolWindows, Screenshots) {
+    const QByteArray folder = qgetenv("OSTELIN_SCREENSHOTS");
+    if (folder.isEmpty()) GTEST_SKIP() << "set OSTELIN_SCREENSHOTS to a folder for pictures";
+    ManagerRig rig;
+    fs::create_directories(folder.toStdString());
+    auto shot = [&](QWidget* w, const char* name) {
+        w->show();
+        settle();
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        EXPECT_TRUE(frame->grab().save(QString("%1/%2.png").arg(QString(folder), name)));
+    };
+    for (const char* n : {"2016-05-10-GX.mdb", "2016-05-11-GX.mdb", "2016-05-12-GX.mdb_"})
+        writeAll(rig.home.file(std::string("Data/") + n), std::string(4096, 'x'));
+    rig.chooseKind(0);
+    rig.fm->MemoTable(3, rig.data("2016-05-11-GX.mdb"), "Line 1, night shift");
+    rig.fm->FillList();
+    shot(rig.fm, "CFMana");
+    rig.trigger(7010);
+    shot(CCust, "CCust");
+    auto* join = new TCJoin(rig.main.get());
+    rig.main->AddChild(join);
+    join->AddFiles({rig.data("2016-05-10-GX.mdb")});
+    shot(join, "CJoin");
+    auto* revi = new TCRevi(rig.main.get());
+    rig.main->AddChild(revi);
+    shot(revi, "CRevi");
+    TCFManaM auto_(rig.main.get());
+    shot(&auto_, "CFManaM");
+    TCFManaO optimise(rig.main.get(), rig.fm->Kinds());
+    shot(&optimise, "CFManaO");
+    QString text = "2016-05-11-GX";
+    TCFManaI input(rig.main.get(), text);
+    shot(&input, "CFManaI");
+    rig.main->resize(1100, 700);
+    shot(rig.main.get(), "Main");
 }
