@@ -22,6 +22,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCFMana.h"
 
 TCFMana* CFMana = nullptr;
@@ -98,13 +99,6 @@ QString TCFMana::KindFolder() const {
 }
 QString TCFMana::KindExtension() const {
     return QString::fromStdString(DBase ? DBase->FileKindText(2, Kind()) : std::string());
-}
-
-void TCFMana::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 void TCFMana::showEvent(QShowEvent* e) {
@@ -375,7 +369,7 @@ void TCFMana::BitBtnClick(int tag) {
             return;
         }
         case 7:
-            closeWindow();
+            TUtilsWindow::CloseChild(this);
             return;
         default:
             return;

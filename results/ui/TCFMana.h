@@ -59,7 +59,6 @@ protected:
 private:
     int kindIndex() const;
     QStringList selectedPaths() const;
-    void closeWindow();
 
     std::unique_ptr<Ui::TCFMana> ui;
     std::array<TFileMemoTable, 6> memos_;

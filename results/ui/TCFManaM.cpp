@@ -7,6 +7,7 @@
 #include "shell/ui/FKeyRange.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCFManaM.h"
 
 TCFManaM* CFManaM = nullptr;
@@ -49,10 +50,7 @@ void TCFManaM::showEvent(QShowEvent* e) {
 
 bool TCFManaM::eventFilter(QObject* o, QEvent* e) {
     const int field = o == ui->Edit1 ? 1 : o == ui->Edit2 ? 2 : 0;
-    const bool enter =
-        e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                          static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter);
-    if (field && (e->type() == QEvent::MouseButtonRelease || enter)) {
+    if (field && TUtilsWindow::OpensNumberPad(e)) {
         EditClick(field);
         return true;
     }

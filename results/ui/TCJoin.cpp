@@ -12,6 +12,7 @@
 #include "shell/ui/TFileDialogs.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCJoin.h"
 
 TCJoin* CJoin = nullptr;
@@ -52,13 +53,6 @@ void TCJoin::showEvent(QShowEvent* e) {
         frame->resize(QSize(560, 320) + (frame->size() - size()));
 }
 
-void TCJoin::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 void TCJoin::ListViewSelectItem() {
     ui->BitBtn3->setEnabled(!ui->ListView->selectedItems().isEmpty());
 }
@@ -88,7 +82,7 @@ void TCJoin::BitBtnClick(int tag) {
             ListViewSelectItem();
             break;
         case 4:
-            closeWindow();
+            TUtilsWindow::CloseChild(this);
             break;
         default:
             break;

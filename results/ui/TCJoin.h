@@ -27,7 +27,6 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    void closeWindow();
     std::unique_ptr<Ui::TCJoin> ui;
     bool shownOnce_ = false;
 };

@@ -15,6 +15,7 @@
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCRevi.h"
 
 TCRevi* CRevi = nullptr;
@@ -54,13 +55,6 @@ int TCRevi::ringSize() const {
     return WinComms ? WinComms->ZEVWaveCount[0] : 25;
 }
 
-void TCRevi::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
-}
-
 void TCRevi::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
     if (shownOnce_) return;
@@ -75,16 +69,9 @@ void TCRevi::closeEvent(QCloseEvent* e) {
 
 // A click on the read-only count, or Enter in it, opens the number pad.
 bool TCRevi::eventFilter(QObject* o, QEvent* e) {
-    if (o == ui->CCnt) {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            EditClick();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Return ||
-                                              static_cast<QKeyEvent*>(e)->key() == Qt::Key_Enter)) {
-            EditClick();
-            return true;
-        }
+    if (o == ui->CCnt && TUtilsWindow::OpensNumberPad(e)) {
+        EditClick();
+        return true;
     }
     return QWidget::eventFilter(o, e);
 }
@@ -142,7 +129,7 @@ void TCRevi::BitBtnClick(int tag) {
             if (ui->ListView->topLevelItemCount() > 0) StoreFound();
             break;
         case 2:
-            closeWindow();
+            TUtilsWindow::CloseChild(this);
             break;
         default:
             break;

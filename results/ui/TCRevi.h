@@ -39,7 +39,6 @@ protected:
 
 private:
     int ringSize() const;
-    void closeWindow();
     std::unique_ptr<Ui::TCRevi> ui;
     TRevival::Held held_;
     bool shownOnce_ = false;

@@ -44,38 +44,24 @@ QString stringArg(int argc, char** argv, const char* name) {
     return {};
 }
 
+// A feature window made once into its global pointer and shown in the MDI area.
+template <typename Window>
+void registerChild(int tag, Window*& pointer) {
+    TMain::RegisterWindow(tag, {reinterpret_cast<QWidget**>(&pointer), [&pointer](TMain* main) {
+                                    auto* w = new Window(main);
+                                    pointer = w;
+                                    main->AddChild(w);
+                                    return static_cast<QWidget*>(w);
+                                }});
+}
+
 // The windows of this build, by their menu Tags.
 void registerWindows() {
-    TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* main) {
-                                     auto* w = new TCNume(main);
-                                     CNume = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
-    TMain::RegisterWindow(5050, {reinterpret_cast<QWidget**>(&COLog), [](TMain* main) {
-                                     auto* w = new TCOLog(main);
-                                     COLog = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
-    TMain::RegisterWindow(1010, {reinterpret_cast<QWidget**>(&CFMana), [](TMain* main) {
-                                     auto* w = new TCFMana(main);
-                                     CFMana = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
-    TMain::RegisterWindow(1020, {reinterpret_cast<QWidget**>(&CJoin), [](TMain* main) {
-                                     auto* w = new TCJoin(main);
-                                     CJoin = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
-    TMain::RegisterWindow(1030, {reinterpret_cast<QWidget**>(&CRevi), [](TMain* main) {
-                                     auto* w = new TCRevi(main);
-                                     CRevi = w;
-                                     main->AddChild(w);
-                                     return static_cast<QWidget*>(w);
-                                 }});
+    registerChild(2010, CNume);
+    registerChild(5050, COLog);
+    registerChild(1010, CFMana);
+    registerChild(1020, CJoin);
+    registerChild(1030, CRevi);
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});

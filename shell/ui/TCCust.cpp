@@ -12,6 +12,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCCust.h"
 
 TCCust* CCust = nullptr;
@@ -97,13 +98,6 @@ void TCCust::showEvent(QShowEvent* e) {
 void TCCust::closeEvent(QCloseEvent* e) {
     FormSettings(1);
     QWidget::closeEvent(e);
-}
-
-void TCCust::closeWindow() {
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->close();
-    else
-        close();
 }
 
 QTreeWidgetItem* TCCust::addRow(QTreeWidget* list, const QString& caption, int tag, int image,
@@ -252,11 +246,11 @@ void TCCust::BitBtnClick(int button) {
                 Msge->ShowWarning(9);
             else
                 Msge->ShowInformation(31);
-            closeWindow();
+            TUtilsWindow::CloseChild(this);
             return;
         }
         case 9:
-            closeWindow();
+            TUtilsWindow::CloseChild(this);
             return;
         default:
             return;

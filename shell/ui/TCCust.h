@@ -47,7 +47,6 @@ private:
     QTreeWidgetItem* addRow(QTreeWidget* list, const QString& caption, int tag, int image,
                             int style);
     QList<QMenu*> visibleMenus() const;
-    void closeWindow();
 
     std::unique_ptr<Ui::TCCust> ui;
     QMenuBar* mainMenu_;
