@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
@@ -494,6 +495,35 @@ TEST(FileManager, ProgramSubFoldersAndFilesInUse) {
     EXPECT_TRUE(rig.messages.shown(180));
     EXPECT_TRUE(fs::exists(walked));
     DBModule->CloseQuery();
+}
+
+TEST(FileManager, OptimizationAndAutoDeleteSettings) {
+    ManagerRig rig;
+    writeAll(rig.home.file("Data/K.mdb"), "x");
+    rig.chooseKind(0);
+    rig.fm->MemoTable(3, rig.data("K.mdb"), "kept");
+    rig.fm->MemoTable(3, rig.data("Gone.mdb"), "file no longer there");
+    rig.fm->MemoTable(3, rig.data("K2.mdb"), "");
+    DBase->Maintenance.OptimizationFileType = 1;
+    TCFManaO o(rig.main.get(), rig.fm->Kinds());
+    o.show();
+    EXPECT_EQ(o.Kinds()->currentData().toInt(), 1);
+    o.BitBtnClick(0);
+    EXPECT_TRUE(rig.messages.shown(98));
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(rig.fm->MemoTable(2, rig.data("K.mdb")), "kept");
+    EXPECT_EQ(rig.fm->MemoTable(2, rig.data("Gone.mdb")), "");
+    o.Kinds()->setCurrentIndex(1);
+    o.BitBtnClick(1);
+    EXPECT_EQ(DBase->Maintenance.OptimizationFileType, 2);
+
+    TCFManaM m(rig.main.get());
+    m.show();
+    m.findChild<QCheckBox*>("CheckBox2")->setChecked(true);
+    m.findChild<QLineEdit*>("Edit2")->setText("1500");
+    m.BitBtnClick(0);
+    EXPECT_EQ(DBase->Maintenance.Flg2, 1);
+    EXPECT_EQ(DBase->Maintenance.TotalFileSize, 1500);
 }
 
 // ---- join and revival windows ---------------------------------------------------------------
