@@ -103,6 +103,8 @@ public:
     FFOLDER FolderSetting;       // FolderSetting.zin; the folder window edits it in place
     int32_t UserLevel = 0;       // current user level: 0 "Monitor only", 1 "All operations"
     int32_t StartUserLevel = 0;  // the level the program starts with
+    // The single test of the windows whose transmitting buttons need "All operations".
+    bool IsAllOperationsLevel() const { return UserLevel == 1; }
     float ScaleFactor[4] = {1.0f, 10.0f, 100.0f, 1000.0f};
     MaintenanceSettings Maintenance;
     std::string DateFormat;      // short date with '/' (printouts, "ddddd" in patterns)

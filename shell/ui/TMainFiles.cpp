@@ -105,7 +105,8 @@ bool TMain::SettingFile(const QString& fileName, int mode) {
     for (int u = 0; u < 32; ++u)
         b.Receive[u][SpindleReceiveSetting::RingLayout] =
             current[u][SpindleReceiveSetting::RingLayout];
-    DBase->SetReceiveBlock(b.Receive);
+    // While collecting, the threads stand during the change and start again afterwards.
+    RestartCollection([&] { DBase->SetReceiveBlock(b.Receive); }, false, false);
     return true;
 }
 

@@ -17,7 +17,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "SimMainRig.h"
 #include "UiTestSupport.h"
+#include "link/TReceiveThread.h"
 #include "platform/Endian.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -42,10 +44,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
 
 std::string readAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -218,6 +216,28 @@ TEST(SettingBundleFile, MissingFilesShortBundlesAndOpenWaveWindows) {
     EXPECT_FALSE(rig.main->SettingFile(rig.path("long.zss"), 0));
     EXPECT_STREQ(DBase->WorkPositionNames[0], "Changed");
     static_cast<StubbornWave*>(waveWindow)->refuse = false;
+}
+
+TEST(SettingBundleFile, LoadWhileCollectingRestartsTheThreads) {
+    SimMainRig rig(2);
+    rig.start(2);
+    rig.collect(true);
+    rig.main->Timer(2)->stop();
+    ASSERT_TRUE(rig.main->SettingFile(QString::fromStdString(rig.home.file("b.zss").string()), 1));
+    SpindleReceiveSetting seen{};
+    TMain::RestartOrderHook = [&](const char* step) {
+        rig.order.push_back(step);
+        if (std::string(step) == "change") seen = DBase->ReceiveSetting(1);
+    };
+    DBase->SetReceiveValue(1, SpindleReceiveSetting::NumericalJudge, 2);
+    rig.order.clear();
+    ASSERT_TRUE(rig.main->SettingFile(QString::fromStdString(rig.home.file("b.zss").string()), 0));
+    EXPECT_EQ(rig.order, (std::vector<std::string>{"stop", "change", "prepare"}));
+    EXPECT_EQ(seen[SpindleReceiveSetting::NumericalJudge], 2) << "changed only after the stop";
+    EXPECT_EQ(DBase->ReceiveValue(1, SpindleReceiveSetting::NumericalJudge), 0);
+    EXPECT_TRUE(ReceiveThread[0]->Active()) << "collecting again";
+    EXPECT_TRUE(ReceiveThread[1]->Active());
+    rig.collect(false);
 }
 
 // ---- data conversion ------------------------------------------------------------------------
