@@ -1,6 +1,5 @@
 #include "results/ui/TCJoin.h"
 
-#include <QApplication>
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -13,6 +12,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TUtilsWindow.h"
+#include "shell/ui/TWaitScope.h"
 #include "ui_TCJoin.h"
 
 TCJoin* CJoin = nullptr;
@@ -107,6 +107,7 @@ void TCJoin::AddFiles(const QStringList& paths) {
 }
 
 void TCJoin::JoinFiles(const QString& target) {
+    if (TWaitScope::Busy()) return;  // one long operation at a time
     std::vector<std::string> sources;
     std::vector<int> counts;
     for (int i = 0; i < ui->ListView->topLevelItemCount(); ++i) {
@@ -119,23 +120,25 @@ void TCJoin::JoinFiles(const QString& target) {
     bool targetListed = false;
     for (const std::string& s : sources)
         if (TJoinFiles::SameFile(s, target.toStdString())) targetListed = true;
-    // The wait dialog lives for this join only; its Cancel starts clear.
-    AWait = new TAWait(this, 1 | 2 | 4 | 8);
-    AWait->ShowProgress(int(sources.size()));
-    TJoinFiles::Progress p;
-    p.SourceStart = [](int rows) {
-        if (AWait) AWait->StartSubProgress(rows);
-    };
-    p.RowDone = [] {
-        QApplication::processEvents();
-        if (AWait) AWait->StepSubProgress();
-    };
-    p.SourceDone = [] {
-        if (AWait) AWait->StepProgress();
-    };
-    p.Cancelled = [] { return AWait && AWait->CancelFlag; };
-    const auto result = TJoinFiles::Join(*DBModule, sources, counts, target.toStdString(), p);
-    delete AWait;
+    TJoinFiles::Result result;
+    {
+        // The wait dialog lives for this join only; its Cancel starts clear.
+        TWaitScope wait(this, 1 | 2 | 4 | 8, int(sources.size()));
+        TAWait* dialog = wait.Dialog();
+        TJoinFiles::Progress p;
+        p.SourceStart = [dialog](int rows) {
+            if (dialog) dialog->StartSubProgress(rows);
+        };
+        p.RowDone = [&wait, dialog] {
+            if (dialog) dialog->StepSubProgress();
+            wait.Pump();
+        };
+        p.SourceDone = [dialog] {
+            if (dialog) dialog->StepProgress();
+        };
+        p.Cancelled = [&wait] { return wait.Cancelled(); };
+        result = TJoinFiles::Join(*DBModule, sources, counts, target.toStdString(), p);
+    }
     if (!result.Opened && Msge) Msge->ShowWarning(183);
     if (targetListed && Msge) Msge->ShowInformation(184);
 }

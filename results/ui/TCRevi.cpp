@@ -1,11 +1,11 @@
 #include "results/ui/TCRevi.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
 #include <cstring>
 
+#include "link/LinkUi.h"
 #include "link/TWinComms.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -137,22 +137,22 @@ void TCRevi::BitBtnClick(int tag) {
 }
 
 void TCRevi::CheckUnits(int n) {
+    if (AWait) return;  // one long operation at a time
     ui->ListView->clear();
     held_.clear();
     if (n < 1) return;
     n = TRevival::ClampCorrections(n, ringSize());
-    AWait = new TAWait(this, 1 | 2 | 4 | 8);
-    AWait->ShowProgress(32);
+    // The link's wait dialog: the unit reads step its second bar and see its Cancel.
+    TLinkUi& link = LinkUi();
+    link.WaitOpen(this, true, 32);
     TRevival::Progress p;
-    p.Cancelled = [] {
-        QApplication::processEvents();
-        return AWait && AWait->CancelFlag;
+    p.Cancelled = [&link] {
+        link.ProcessMessages();
+        return link.WaitCancelled();
     };
-    p.UnitDone = [] {
-        if (AWait) AWait->StepProgress();
-    };
+    p.UnitDone = [&link] { link.WaitStep(1); };
     TRevival::CheckUnits(n, held_, p);
-    delete AWait;
+    link.WaitClose();
     for (const auto& r : held_) {
         auto* item = new QTreeWidgetItem(ui->ListView);
         for (int c = 0; c < 8; ++c)

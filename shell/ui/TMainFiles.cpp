@@ -24,6 +24,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWaitScope.h"
 #include "ui_TMain.h"
 #include "waves/WaveSettingDefaults.h"
 
@@ -111,6 +112,7 @@ bool TMain::SettingFile(const QString& fileName, int mode) {
 }
 
 void TMain::settingFileCommand(int tag) {
+    if (TWaitScope::Busy()) return;  // windows under a long operation cannot be closed
     if (Msge->AskYesNo(157) != TMsge::IDYES) return;
     allClose();
     // Windows closed with WA_DeleteOnClose go at the next event loop pass.
@@ -133,6 +135,7 @@ void TMain::settingFileCommand(int tag) {
 }
 
 void TMain::ConvertDataFiles() {
+    if (TWaitScope::Busy()) return;  // one long operation at a time
     IniFile ini(home::file("Forms.zin"));
     QString openFolder =
         QString::fromStdString(ini.readString("Main", "ConversionOpenFolder", dataFolder()));
@@ -156,16 +159,17 @@ void TMain::ConvertDataFiles() {
     if (target.isEmpty()) return;
     saveFolder = folderOf(target);
 
-    AWait = new TAWait(this, 1 | 2 | 8);
-    AWait->ShowProgress(TDataConversion::RecordCount(source.toStdString()));
-    const auto result = TDataConversion::Convert(
-        *DBase, *DBModule, source.toStdString(), target.toStdString(),
-        [] {
-            if (AWait) AWait->StepProgress();
-            QApplication::processEvents();
-        },
-        [] { return AWait && AWait->CancelFlag; });
-    delete AWait;
+    TDataConversion::Result result;
+    {
+        TWaitScope wait(this, 1 | 2 | 8, TDataConversion::RecordCount(source.toStdString()));
+        result = TDataConversion::Convert(
+            *DBase, *DBModule, source.toStdString(), target.toStdString(),
+            [&] {
+                if (wait.Dialog()) wait.Dialog()->StepProgress();
+                wait.Pump();
+            },
+            [&] { return wait.Cancelled(); });
+    }
     if (!result.Opened) Msge->ShowWarning(183);
     ini.writeString("Main", "ConversionOpenFolder", openFolder.toStdString());
     ini.writeString("Main", "ConversionSaveFolder", saveFolder.toStdString());

@@ -592,7 +592,8 @@ TEST(RevivalWindow, CorrectionsWithinTheRing) {
     // No enabled unit: the check asks nobody and lists nothing.
     revi->BitBtnClick(0);
     EXPECT_EQ(revi->List()->topLevelItemCount(), 0);
-    EXPECT_EQ(AWait, nullptr);
+    settle();
+    EXPECT_EQ(AWait, nullptr) << "the wait dialog is gone";
 }
 
 // Pictures of the windows for review, only when OSTELIN_SCREENSHOTS names a folder.
