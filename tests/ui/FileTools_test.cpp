@@ -633,3 +633,39 @@ TEST(FileToolWindows, Screenshots) {
     rig.main->resize(1100, 700);
     shot(rig.main.get(), "Main");
 }
+
+TEST(RevivalWindow, ListsEachResultAndStoresItOnce) {
+    SimMainRig rig(2, {0, 0}, true);
+    rig.start(2);
+    for (int u = 1; u <= 2; ++u) {
+        DBase->SetReceiveValue(u, SpindleReceiveSetting::RingLayout, 1);
+        DBase->SetReceiveValue(u, SpindleReceiveSetting::Wave, 2);
+    }
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.results->produceResult(1, 4, 1));
+    ASSERT_TRUE(rig.results->produceResult(2, 7, 2));
+    auto* revi = new TCRevi(rig.main.get());
+    CRevi = revi;
+    rig.main->AddChild(revi);
+    revi->show();
+    revi->Count()->setText("5");
+    revi->BitBtnClick(0);
+    QTreeWidget* list = revi->List();
+    ASSERT_EQ(list->topLevelItemCount(), 4);
+    // Every column of a row shows that row's own result, newest first per unit.
+    EXPECT_EQ(list->topLevelItem(0)->text(0), "01-04");
+    EXPECT_EQ(list->topLevelItem(0)->text(6), "3");
+    EXPECT_EQ(list->topLevelItem(2)->text(6), "1");
+    EXPECT_EQ(list->topLevelItem(3)->text(0), "02-07");
+    EXPECT_EQ(list->topLevelItem(3)->text(5), "NG");
+    rig.messages.boxes.clear();
+    revi->BitBtnClick(1);
+    EXPECT_TRUE(rig.messages.shown(8));
+    const std::string file = DBModule->FileNameOf(revi->Held()[0]->Nume);
+    EXPECT_EQ(DBModule->CountRows(file, {}), 4);
+    EXPECT_EQ(DBModule->CountRows(file, {"where WaveCnt > 0", {}}), 4);
+    revi->BitBtnClick(1);
+    EXPECT_EQ(DBModule->CountRows(file, {}), 4) << "a second Start stores nothing";
+    settle();  // the wait dialog of the first check is gone
+    revi->BitBtnClick(0);
+    EXPECT_EQ(list->topLevelItemCount(), 0) << "stored results are not listed";
+}
