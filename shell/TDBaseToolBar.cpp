@@ -46,8 +46,9 @@ bool TDBase::ToolBarSettings(ToolBarTable& table, int mode) {
     }
     std::error_code ec;
     if (table.Count < 1) {
+        // The next start takes the built-in bar; a file that stays would be read instead.
         std::filesystem::remove(path, ec);
-        return true;
+        return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     }
     std::vector<std::string> lines;
     for (int i = 0; i < table.Count && i < ToolBarTable::MaxEntries; ++i) {
