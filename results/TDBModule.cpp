@@ -331,22 +331,37 @@ bool TDBModule::StoreWave(const std::string& file, const ZEVWAVE& result) {
 
 bool TDBModule::OpenBatch(const std::string& file, MDBFIND& batch) {
     PrepareFile(file);
-    if (!OpenTable(file, batch)) return false;
     batch.Pending = 0;
-    if (ExecuteOn(batch, SqlStatement{"BEGIN IMMEDIATE", {}})) return true;
-    CloseTable(batch);
-    return false;
+    batch.InTransaction = false;
+    return OpenTable(file, batch);
 }
 
-// Counts one store and commits the transaction every BatchRows stores.
+// Counts one store and commits every BatchRows stores.
 bool TDBModule::batchStep(MDBFIND& batch) {
     if (++batch.Pending < BatchRows) return true;
+    return CommitBatch(batch);
+}
+
+bool TDBModule::CommitBatch(MDBFIND& batch) {
     batch.Pending = 0;
-    return ExecuteOn(batch, SqlStatement{"COMMIT", {}}) &&
-           ExecuteOn(batch, SqlStatement{"BEGIN IMMEDIATE", {}});
+    if (!batch.InTransaction) return true;
+    batch.InTransaction = false;
+    return ExecuteOn(batch, SqlStatement{"COMMIT", {}});
+}
+
+void TDBModule::YieldBatch(MDBFIND& batch, const std::function<void()>& yield,
+                           std::chrono::steady_clock::time_point& last) {
+    if (!yield) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(YieldMs)) return;
+    if (batch.TableOpen) CommitBatch(batch);
+    yield();
+    last = std::chrono::steady_clock::now();
 }
 
 bool TDBModule::InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result) {
+    if (!batch.InTransaction)
+        batch.InTransaction = ExecuteOn(batch, SqlStatement{"BEGIN IMMEDIATE", {}});
     ZEVNUME n = result;
     PackNumerical(n, scratch_.data(), ScratchSize, 1);
     // A statement that fails leaves the transaction open: the batch goes on.
@@ -362,7 +377,7 @@ bool TDBModule::StoreWaveOn(MDBFIND& batch, const ZEVWAVE& result) {
 }
 
 bool TDBModule::CloseBatch(MDBFIND& batch) {
-    const bool ok = batch.TableOpen && ExecuteOn(batch, SqlStatement{"COMMIT", {}});
+    const bool ok = CommitBatch(batch);
     return CloseTable(batch) && ok;
 }
 

@@ -1,5 +1,6 @@
 #include "results/TDataConversion.h"
 
+#include <chrono>
 #include <memory>
 
 #include "link/ZEVWAVE.h"
@@ -21,7 +22,8 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
                                                  const std::filesystem::path& source,
                                                  const std::string& target,
                                                  const std::function<void()>& step,
-                                                 const std::function<bool()>& cancelled) {
+                                                 const std::function<bool()>& cancelled,
+                                                 const std::function<void()>& yield) {
     Result result;
     // An old target goes with its journal files; one that cannot be deleted is not written.
     if (!TMdb::DeleteDatabaseFiles(target)) return result;
@@ -32,6 +34,11 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
     MDBFIND batch;
     result.Opened = module.OpenBatch(target, batch);
     auto isCancelled = [&] { return cancelled && cancelled(); };
+    auto lastYield = std::chrono::steady_clock::now();
+    auto afterRecord = [&] {
+        if (step) step();
+        if (result.Opened) module.YieldBatch(batch, yield, lastYield);
+    };
 
     ZEVNUME rec;
     db.ReadOldNumerical(numerical, TFiles::CursorOpen, rec);
@@ -39,7 +46,7 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
         if (!db.ReadOldNumerical(numerical, TFiles::CursorNext, rec)) break;
         ++result.Numerical;
         if (result.Opened) module.InsertNumericalOn(batch, rec);
-        if (step) step();
+        afterRecord();
     }
     db.ReadOldNumerical(numerical, TFiles::CursorClose, rec);
     result.Cancelled = isCancelled();
@@ -55,7 +62,7 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
             if (!db.ReadOldWave(source, i, *wave)) break;
             ++result.Waves;
             if (result.Opened) module.StoreWaveOn(batch, *wave);
-            if (step) step();
+            afterRecord();
         }
     }
     if (result.Opened) module.CloseBatch(batch);

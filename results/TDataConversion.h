@@ -28,8 +28,10 @@ public:
     // Deletes an existing target with its journal files, then converts: the numerical pass
     // (every record up to the end or the first short one), then, unless cancelled, the wave
     // pass (wave records from 0 up to the first that cannot be read). step is called after
-    // every record, cancelled before every record.
+    // every record, cancelled before every record; yield lets the caller's events run, at
+    // most every TDBModule::YieldMs and never inside a transaction of the target.
     static Result Convert(TDBase& db, TDBModule& module, const std::filesystem::path& source,
                           const std::string& target, const std::function<void()>& step,
-                          const std::function<bool()>& cancelled);
+                          const std::function<bool()>& cancelled,
+                          const std::function<void()>& yield = nullptr);
 };

@@ -1,5 +1,6 @@
 #include "results/TJoinFiles.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 
@@ -28,6 +29,7 @@ TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::st
     const bool opened = module.OpenBatch(target, batch);
     result.Opened = opened;
     auto row = std::make_unique<ZEVWAVE>();
+    auto lastYield = std::chrono::steady_clock::now();
     for (size_t s = 0; s < sources.size() && !result.Cancelled; ++s) {
         if (progress.SourceStart) progress.SourceStart(s < rowCounts.size() ? rowCounts[s] : 0);
         // The target itself is no source: its rows are there already, and reading the file
@@ -54,6 +56,7 @@ TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::st
                     module.InsertNumericalOn(batch, row->Nume);
             }
             if (progress.RowDone) progress.RowDone();
+            module.YieldBatch(batch, progress.Yield, lastYield);
             current = module.NextRow();
         }
         module.CloseQuery();

@@ -16,6 +16,9 @@ public:
         std::function<void()> RowDone;              // after each row
         std::function<void()> SourceDone;           // after each source
         std::function<bool()> Cancelled;            // polled before each row
+        // Lets the caller's events run, at most every TDBModule::YieldMs, never inside a
+        // transaction of the target.
+        std::function<void()> Yield;
     };
     struct Result {
         int Rows = 0;     // rows read from the sources

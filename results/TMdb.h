@@ -15,9 +15,10 @@
 struct MDBFIND {
     SqliteDb Connection;
     SqliteDb::Rows Records;
-    bool RecordsOpen = false;  // a query ran and its rows are held
-    bool TableOpen = false;    // opened by TMdb::OpenTable
-    int Pending = 0;           // stores of the open batch transaction (TDBModule)
+    bool RecordsOpen = false;    // a query ran and its rows are held
+    bool TableOpen = false;      // opened by TMdb::OpenTable
+    int Pending = 0;             // stores of the open batch transaction (TDBModule)
+    bool InTransaction = false;  // a batch transaction is open (TDBModule)
 };
 
 class TMdb {

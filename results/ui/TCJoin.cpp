@@ -129,10 +129,10 @@ void TCJoin::JoinFiles(const QString& target) {
         p.SourceStart = [dialog](int rows) {
             if (dialog) dialog->StartSubProgress(rows);
         };
-        p.RowDone = [&wait, dialog] {
+        p.RowDone = [dialog] {
             if (dialog) dialog->StepSubProgress();
-            wait.Pump();
         };
+        p.Yield = [&wait] { wait.Pump(); };
         p.SourceDone = [dialog] {
             if (dialog) dialog->StepProgress();
         };

@@ -166,9 +166,8 @@ void TMain::ConvertDataFiles() {
             *DBase, *DBModule, source.toStdString(), target.toStdString(),
             [&] {
                 if (wait.Dialog()) wait.Dialog()->StepProgress();
-                wait.Pump();
             },
-            [&] { return wait.Cancelled(); });
+            [&] { return wait.Cancelled(); }, [&] { wait.Pump(); });
     }
     if (!result.Opened) Msge->ShowWarning(183);
     ini.writeString("Main", "ConversionOpenFolder", openFolder.toStdString());

@@ -10,7 +10,6 @@ TWaitScope::TWaitScope(QWidget* owner, int panels, int firstMax) {
     AWait = dialog;
     dialog->SetRunning(true);
     dialog->ShowProgress(firstMax);
-    sinceEvents_.start();
 }
 
 TWaitScope::~TWaitScope() {
@@ -24,9 +23,7 @@ bool TWaitScope::Busy() {
 }
 
 void TWaitScope::Pump() {
-    if (sinceEvents_.elapsed() < 20) return;
     QApplication::processEvents();
-    sinceEvents_.restart();
 }
 
 bool TWaitScope::Cancelled() const {

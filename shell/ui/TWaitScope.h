@@ -1,11 +1,11 @@
 // A long operation of a window on the GUI thread under its own wait dialog (global AWait): the
 // dialog is shown running (it cannot be closed under the operation) and freed on every way
-// out. Pump keeps the GUI alive, at most every 20 ms, with every pending event, timers
-// included, so that collection goes on during a long conversion or join. One such operation
-// at a time: Busy() tells the commands that would start another.
+// out. Pump keeps the GUI alive with every pending event, timers included, so that collection
+// goes on during a long conversion or join (the operations call it every few ms, outside
+// their transactions). One such operation at a time: Busy() tells the commands that would
+// start another.
 #pragma once
 
-#include <QElapsedTimer>
 #include <QPointer>
 
 class QWidget;
@@ -27,5 +27,4 @@ public:
 
 private:
     QPointer<TAWait> dialog_;
-    QElapsedTimer sinceEvents_;
 };

@@ -2,10 +2,12 @@
 // file operations: all without windows.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 #include "ResultFactory.h"
 #include "platform/SqliteDb.h"
@@ -146,7 +148,10 @@ TEST_F(FileTools, JoinGivesTheUnionOnce) {
     EXPECT_EQ(TJoinFiles::Inspect(*db, path("none.mdb")).Rows, -1);
 
     int starts = 0, rows = 0, done = 0;
-    TJoinFiles::Progress p{[&](int) { ++starts; }, [&] { ++rows; }, [&] { ++done; }, nullptr};
+    TJoinFiles::Progress p;
+    p.SourceStart = [&](int) { ++starts; };
+    p.RowDone = [&] { ++rows; };
+    p.SourceDone = [&] { ++done; };
     auto r = TJoinFiles::Join(*db, {a, b, target}, {6, 6, 0}, target, p);
     EXPECT_EQ(r.Sources, 2) << "the target is no source";
     EXPECT_EQ(rows, 12);
@@ -183,7 +188,9 @@ TEST_F(FileTools, JoinSkipsBadRowsAndRunsWholeAfterCancel) {
         ASSERT_TRUE(raw.execute("UPDATE Data SET Numerical = x'0102' WHERE Indx = 5"));
     }
     int rows = 0;
-    TJoinFiles::Progress p{nullptr, [&] { ++rows; }, nullptr, [&] { return rows >= 3; }};
+    TJoinFiles::Progress p;
+    p.RowDone = [&] { ++rows; };
+    p.Cancelled = [&] { return rows >= 3; };
     auto r = TJoinFiles::Join(*db, {a}, {8}, target, p);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data"), 3);
@@ -195,6 +202,28 @@ TEST_F(FileTools, JoinSkipsBadRowsAndRunsWholeAfterCancel) {
     EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data"), 7);
     EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data WHERE Indx = 5"), 0);
     EXPECT_EQ(scalar(target, "SELECT COUNT(DISTINCT Indx) FROM Data"), 7) << "no copies";
+}
+
+TEST_F(FileTools, EventsRunOutsideTheJoinTransaction) {
+    // The program's own store into the target (the result pump during a join into today's
+    // file) neither waits for nor is lost to the join's open transaction.
+    const std::string a = path("a.mdb"), target = path("t.mdb");
+    fillDay(*db, a, 0, 4, day);
+    int yields = 0;
+    bool stored = true;
+    TJoinFiles::Progress p;
+    p.RowDone = [] { std::this_thread::sleep_for(std::chrono::milliseconds(25)); };
+    p.Yield = [&] {
+        TDBModule pump;
+        auto t0 = std::chrono::steady_clock::now();
+        stored = stored && pump.InsertNumerical(target, numerical(9, 100 + yields, day));
+        ++yields;
+        EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+    };
+    TJoinFiles::Join(*db, {a}, {4}, target, p);
+    EXPECT_GE(yields, 3);
+    EXPECT_TRUE(stored);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data"), 4 + yields);
 }
 
 // ---- memo tables and file operations ---------------------------------------------------------
