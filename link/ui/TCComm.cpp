@@ -18,6 +18,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCComm.h"
 
 TCComm* CComm = nullptr;
@@ -33,6 +34,7 @@ TCComm::TCComm(QWidget* owner) : QWidget(owner), ui(new Ui::TCComm) {
     g->setColumnWidth(0, 60);
     g->setColumnWidth(1, 80);
     g->horizontalHeader()->setStretchLastSection(true);
+    g->setMinimumSize(420, 18 * 20);
     g->setStyleSheet("QTableWidget { alternate-background-color: rgb(248, 248, 248); }");
     for (int r = 0; r < 32; ++r) {
         for (int c = 0; c < 3; ++c) {
@@ -74,10 +76,7 @@ TCComm::TCComm(QWidget* owner) : QWidget(owner), ui(new Ui::TCComm) {
     connect(g, &QTableWidget::cellClicked, this,
             [this](int r, int c) { StringGridMouseUp(r + 1, c); });
     connect(ui->ComboBox_BatchPort, &QComboBox::activated, this, &TCComm::BatchPortChange);
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

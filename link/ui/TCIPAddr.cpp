@@ -5,13 +5,14 @@
 #include <QPushButton>
 
 #include "link/TWinComms.h"
-#include "link/UnitIpItem.h"
+#include "link/ui/TUnitIpTransfer.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCIPAddr.h"
 
 TCIPAddr* CIPAddr = nullptr;
@@ -39,10 +40,7 @@ TCIPAddr::TCIPAddr(QWidget* owner, int defaultThirdOctet, int groupIndex)
         if (e->objectName().startsWith("Edit_Conf"))
             connect(e, &QLineEdit::textChanged, this, [this] { ui->BitBtn3->setEnabled(true); });
     }
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 
@@ -126,36 +124,21 @@ void TCIPAddr::BitBtnClick(int tag) {
         }
         case 4: {
             UnitIpItem item;
-            if (!WinComms || !item.Receive(*WinComms, unit)) {
-                if (Msge) Msge->ShowWarning(6);
-                return;
-            }
+            if (!TUnitIpTransfer::Receive(unit, item)) return;
             for (int i = 0; i < 3; ++i) unitEdits[i]->setText(QString::number(item.Address[i]));
             if (item.Master >= 1 && item.Master <= 16)
                 ui->ComboBox_MasterNo->setCurrentIndex(item.Master - 1);
             return;
         }
-        case 5: {
-            // Read first: the bytes the unit keeps go back as they were; a failed read writes
-            // nothing.
-            UnitIpItem item;
-            if (!WinComms || !item.Receive(*WinComms, unit)) {
-                if (Msge) Msge->ShowWarning(6);
-                return;
-            }
-            for (int i = 0; i < 3; ++i) item.Address[i] = numberOf(unitEdits[i]);
-            item.Master = ui->ComboBox_MasterNo->currentIndex() + 1;
-            if (!item.AddressValid()) {
-                if (Msge) Msge->ShowWarning(176);
-                return;
-            }
-            if (item.Transmit(*WinComms, unit)) {
-                if (Msge) Msge->ShowInformationNumber(138, unit);
-            } else if (Msge) {
-                Msge->ShowWarning(6);
-            }
+        case 5:
+            TUnitIpTransfer::Transmit(
+                unit,
+                [&](UnitIpItem& item) {
+                    for (int i = 0; i < 3; ++i) item.Address[i] = numberOf(unitEdits[i]);
+                    item.Master = ui->ComboBox_MasterNo->currentIndex() + 1;
+                },
+                &UnitIpItem::AddressValid, 176);
             return;
-        }
         case 6:
             close();
             return;

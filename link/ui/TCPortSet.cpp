@@ -4,11 +4,12 @@
 #include <QShowEvent>
 
 #include "link/TWinComms.h"
-#include "link/UnitIpItem.h"
+#include "link/ui/TUnitIpTransfer.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCPortSet.h"
 
 TCPortSet* CPortSet = nullptr;
@@ -27,10 +28,7 @@ TCPortSet::TCPortSet(QWidget* owner, int (&newPorts)[4])
     setAttribute(Qt::WA_DeleteOnClose);
     for (int u = 1; u <= 32; ++u) ui->Sp->addItem(QString::asprintf("%2.2d", u));
     ui->Sp->setCurrentIndex(0);
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 
@@ -61,32 +59,17 @@ void TCPortSet::reject() {
 void TCPortSet::BitBtnClick(int tag) {
     const int unit = ui->Sp->currentIndex() + 1;
     switch (tag) {
-        case 11: {
-            // The item is read first so that the bytes the unit keeps go back as they were;
-            // without it nothing is written.
-            UnitIpItem item;
-            if (!WinComms || !item.Receive(*WinComms, unit)) {
-                if (Msge) Msge->ShowWarning(6);
-                return;
-            }
-            for (int i = 0; i < 4; ++i) item.Ports[i] = numberOr(UnitEdit(i)->text(), 0);
-            if (!item.PortsValid()) {
-                if (Msge) Msge->ShowWarning(177);
-                return;
-            }
-            if (item.Transmit(*WinComms, unit)) {
-                if (Msge) Msge->ShowInformationNumber(138, unit);
-            } else if (Msge) {
-                Msge->ShowWarning(6);
-            }
+        case 11:
+            TUnitIpTransfer::Transmit(
+                unit,
+                [this](UnitIpItem& item) {
+                    for (int i = 0; i < 4; ++i) item.Ports[i] = numberOr(UnitEdit(i)->text(), 0);
+                },
+                &UnitIpItem::PortsValid, 177);
             return;
-        }
         case 12: {
             UnitIpItem item;
-            if (!WinComms || !item.Receive(*WinComms, unit)) {
-                if (Msge) Msge->ShowWarning(6);
-                return;
-            }
+            if (!TUnitIpTransfer::Receive(unit, item)) return;
             for (int i = 0; i < 4; ++i) UnitEdit(i)->setText(QString::number(item.Ports[i]));
             return;
         }

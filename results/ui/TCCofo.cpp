@@ -12,6 +12,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCCofo.h"
 
 TCCofo* CCofo = nullptr;
@@ -37,10 +38,7 @@ TCCofo::TCCofo(QWidget* owner) : QWidget(owner), ui(new Ui::TCCofo) {
     }
     connect(g, &QTableWidget::cellClicked, this,
             [this](int r, int c) { StringGridClick(r + 1, c); });
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 
@@ -53,17 +51,9 @@ void TCCofo::FormSettings(int mode) {
 }
 
 void TCCofo::setValue(int row, int col, const QString& value) {
-    QTableWidget* g = ui->StringGrid;
-    QTableWidgetItem* it = g->item(row - 1, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setTextAlignment(Qt::AlignCenter);
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        g->setItem(row - 1, col, it);
-    }
-    it->setData(Qt::UserRole, value);
     const bool collected = DBase && DBase->ReceiveValue(row, SpindleReceiveSetting::Enabled) != 0;
-    it->setText(collected ? ((value.toInt() & 1) ? "Yes" : "No") : "--");
+    TWindowKit::SetValueCell(ui->StringGrid, row - 1, col, value,
+                             collected ? ((value.toInt() & 1) ? "Yes" : "No") : "--");
 }
 
 QString TCCofo::CellValue(int row, int col) const {

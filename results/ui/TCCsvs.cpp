@@ -19,6 +19,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCCsvs.h"
 
 TCCsvs* CCsvs = nullptr;
@@ -94,8 +95,19 @@ TCCsvs::TCCsvs(QWidget* owner) : QWidget(owner), ui(new Ui::TCCsvs) {
         g->item(0, c)->setText(QString::fromStdString(TUtils::CommaItem(head0, c)));
         g->item(1, c)->setText(QString::fromStdString(TUtils::CommaItem(head1, c)));
     }
+    const int widths[5] = {80, 70, 110, 70, 70};
+    int total = 2 * g->frameWidth();
+    for (int c = 0; c < 5; ++c) {
+        g->setColumnWidth(c, widths[c]);
+        total += widths[c];
+    }
+    g->setFixedSize(total, 4 * 20 + 2 * g->frameWidth());
+    g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int c = 0; c < 3; ++c) g->setSpan(0, c, 2, 1);
+    // Row 0 of columns 3 and 4 is one cell; it reads the text of column 4 ("Digit Number").
     g->setSpan(0, 3, 1, 2);
+    g->item(0, 3)->setText(g->item(0, 4)->text());
     g->item(DataRow, 0)->setText("Column 1");
     g->item(DataRow + 1, 0)->setText("Column 2");
     for (int r = DataRow; r < 4; ++r) {
@@ -112,10 +124,7 @@ TCCsvs::TCCsvs(QWidget* owner) : QWidget(owner), ui(new Ui::TCCsvs) {
     });
     connect(ui->ComboBox_TimeUnit, &QComboBox::activated, this, &TCCsvs::ComboBoxClick);
     connect(ui->Wav, &QCheckBox::clicked, this, &TCCsvs::CheckBoxClick);
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

@@ -12,6 +12,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TUtilsWindow.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCFold.h"
 
 TCFold* CFold = nullptr;
@@ -23,10 +24,7 @@ TCFold::TCFold(QWidget* owner, FFOLDER* record)
     : QWidget(owner), ui(new Ui::TCFold), record_(record) {
     ui->setupUi(this);
     for (QLineEdit* e : {ui->WSSize, ui->FUTime}) e->installEventFilter(this);
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

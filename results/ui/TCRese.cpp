@@ -14,6 +14,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCRese.h"
 
 TCRese* CRese = nullptr;
@@ -63,13 +64,13 @@ TCRese::TCRese(QWidget* owner) : QWidget(owner), ui(new Ui::TCRese) {
     int width = 2 * g->frameWidth() + g->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c < 6; ++c) width += g->columnWidth(c);
     g->setFixedWidth(width);
+    g->setMinimumHeight(16 * 24);
     h->setFixedWidth(width);
     connect(g, &QTableWidget::cellClicked, this, [this](int r, int c) {
         if (QApplication::mouseButtons() & Qt::RightButton) return;
         StringGridMouseUp(r + 1, c);
     });
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(0); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtnClick(1); });
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 
@@ -98,16 +99,7 @@ QString TCRese::ValueText(int col, int value) {
 }
 
 void TCRese::setCell(int row, int col, int value) {
-    QTableWidget* g = ui->StringGrid;
-    QTableWidgetItem* it = g->item(row - 1, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        it->setTextAlignment(Qt::AlignCenter);
-        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        g->setItem(row - 1, col, it);
-    }
-    it->setData(Qt::UserRole, value);
-    it->setText(ValueText(col, value));
+    TWindowKit::SetValueCell(ui->StringGrid, row - 1, col, value, ValueText(col, value));
 }
 
 int TCRese::CellValue(int row, int col) const {

@@ -8,14 +8,14 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCStartDisp.h"
 
 TCStartDisp* CStartDisp = nullptr;
 
 TCStartDisp::TCStartDisp(QWidget* owner) : QWidget(owner), ui(new Ui::TCStartDisp) {
     ui->setupUi(this);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { BitBtnClick(1); });
-    connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { BitBtnClick(2); });
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

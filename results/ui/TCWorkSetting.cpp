@@ -12,6 +12,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCWorkSetting.h"
 
 TCWorkSetting* CWorkSetting = nullptr;
@@ -38,10 +39,7 @@ TCWorkSetting::TCWorkSetting(QWidget* owner) : QWidget(owner), ui(new Ui::TCWork
     for (QLineEdit* e :
          {ui->Edit_ModelType, ui->Edit_SerialNo, ui->Edit_WorkPosition, ui->Edit_Utility1})
         e->setAttribute(Qt::WA_InputMethodEnabled, false);
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

@@ -13,6 +13,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCPass.h"
 
 TCPass* CPass = nullptr;
@@ -44,10 +45,7 @@ TCPass::TCPass(QWidget* owner) : QWidget(owner), ui(new Ui::TCPass) {
             if (g == ui->Usr) RadioGroupClick();
         });
     }
-    for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4}) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
 }
 

@@ -36,6 +36,7 @@
 #include "shell/ui/TLinkUiWindow.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
+#include "shell/ui/TToolTableDialog.h"
 #include "ui_TMain.h"
 
 TMain* Main = nullptr;
@@ -294,6 +295,7 @@ void TMain::FormCreate() {
     ServiceLog << "+Utils";
     DBase = new TDBase;
     ServiceLog << "+DBase";
+    TToolTableDialog::Install();
     WinComms = new TWinComms;
     ServiceLog << "+WinComms";
     Msge = new TMsge;

@@ -46,6 +46,9 @@ TEST(TCCsvs, TimeUnitMsSetsOnlyTimeRows) {
     EXPECT_EQ(w->CellText(r2, TCCsvs::ColData), "Time");
     w->StringGridMouseUp(r2, TCCsvs::ColData);
     EXPECT_EQ(w->CellText(r2, TCCsvs::ColData), "Torque");
+    EXPECT_EQ(grid(w)->columnSpan(0, 3), 2);
+    EXPECT_EQ(w->CellText(0, 3), "Digit Number");
+    EXPECT_EQ(w->CellText(1, 3), "Decimal");
     // Only Title cells are edited in place.
     for (int c = 0; c < 5; ++c)
         EXPECT_EQ(bool(grid(w)->item(r1, c)->flags() & Qt::ItemIsEditable), c == TCCsvs::ColTitle)
