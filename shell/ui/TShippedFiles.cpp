@@ -28,6 +28,8 @@ const IconSource kIcons[] = {
     {"program.png", QStyle::SP_FileIcon},
     {"execute.png", QStyle::SP_MediaSeekForward},
     {"filemanager.png", QStyle::SP_DirOpenIcon},
+    {"settingread.png", QStyle::SP_DialogOpenButton},
+    {"settingwrite.png", QStyle::SP_DialogSaveButton},
     {"exit.png", QStyle::SP_DialogCancelButton},
     {"allclose.png", QStyle::SP_DialogCloseButton},
     {"allicon.png", QStyle::SP_TitleBarMinButton},

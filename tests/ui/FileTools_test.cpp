@@ -307,6 +307,12 @@ TEST(ToolBarEditor, EditAndSave) {
     for (int i = 0; i < menu->topLevelItemCount(); ++i)
         if (menu->topLevelItem(i)->data(0, TCCust::TagRole).toInt() == 6011) collect = true;
     EXPECT_TRUE(collect);
+    // The bundle commands of the Setting files sub-menu have images of their own.
+    lst->setCurrentIndex(lst->findText("File"));
+    QList<int> tags;
+    for (int i = 0; i < menu->topLevelItemCount(); ++i)
+        tags << menu->topLevelItem(i)->data(0, TCCust::TagRole).toInt();
+    EXPECT_TRUE(tags.contains(1051) && tags.contains(1052));
 
     auto* up = CCust->findChild<QPushButton*>("BitBtn6");
     auto* down = CCust->findChild<QPushButton*>("BitBtn7");
