@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "platform/DateTime.h"
+#include "results/TDBModule.h"
 #include "results/TMdb.h"
 
 namespace fs = std::filesystem;
@@ -105,4 +107,27 @@ bool TFileManage::Delete(const std::string& path) {
     std::error_code ec;
     fs::remove(path, ec);
     return !exists(path);
+}
+
+bool TFileManage::SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    if (fs::equivalent(a, b, ec) && !ec) return true;
+    return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
+}
+
+bool TFileManage::InUse(const std::string& path, bool collecting) {
+    if (DBModule && !DBModule->QueryFile().empty() && SameFile(DBModule->QueryFile(), path))
+        return true;
+    if (!collecting || !DBase) return false;
+    const double now = datetime::now();
+    std::vector<double> days = {now};
+    const FFOLDER& f = DBase->FolderSetting;
+    if (f.FileUpdateCheck && datetime::decode(now).hour <= f.FileUpdateTime)
+        days.push_back(now - 1);
+    for (double d : days) {
+        const std::string file =
+            DBase->DataFolder() + DBase->FormatDateTime(DBase->FileDateFormat, d) + "-GX.mdb";
+        if (SameFile(file, path)) return true;
+    }
+    return false;
 }

@@ -6,18 +6,13 @@
 
 #include "link/ZEVWAVE.h"
 #include "results/TDBModule.h"
+#include "results/TFileManage.h"
 
 TJoinFiles::SourceInfo TJoinFiles::Inspect(TDBModule& module, const std::string& file) {
     SourceInfo info;
     info.Rows = module.CountRows(file, SqlStatement{});
     info.Waves = info.Rows < 0 ? -1 : module.CountRows(file, SqlStatement{"where WaveCnt > 0", {}});
     return info;
-}
-
-bool TJoinFiles::SameFile(const std::string& a, const std::string& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
-    return std::filesystem::weakly_canonical(a, ec) == std::filesystem::weakly_canonical(b, ec);
 }
 
 TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::string>& sources,
@@ -34,7 +29,7 @@ TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::st
         if (progress.SourceStart) progress.SourceStart(s < rowCounts.size() ? rowCounts[s] : 0);
         // The target itself is no source: its rows are there already, and reading the file
         // while storing into it would walk the rows it gains.
-        if (SameFile(sources[s], target)) {
+        if (TFileManage::SameFile(sources[s], target)) {
             if (progress.SourceDone) progress.SourceDone();
             continue;
         }

@@ -33,8 +33,6 @@ public:
     };
 
     static SourceInfo Inspect(TDBModule& module, const std::string& file);
-    // True when both names lead to the same file (also through links or another spelling).
-    static bool SameFile(const std::string& a, const std::string& b);
     // rowCounts: the listed row count of each source (for SourceStart; may be shorter).
     static Result Join(TDBModule& module, const std::vector<std::string>& sources,
                        const std::vector<int>& rowCounts, const std::string& target,

@@ -9,12 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "results/TFileManage.h"
-#include "results/TJoinFiles.h"
 #include "results/ui/TCFManaI.h"
 #include "results/ui/TCFManaM.h"
 #include "results/ui/TCFManaO.h"
@@ -254,24 +252,7 @@ void TCFMana::ListViewColumnClick(int column) {
 }
 
 bool TCFMana::InUse(const QString& path) const {
-    const std::string p = path.toStdString();
-    if (DBModule && !DBModule->QueryFile().empty() &&
-        TJoinFiles::SameFile(DBModule->QueryFile(), p))
-        return true;
-    if (!Main || !Main->Collecting() || !DBase) return false;
-    // Today's result file, and yesterday's while results may still go there (the first
-    // minutes after the day-change hour).
-    const double now = datetime::now();
-    std::vector<double> days = {now};
-    const FFOLDER& f = DBase->FolderSetting;
-    if (f.FileUpdateCheck && datetime::decode(now).hour <= f.FileUpdateTime)
-        days.push_back(now - 1);
-    for (double d : days) {
-        const std::string file =
-            DBase->DataFolder() + DBase->FormatDateTime(DBase->FileDateFormat, d) + "-GX.mdb";
-        if (TJoinFiles::SameFile(file, p)) return true;
-    }
-    return false;
+    return TFileManage::InUse(path.toStdString(), Main && Main->Collecting());
 }
 
 bool TCFMana::RenameFile(const QString& oldPath, const QString& newPath) {

@@ -5,6 +5,7 @@
 #include <QTreeWidget>
 
 #include "results/TDBModule.h"
+#include "results/TFileManage.h"
 #include "results/TJoinFiles.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAWait.h"
@@ -119,7 +120,7 @@ void TCJoin::JoinFiles(const QString& target) {
     }
     bool targetListed = false;
     for (const std::string& s : sources)
-        if (TJoinFiles::SameFile(s, target.toStdString())) targetListed = true;
+        if (TFileManage::SameFile(s, target.toStdString())) targetListed = true;
     TJoinFiles::Result result;
     {
         // The wait dialog lives for this join only; its Cancel starts clear.

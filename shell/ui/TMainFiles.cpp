@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "results/TDataConversion.h"
+#include "results/TFileManage.h"
 #include "shell/SettingBundle.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAWait.h"
@@ -158,6 +159,12 @@ void TMain::ConvertDataFiles() {
     const QString target = TFileDialogs::SaveFile(this, save);
     if (target.isEmpty()) return;
     saveFolder = folderOf(target);
+    // The conversion deletes an existing target: never today's result file while collecting,
+    // nor a file a window is reading.
+    if (TFileManage::InUse(target.toStdString(), Collecting())) {
+        Msge->ShowWarning(183);
+        return;
+    }
 
     TDataConversion::Result result;
     {

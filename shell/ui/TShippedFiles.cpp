@@ -18,6 +18,8 @@ const IconSource kIcons[] = {
     {"collect.png", QStyle::SP_MediaPlay},
     {"communication.png", QStyle::SP_DriveNetIcon},
     {"tool.png", QStyle::SP_FileDialogListView},
+    {"watch.png", QStyle::SP_BrowserReload},
+    {"format.png", QStyle::SP_FileDialogDetailedView},
     {"numerical.png", QStyle::SP_FileDialogDetailedView},
     {"wave.png", QStyle::SP_MediaVolume},
     {"sensor.png", QStyle::SP_ComputerIcon},

@@ -267,6 +267,15 @@ TEST(DataConversionCommand, ProposesTheNameAndConverts) {
     EXPECT_EQ(AWait, nullptr);
     IniFile forms(home::file("Forms.zin"));
     EXPECT_EQ(forms.readString("Main", "ConversionSaveFolder", ""), rig.home.file("out").string());
+
+    // A target a window is reading is not deleted for a conversion.
+    const std::string walked = rig.home.file("out/LINE1-GXV1.mdb").string();
+    ASSERT_TRUE(DBModule->OpenQuery(walked, {}));
+    asked = 0;
+    rig.trigger(1040);
+    EXPECT_TRUE(rig.messages.shown(183));
+    DBModule->CloseQuery();
+    EXPECT_EQ(DBModule->CountRows(walked, {}), 3);
     EXPECT_EQ(forms.readString("Main", "ConversionOpenFolder", ""), rig.home.path().string());
 }
 
@@ -307,6 +316,11 @@ TEST(ToolBarEditor, EditAndSave) {
     for (int i = 0; i < menu->topLevelItemCount(); ++i)
         if (menu->topLevelItem(i)->data(0, TCCust::TagRole).toInt() == 6011) collect = true;
     EXPECT_TRUE(collect);
+    // With the Debug menu hidden, Help is listed and gives the Help menu's commands.
+    EXPECT_EQ(lst->findText("Debug"), -1);
+    lst->setCurrentIndex(lst->findText("Help"));
+    ASSERT_GE(menu->topLevelItemCount(), 1);
+    EXPECT_EQ(menu->topLevelItem(0)->data(0, TCCust::TagRole).toInt(), 9010);
     // The bundle commands of the Setting files sub-menu have images of their own.
     lst->setCurrentIndex(lst->findText("File"));
     QList<int> tags;
