@@ -291,10 +291,10 @@ QStringList TCFMana::selectedPaths() const {
 void TCFMana::BitBtnClick(int tag) {
     if (tag <= 4 && selectedPaths().isEmpty()) return;
     QTreeWidgetItem* current = ui->ListView->currentItem();
+    // Rename and Memo work on the focused row when it is selected, else on a selected one.
     if (!current || !current->isSelected()) {
-        for (int i = 0;
-             i < ui->ListView->topLevelItemCount() && (!current || !current->isSelected()); ++i)
-            current = ui->ListView->topLevelItem(i);
+        const QList<QTreeWidgetItem*> selected = ui->ListView->selectedItems();
+        current = selected.isEmpty() ? nullptr : selected.first();
     }
     switch (tag) {
         case 0: {
