@@ -1,7 +1,6 @@
 #include "results/ui/TCFManaM.h"
 
 #include <QKeyEvent>
-#include <cstring>
 
 #include "shell/TDBase.h"
 #include "shell/ui/FKeyRange.h"
@@ -11,18 +10,6 @@
 #include "ui_TCFManaM.h"
 
 TCFManaM* CFManaM = nullptr;
-
-namespace {
-FKEYRANGE range(double max, const char* title, const char* unit) {
-    FKEYRANGE r{};
-    r.Min = 1;
-    r.Max = max;
-    r.Decimals = 0;
-    std::strncpy(r.Title, title, sizeof r.Title - 1);
-    std::strncpy(r.Unit, unit, sizeof r.Unit - 1);
-    return r;
-}
-}  // namespace
 
 TCFManaM::TCFManaM(QWidget* owner) : QDialog(owner), ui(new Ui::TCFManaM) {
     ui->setupUi(this);
@@ -59,10 +46,9 @@ bool TCFManaM::eventFilter(QObject* o, QEvent* e) {
 
 void TCFManaM::EditClick(int field) {
     QLineEdit* edit = field == 1 ? ui->Edit1 : ui->Edit2;
-    const FKEYRANGE r = field == 1 ? range(4000, "Day", "Day") : range(999999, "File size", "MB");
-    TAKeyN* pad = new TAKeyN(this);
-    const QString answer = pad->Execute(r, edit->text());
-    delete pad;
+    const FKEYRANGE r = field == 1 ? TAKeyN::Range(1, 4000, 0, "Day", "Day")
+                                   : TAKeyN::Range(1, 999999, 0, "File size", "MB");
+    const QString answer = TAKeyN::Ask(this, r, edit->text());
     if (!answer.isEmpty()) edit->setText(answer);
 }
 

@@ -3,14 +3,12 @@
 #include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
-#include <cstring>
 
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
-#include "shell/ui/FKeyRange.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TLanguage.h"
@@ -98,14 +96,9 @@ void TCRevi::FormSettings(int mode) {
 }
 
 void TCRevi::EditClick() {
-    FKEYRANGE range{};
-    range.Min = 1;
-    range.Max = ringSize();
-    range.Decimals = 0;
-    std::strncpy(range.Title, ui->Label1->text().toStdString().c_str(), sizeof range.Title - 1);
-    TAKeyN* pad = new TAKeyN(this);
-    const QString answer = pad->Execute(range, ui->CCnt->text());
-    delete pad;
+    const QString answer = TAKeyN::Ask(
+        this, TAKeyN::Range(1, ringSize(), 0, ui->Label1->text().toStdString().c_str(), ""),
+        ui->CCnt->text());
     if (!answer.isEmpty()) ui->CCnt->setText(answer);
 }
 

@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@
 #include "shell/SettingBundle.h"
 #include "shell/TDBase.h"
 #include "shell/ToolBarTable.h"
+#include "shell/ui/TAKeyN.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TCCust.h"
 #include "shell/ui/TFileDialogs.h"
@@ -559,6 +561,17 @@ TEST(FileManager, OptimizationAndAutoDeleteSettings) {
 
     TCFManaM m(rig.main.get());
     m.show();
+    // The day field takes 1 to 4000 through the number pad.
+    bool rejected = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(AKeyN, nullptr);
+        for (int k : {126, int('5'), int('0'), int('0'), int('0'), 13}) AKeyN->PressKey(k);
+        rejected = AKeyN->State() == TAKeyN::EntryState::Rejected;
+        for (int k : {126, int('3'), int('6'), int('5'), 13}) AKeyN->PressKey(k);
+    });
+    m.EditClick(1);
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(m.findChild<QLineEdit*>("Edit1")->text(), "365");
     m.findChild<QCheckBox*>("CheckBox2")->setChecked(true);
     m.findChild<QLineEdit*>("Edit2")->setText("1500");
     m.BitBtnClick(0);
@@ -609,6 +622,17 @@ TEST(RevivalWindow, CorrectionsWithinTheRing) {
     rig.main->AddChild(revi);
     revi->show();
     EXPECT_EQ(revi->Count()->text(), "25");
+    // The number pad takes 1 to the ring size.
+    bool rejected = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(AKeyN, nullptr);
+        for (int k : {126, int('2'), int('6'), 13}) AKeyN->PressKey(k);
+        rejected = AKeyN->State() == TAKeyN::EntryState::Rejected;
+        for (int k : {126, int('7'), 13}) AKeyN->PressKey(k);
+    });
+    revi->EditClick();
+    EXPECT_TRUE(rejected);
+    EXPECT_EQ(revi->Count()->text(), "7");
     // No enabled unit: the check asks nobody and lists nothing.
     revi->BitBtnClick(0);
     EXPECT_EQ(revi->List()->topLevelItemCount(), 0);
