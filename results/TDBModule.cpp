@@ -456,8 +456,11 @@ int TDBModule::ListRecNos(const std::string& file, const SqlStatement& condition
 // ---- the module's open query ----------------------------------------------------------------
 
 bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition) {
-    queryFile_ = file;
     return OpenFind(file, rowsOf("*", condition), query_);
+}
+
+bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find) {
+    return OpenFind(file, rowsOf("*", condition), find);
 }
 
 bool TDBModule::NextRow() {
@@ -465,7 +468,6 @@ bool TDBModule::NextRow() {
 }
 
 bool TDBModule::CloseQuery() {
-    queryFile_.clear();
     return CloseFind(query_);
 }
 

@@ -98,8 +98,9 @@ public:
 
     // ---- the module's open query (rows in RecNo order unless the condition orders them) ----
     bool OpenQuery(const std::string& file, const SqlStatement& condition);
-    // The file of the open query ("" when none): a window is walking it.
-    const std::string& QueryFile() const { return queryFile_; }
+    // The same walk on a query object of the caller's (FindNext, DecodeNumericalField,
+    // CloseFind), so that several walks never replace one another.
+    bool OpenQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find);
     bool NextRow();
     bool CloseQuery();
     bool GetNumerical(ZEVNUME& dest);
@@ -150,7 +151,6 @@ private:
     std::vector<uint8_t> waveStream_;  // ScratchSize bytes
     std::vector<uint8_t> waveBlob_;    // WaveBlobSize bytes
     MDBFIND query_;                    // the module's open query
-    std::string queryFile_;            // its file
     bool ownsCompress_ = false;        // made the global Compress (the first module does)
 };
 

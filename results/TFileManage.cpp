@@ -9,7 +9,6 @@
 #include <cstdio>
 
 #include "platform/DateTime.h"
-#include "results/TDBModule.h"
 #include "results/TMdb.h"
 
 namespace fs = std::filesystem;
@@ -116,8 +115,8 @@ bool TFileManage::SameFile(const std::string& a, const std::string& b) {
 }
 
 bool TFileManage::InUse(const std::string& path, bool collecting) {
-    if (DBModule && !DBModule->QueryFile().empty() && SameFile(DBModule->QueryFile(), path))
-        return true;
+    for (const std::string& walked : TMdb::WalkedFiles())
+        if (SameFile(walked, path)) return true;
     if (!collecting || !DBase) return false;
     const double now = datetime::now();
     std::vector<double> days = {now};

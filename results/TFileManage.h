@@ -31,7 +31,7 @@ public:
     static bool Delete(const std::string& path);
     // True for a result database file, shown or hidden (".mdb", ".mdb_").
     static bool IsResultFile(const std::string& path);
-    // True for the file a window is reading (the result database module's open query) and,
+    // True for a file a window is reading (an open walk of any query object) and,
     // while collecting, for today's result file and the previous day's during the first
     // minutes after the day-change hour (results may still go there).
     static bool InUse(const std::string& path, bool collecting);

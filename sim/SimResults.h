@@ -86,6 +86,9 @@ struct SimResultConfig {
     // oldest entry instead of being held back (our assumption of a unit left running while no
     // program collects).
     bool overwrite = false;
+    // Scripted fault: the result that lands in this numerical ring entry is stored with
+    // program 0, so it does not decode (-1: none).
+    int undecodableEntry = -1;
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).

@@ -527,16 +527,24 @@ TEST(FileManager, ProgramSubFoldersAndFilesInUse) {
     ZEVNUME n;
     n.SpNo = 1;
     ASSERT_TRUE(DBModule->InsertNumerical(walked, n));
-    ASSERT_TRUE(DBModule->OpenQuery(walked, {}));
-    rig.chooseKind(0);
+    {
+        MDBFIND viewerWalk;  // a window's own query object
+        ASSERT_TRUE(DBModule->OpenQuery(walked, {}, viewerWalk));
+        rig.chooseKind(0);
+        rig.select({"W.mdb"});
+        rig.fm->BitBtnClick(2);
+        EXPECT_TRUE(rig.messages.shown(99));
+        rig.select({"W.mdb"});
+        rig.fm->BitBtnClick(3);
+        EXPECT_TRUE(rig.messages.shown(180));
+        EXPECT_TRUE(fs::exists(walked));
+        DBModule->CloseFind(viewerWalk);
+    }
+    rig.messages.boxes.clear();
     rig.select({"W.mdb"});
     rig.fm->BitBtnClick(2);
-    EXPECT_TRUE(rig.messages.shown(99));
-    rig.select({"W.mdb"});
-    rig.fm->BitBtnClick(3);
-    EXPECT_TRUE(rig.messages.shown(180));
-    EXPECT_TRUE(fs::exists(walked));
-    DBModule->CloseQuery();
+    EXPECT_FALSE(rig.messages.shown(99)) << "a walk that ended holds nothing back";
+    EXPECT_TRUE(fs::exists(rig.home.file("Data/W.mdb_")));
 }
 
 TEST(FileManager, OptimizationAndAutoDeleteSettings) {
