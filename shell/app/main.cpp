@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "platform/Home.h"
+#include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFold.h"
@@ -86,6 +87,12 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    // Every Program > New makes a further program window (the main window names and numbers it).
+    TMain::RegisterWindow(30100, {reinterpret_cast<QWidget**>(&CProg), [](TMain* main) {
+                                      auto* w = new TCProg(main);
+                                      CProg = w;
+                                      return static_cast<QWidget*>(w);
+                                  }});
     registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });

@@ -40,8 +40,9 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls",     "Message.zls",   "ErrorCode.zls",  "IconList.zin",
-            "ProgramCheck.zls", "ToolCheck.zls", "WaveSelect.zls", "WaveSelect_s.zls"};
+    return {"Language.zls",     "Message.zls",          "ErrorCode.zls",  "IconList.zin",
+            "ProgramCheck.zls", "ToolCheck.zls",        "WaveSelect.zls", "WaveSelect_s.zls",
+            "ProgramCondition.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {
