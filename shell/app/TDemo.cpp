@@ -7,12 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
-#include "sim/SimTool.h"
 #include "sim/SimResults.h"
+#include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
 
 void TDemo::PrepareHome(int units) {

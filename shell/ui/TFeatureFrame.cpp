@@ -124,13 +124,27 @@ void TFeatureFrame::Close() {
     TFormPosition::Close(window_);
 }
 
-void TFeatureFrame::registerWindow(int tag, QWidget** global,
-                                   std::function<QWidget*(TMain*)> make) {
-    TMain::RegisterWindow(tag, {global, [make](TMain* main) {
-                                    QWidget* w = make(main);
-                                    if (w) main->AddChild(w);
-                                    return w;
-                                }});
+void TFeatureFrame::ShowChild(QWidget* window) {
+    if (!window) return;
+    if (Main && !qobject_cast<QMdiSubWindow*>(window->parentWidget())) Main->AddChild(window);
+    if (!Main && !window->isWindow()) window->setWindowFlag(Qt::Window);
+    QWidget* frame = TFormPosition::Frame(window);
+    frame->showNormal();
+    window->show();
+    frame->raise();
+}
+
+void TFeatureFrame::registerWindow(int tag, QWidget** global, std::function<QWidget*(TMain*)> make,
+                                   std::function<void()> before) {
+    TMain::WindowEntry entry;
+    entry.Pointer = global;
+    entry.Create = [make](TMain* main) {
+        QWidget* w = make(main);
+        if (w) main->AddChild(w);
+        return w;
+    };
+    TMain::RegisterWindow(tag, std::move(entry));
+    if (before) TMain::RegisterBeforeOpen(tag, std::move(before));
 }
 
 void TFeatureFrame::firstShow() {

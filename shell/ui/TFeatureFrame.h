@@ -101,23 +101,32 @@ public:
     // Closes the window through its MDI frame.
     void Close();
 
+    // Shows a window made by another window as a child of the main window (normal state, in
+    // front); without a main window as a window of its own.
+    static void ShowChild(QWidget* window);
+
     // --- registration ---
     // The window of the menu Tag made once into its global pointer as a child of the main
     // window.
+    // before (optional) runs first at every menu click.
     template <class W, class Make>
-    static void Register(int tag, W*& global, Make make) {
-        registerWindow(tag, reinterpret_cast<QWidget**>(&global), [&global, make](TMain* main) {
-            W* w = make(main);
-            global = w;
-            return static_cast<QWidget*>(w);
-        });
+    static void Register(int tag, W*& global, Make make, std::function<void()> before = {}) {
+        registerWindow(
+            tag, reinterpret_cast<QWidget**>(&global),
+            [&global, make](TMain* main) {
+                W* w = make(main);
+                global = w;
+                return static_cast<QWidget*>(w);
+            },
+            std::move(before));
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    static void registerWindow(int tag, QWidget** global, std::function<QWidget*(TMain*)> make);
+    static void registerWindow(int tag, QWidget** global, std::function<QWidget*(TMain*)> make,
+                               std::function<void()> before);
     void firstShow();
 
     QWidget* window_;

@@ -50,6 +50,9 @@ public:
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
     static void RegisterResultView(ResultView view);
+    // Runs before the window of the tag is looked for at every command (closes a window of
+    // another kind that holds the same global pointer, e.g. the tool window's backup view).
+    static void RegisterBeforeOpen(int tag, std::function<void()> before);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -165,6 +168,7 @@ private:
     bool midnightDone_ = false;
 
     static std::map<int, WindowEntry>& windows();
+    static std::map<int, std::function<void()>>& beforeOpen();
     static std::vector<ResultView>& resultViews();
 };
 
