@@ -37,6 +37,7 @@
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TCPass.h"
 #include "shell/ui/TMain.h"
+#include "waves/ui/TCWaveV.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -89,6 +90,7 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    registerChild(8070, CWaveV, [](TMain* m) { return new TCWaveV(m); });
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
