@@ -41,11 +41,6 @@ QString fileFilter() {
     return QString("Voltage wave file (*.%1)").arg("zvd");
 }
 
-// A Windows RGB value (red in the low byte) as a colour.
-QColor rgbColour(int32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 VoltageWaveRect waveRect(const QRect& r) {
     // The rectangle ends exclusive: its width, not its right edge.
     return VoltageWaveRect{r.left(), r.top(), r.width(), r.height()};
@@ -114,10 +109,22 @@ void TCWaveV::VoltageSettingFile(int mode) {
         VoltageWaveSetting::Save(path, setting_);  // a failure is not reported
 }
 
-int TCWaveV::Unit() const {
+int TCWaveV::UnitOf(const QComboBox& box) {
     bool ok = false;
-    const int unit = ui->SNo->currentText().trimmed().toInt(&ok);
+    const int unit = box.currentText().trimmed().toInt(&ok);
     return ok && unit >= 1 && unit <= 32 ? unit : 0;
+}
+
+QComboBox* TCWaveV::SpindleBox() const {
+    return ui->SNo;
+}
+
+QColor TCWaveV::ToColour(int32_t rgb) {
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+int32_t TCWaveV::FromColour(const QColor& c) {
+    return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 QLabel* TCWaveV::tick(bool volt, int k) const {
@@ -226,7 +233,7 @@ void TCWaveV::DrawWave(QPainter& canvas, const VoltageWaveScale& scale, const QR
     for (int i = 0; i < n; ++i)
         line[i] =
             QPoint(scale.PixelX(r, double(i) * interval), scale.PixelY(r, record_->points[i]));
-    canvas.setPen(QPen(rgbColour(setting_.Colour), 1, Qt::SolidLine));
+    canvas.setPen(QPen(ToColour(setting_.Colour), 1, Qt::SolidLine));
     if (n == 1)
         canvas.drawPoint(line[0]);
     else if (n > 1)

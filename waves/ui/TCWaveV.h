@@ -18,6 +18,7 @@ namespace Ui {
 class TCWaveV;
 }
 class QColor;
+class QComboBox;
 class QLabel;
 class QPainter;
 class QRect;
@@ -54,7 +55,12 @@ public:
     bool SaveFile(const QString& path);
 
     // The unit of the spindle box, 0 when none is chosen.
-    int Unit() const;
+    int Unit() const { return UnitOf(*SpindleBox()); }
+    // The unit a spindle box ("01".."32") shows, 0 when none is chosen.
+    static int UnitOf(const QComboBox& box);
+    // A Windows RGB value (red in the low byte) as a colour, and back.
+    static QColor ToColour(int32_t rgb);
+    static int32_t FromColour(const QColor& colour);
     bool Polling() const { return polling_; }
     const VoltageWaveRecord& Record() const { return *record_; }
     VoltageWaveSetting& Setting() { return setting_; }
@@ -74,6 +80,7 @@ private:
     void startRecording(int unit);
     void receive(int unit);
     void showImage();
+    QComboBox* SpindleBox() const;
     QLabel* tick(bool volt, int k) const;
 
     std::unique_ptr<Ui::TCWaveV> ui;

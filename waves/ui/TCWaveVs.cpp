@@ -13,6 +13,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCWaveVs.h"
+#include "waves/ui/TCWaveV.h"
 
 TCWaveVs* CWaveVs = nullptr;
 
@@ -25,14 +26,6 @@ const int kIntervals[] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13,
 FKEYRANGE rowRange(int row) {
     return row == 1 ? TAKeyN::Range(-400, 400, 2, "Voltage", "V")
                     : TAKeyN::Range(0, 30000, 2, "Time", "ms");
-}
-
-QColor rgbColour(int32_t c) {
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
-int32_t windowsColour(const QColor& c) {
-    return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 // A cell that is not a number counts as 0.
@@ -107,9 +100,7 @@ void TCWaveVs::showEvent(QShowEvent* e) {
 }
 
 int TCWaveVs::Unit() const {
-    bool ok = false;
-    const int unit = ui->SNo->currentText().trimmed().toInt(&ok);
-    return ok && unit >= 1 && unit <= 32 ? unit : 0;
+    return TCWaveV::UnitOf(*ui->SNo);
 }
 
 QString TCWaveVs::Cell(int col, int row) const {
@@ -124,7 +115,7 @@ void TCWaveVs::SetCell(int col, int row, const QString& text) {
 void TCWaveVs::SetPanelColour(int32_t colour) {
     colour_ = colour;
     QPalette pal = ui->Col->palette();
-    pal.setColor(QPalette::Window, rgbColour(colour));
+    pal.setColor(QPalette::Window, TCWaveV::ToColour(colour));
     ui->Col->setPalette(pal);
 }
 
@@ -151,8 +142,8 @@ void TCWaveVs::StringGridClick(int col, int row) {
 }
 
 void TCWaveVs::PanelClick() {
-    const QColor chosen = QColorDialog::getColor(rgbColour(colour_), this);
-    if (chosen.isValid()) SetPanelColour(windowsColour(chosen));
+    const QColor chosen = QColorDialog::getColor(TCWaveV::ToColour(colour_), this);
+    if (chosen.isValid()) SetPanelColour(TCWaveV::FromColour(chosen));
 }
 
 void TCWaveVs::BitBtnClick(int tag) {
