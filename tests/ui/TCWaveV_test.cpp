@@ -17,6 +17,7 @@
 #include "SimMainRig.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TAWait.h"
+#include "shell/ui/TFormPosition.h"
 #include "waves/VoltageWaveFile.h"
 #include "waves/ui/TCWaveVc.h"
 #include "waves/ui/TCWaveVs.h"
@@ -205,6 +206,40 @@ TEST(TCWaveV, StartShowsFinishedOrTimeOut) {
     rig.sim->stop();
     click(w, "BitBtn3");
     EXPECT_TRUE(rig.messages.shown(6));
+}
+
+// While the poll runs the window keeps its buttons disabled and refuses to close; afterwards
+// it closes as usual.
+TEST(TCWaveV, NoCloseWhileStartPolls) {
+    SimMainRig rig(1);
+    rig.start(0);
+    TCWaveV* w = openWindow(*rig.main, true);
+    WinComms->Timing.VoltageWavePoll = 20;
+    rig.commands[0]->setVoltageWaveTicks(5);
+    struct Probe : TLinkUi {
+        TCWaveV* window = nullptr;
+        int calls = 0;
+        bool closed = false, enabled = false, polling = true;
+        void ProcessMessages() override {
+            ++calls;
+            polling = polling && window->Polling();
+            closed = closed || TFormPosition::Frame(window)->close();
+            enabled = enabled || window->findChild<QPushButton*>("BitBtn4")->isEnabled();
+        }
+    } probe;
+    probe.window = w;
+    TLinkUi* previous = &LinkUi();
+    SetLinkUi(&probe);
+    w->BitBtnClick(2);
+    SetLinkUi(previous);
+    EXPECT_GT(probe.calls, 0);
+    EXPECT_TRUE(probe.polling);
+    EXPECT_FALSE(probe.closed);
+    EXPECT_FALSE(probe.enabled);
+    ASSERT_EQ(CWaveV, w);
+    EXPECT_TRUE(button(w, "BitBtn4"));
+    click(w, "BitBtn8");
+    EXPECT_EQ(CWaveV, nullptr);
 }
 
 TEST(TCWaveV, NoUnitChosenDoesNothing) {

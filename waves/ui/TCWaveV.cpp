@@ -123,6 +123,12 @@ QColor TCWaveV::ToColour(int32_t rgb) {
     return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
 }
 
+void TCWaveV::CentreOnMainWindow(QWidget* dialog) {
+    QWidget* owner = dialog->parentWidget();
+    if (QWidget* main = owner ? owner->window() : nullptr)
+        dialog->move(main->geometry().center() - dialog->rect().center());
+}
+
 int32_t TCWaveV::FromColour(const QColor& c) {
     return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16));
 }

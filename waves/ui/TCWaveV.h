@@ -61,6 +61,8 @@ public:
     // A Windows RGB value (red in the low byte) as a colour, and back.
     static QColor ToColour(int32_t rgb);
     static int32_t FromColour(const QColor& colour);
+    // Places a dialog in the middle of the main window (its owner's top-level window).
+    static void CentreOnMainWindow(QWidget* dialog);
     bool Polling() const { return polling_; }
     const VoltageWaveRecord& Record() const { return *record_; }
     VoltageWaveSetting& Setting() { return setting_; }

@@ -8,6 +8,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCWaveVc.h"
+#include "waves/ui/TCWaveV.h"
 
 TCWaveVc* CWaveVc = nullptr;
 
@@ -37,7 +38,9 @@ void TCWaveVc::FormSettings(int mode) {
 
 void TCWaveVc::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) FormSettings(0);
+    if (e->spontaneous()) return;
+    TCWaveV::CentreOnMainWindow(this);
+    FormSettings(0);
 }
 
 // Every way of closing (Close, the close box, Esc) keeps the resistance.

@@ -96,7 +96,9 @@ TCWaveVs::~TCWaveVs() {
 
 void TCWaveVs::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous()) ExchangeSettings(setting_, 0);
+    if (e->spontaneous()) return;
+    TCWaveV::CentreOnMainWindow(this);
+    ExchangeSettings(setting_, 0);
 }
 
 int TCWaveVs::Unit() const {
