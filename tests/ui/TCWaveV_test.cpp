@@ -14,10 +14,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "PdfSupport.h"
 #include "SimMainRig.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TAWait.h"
+#include "shell/ui/TFileDialog.h"
 #include "shell/ui/TFormPosition.h"
+#include "shell/ui/TPrint.h"
 #include "waves/VoltageWaveFile.h"
 #include "waves/ui/TCWaveVc.h"
 #include "waves/ui/TCWaveVs.h"
@@ -401,4 +404,65 @@ TEST(TCWaveVc, CalculationAndTheKeptResistance) {
     settle();
     EXPECT_EQ(d->findChild<QLineEdit*>("Ans")->text(), "470");
     delete d;
+}
+
+// The printout: title, printing date, the tick texts beside the framed chart, the unit and the
+// recording date; nothing at all while the scale is not usable. The page goes to a picture
+// for a person to look at.
+TEST(TCWaveV, PrintsTheWaveToPdf) {
+    SimMainRig rig(1);
+    rig.start(0);
+    TCWaveV* w = openWindow(*rig.main);
+    const QString pdf = QString::fromStdString(rig.home.file("wave.pdf").string());
+    int dialogs = 0;
+    TPrint::Hook = [&](const QString& title) {
+        ++dialogs;
+        EXPECT_EQ(title, "Voltage wave");
+        return pdf;
+    };
+    w->findChild<QComboBox*>("Sca")->setCurrentIndex(1);  // Data over no wave: unusable
+    click(w, "BitBtn6");
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(std::filesystem::exists(pdf.toStdString()));
+
+    w->findChild<QComboBox*>("Sca")->setCurrentIndex(0);
+    click(w, "BitBtn4");
+    click(w, "BitBtn6");
+    TPrint::Hook = nullptr;
+    ASSERT_EQ(dialogs, 1);
+    const QStringList pages = pdfsupport::Pages(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString& text = pages[0];
+    for (const char* s :
+         {"Voltage wave", "The printing date : ", "SP No.:", "01",
+          "Data creation date:", "2024/05/12 10:30", "60.00", "45.00", "0.00", "250.00", "1000.00"})
+        EXPECT_TRUE(text.contains(s)) << s;
+    EXPECT_TRUE(pdfsupport::Pictures(pdf, "TCWaveV_print"));
+}
+
+// Open and Save ask the file dialog for a zvd file in the folder VoltageWave.
+TEST(TCWaveV, FileDialogsStartInTheWaveFolder) {
+    SimMainRig rig(1);
+    rig.start(0);
+    TCWaveV* w = openWindow(*rig.main);
+    click(w, "BitBtn4");
+    const QString folder = QString::fromStdString(rig.home.file("VoltageWave").string());
+    const QString path = folder + "/saved.zvd";
+    QList<TFileDialog::Request> asked;
+    TFileDialog::Hook = [&](const TFileDialog::Request& r) {
+        asked << r;
+        return path;
+    };
+    click(w, "BitBtn2");
+    click(w, "BitBtn7");
+    click(w, "BitBtn1");
+    TFileDialog::Hook = nullptr;
+    ASSERT_EQ(asked.size(), 2);
+    EXPECT_TRUE(asked[0].Save);
+    EXPECT_FALSE(asked[1].Save);
+    for (const auto& r : asked) {
+        EXPECT_EQ(r.Folder, folder);
+        EXPECT_EQ(r.Filter, "Voltage wave file (*.zvd)|*.zvd");
+    }
+    EXPECT_EQ(VoltageWaveFile::Count(w->Record()), 1000);
 }

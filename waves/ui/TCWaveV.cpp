@@ -2,8 +2,6 @@
 
 #include <QCloseEvent>
 #include <QColor>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QPolygon>
@@ -15,13 +13,17 @@
 
 #include "link/ControllerDate.h"
 #include "link/TWinComms.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/FPRNT.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAWait.h"
+#include "shell/ui/TFileDialog.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TPrint.h"
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCWaveV.h"
 #include "waves/VoltageWaveFile.h"
@@ -38,7 +40,7 @@ std::filesystem::path waveFolder() {
 }
 
 QString fileFilter() {
-    return QString("Voltage wave file (*.%1)").arg("zvd");
+    return QString("Voltage wave file (*.%1)|*.%2").arg("zvd", "zvd");
 }
 
 VoltageWaveRect waveRect(const QRect& r) {
@@ -281,7 +283,33 @@ void TCWaveV::DrawPrintChart(QPainter& canvas, const QRect& frame, double px) {
 }
 
 void TCWaveV::PrintWave() {
-    // Printing is wired to the program's line printer once it is part of the build.
+    if (!scaleUsable_) return;
+    TPrint p;
+    if (!p.BeginDocument("Voltage wave", 0)) return;
+    p.PrintTitle("Voltage wave", 14, FPRNT::Bold, true);
+    p.SkipLines(1);
+    if (DBase)
+        p.PrintLine(QString::fromStdString(
+            DBase->FormatDateTime("'The printing date : '" + DBase->DateFormat, datetime::now())));
+    if (QPainter* canvas = p.Canvas()) {
+        // The frame's corners are pixels of a 600-dpi printer, scaled to this one.
+        const QRect page = p.ClipRect();
+        const QRect frame(QPoint(p.Px(360), p.Px(450)),
+                          QPoint(page.width() - p.Px(200) - 1, p.Px(3450) - 1));
+        canvas->save();
+        canvas->setBrush(Qt::NoBrush);
+        DrawPrintChart(*canvas, frame, p.Px(600) / 600.0);
+        canvas->restore();
+    }
+    p.SkipLines(40);
+    p.SetColumns(10);
+    p.PrintColumn(0, ui->Label9->text(), 0);
+    p.PrintColumn(2, ui->SNo->currentText(), 0);
+    p.PrintColumn(0, QString(), 3);
+    p.PrintColumn(0, ui->Label1->text(), 0);
+    p.PrintColumn(2, ui->Dt->text(), 0);
+    p.PrintColumn(0, QString(), 3);
+    p.EndDocument();
 }
 
 bool TCWaveV::OpenFile(const QString& path) {
@@ -342,17 +370,17 @@ void TCWaveV::BitBtnClick(int tag) {
     if (polling_) return;
     switch (tag) {
         case 0: {
-            const QString path = QFileDialog::getOpenFileName(
-                this, QString(), QString::fromStdString(waveFolder().string()), fileFilter());
+            const QString path =
+                TFileDialog::Open(this, QString(), QString::fromStdString(waveFolder().string()),
+                                  fileFilter(), "zvd");
             if (!path.isEmpty()) OpenFile(path);
             return;
         }
         case 1: {
-            QString path = QFileDialog::getSaveFileName(
-                this, QString(), QString::fromStdString(waveFolder().string()), fileFilter());
-            if (path.isEmpty()) return;
-            if (QFileInfo(path).suffix().isEmpty()) path += ".zvd";
-            SaveFile(path);  // a failure is not reported
+            const QString path =
+                TFileDialog::Save(this, QString(), QString::fromStdString(waveFolder().string()),
+                                  fileFilter(), "zvd");
+            if (!path.isEmpty()) SaveFile(path);  // a failure is not reported
             return;
         }
         case 2:
