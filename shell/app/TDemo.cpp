@@ -7,10 +7,11 @@
 #include <memory>
 #include <string>
 
+#include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
+#include "sim/SimCommands.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
 
@@ -124,7 +125,10 @@ bool TDemo::Start(int units, double ratePerSecond) {
     sim_ = std::make_unique<UnitSimulator>(
         Base, std::array<int, 4>{FirstPort, FirstPort + 1, FirstPort + 2, FirstPort + 3});
     if (!sim_->valid()) return false;
-    for (int u = 1; u <= units; ++u) sim_->addUnit(u, (u - 1) % 4);
+    for (int u = 1; u <= units; ++u) {
+        if (sim_->addUnit(u, (u - 1) % 4))
+            commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+    }
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;
     cfg.layout = 0;
@@ -141,6 +145,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
 void TDemo::Stop() {
     if (sim_) sim_->stop();
     results_.reset();
+    commands_.clear();
     sim_.reset();
 }
 
