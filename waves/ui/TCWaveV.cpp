@@ -249,7 +249,8 @@ void TCWaveV::DrawWave(QPainter& canvas, const VoltageWaveScale& scale, const QR
     canvas.restore();
 }
 
-void TCWaveV::DrawPrintChart(QPainter& canvas, const QRect& frame, double px) {
+void TCWaveV::DrawPrintChart(QPainter& canvas, const VoltageWaveScale& scale, const QRect& frame,
+                             double px) {
     const int gap = int(std::lround(20 * px));
     canvas.save();
     canvas.setBrush(Qt::NoBrush);
@@ -279,11 +280,13 @@ void TCWaveV::DrawPrintChart(QPainter& canvas, const QRect& frame, double px) {
                         Qt::AlignLeft | Qt::AlignTop, text);
     }
     canvas.restore();
-    DrawWave(canvas, scale_, frame);
+    DrawWave(canvas, scale, frame);
 }
 
 void TCWaveV::PrintWave() {
-    if (!scaleUsable_) return;
+    // The scale of the record as it is now (the labels keep the texts of the last drawing).
+    VoltageWaveScale scale;
+    if (!scale.Compute(*record_, ui->Sca->currentIndex(), setting_)) return;
     TPrint p;
     if (!p.BeginDocument("Voltage wave", 0)) return;
     p.PrintTitle("Voltage wave", 14, FPRNT::Bold, true);
@@ -298,7 +301,7 @@ void TCWaveV::PrintWave() {
                           QPoint(page.width() - p.Px(200) - 1, p.Px(3450) - 1));
         canvas->save();
         canvas->setBrush(Qt::NoBrush);
-        DrawPrintChart(*canvas, frame, p.Px(600) / 600.0);
+        DrawPrintChart(*canvas, scale, frame, p.Px(600) / 600.0);
         canvas->restore();
     }
     p.SkipLines(40);

@@ -47,7 +47,8 @@ public:
     void PrintWave();
     // The chart of the printout inside frame: frame and grid in black, tick texts beside it,
     // the wave and the crosshair. px scales 600-dpi printer pixels to the canvas.
-    void DrawPrintChart(QPainter& canvas, const QRect& frame, double px);
+    void DrawPrintChart(QPainter& canvas, const VoltageWaveScale& scale, const QRect& frame,
+                        double px);
 
     // Open and Save of a chosen file (the buttons ask for it first). Open takes the file only
     // when it holds a sound record; false leaves record and drawing as they were.
