@@ -29,6 +29,7 @@
 #include "waves/VoltageWaveFile.h"
 #include "waves/ui/TCWaveVc.h"
 #include "waves/ui/TCWaveVs.h"
+#include "waves/ui/WaveColours.h"
 
 TCWaveV* CWaveV = nullptr;
 
@@ -112,27 +113,19 @@ void TCWaveV::VoltageSettingFile(int mode) {
 }
 
 int TCWaveV::UnitOf(const QComboBox& box) {
-    bool ok = false;
-    const int unit = box.currentText().trimmed().toInt(&ok);
-    return ok && unit >= 1 && unit <= 32 ? unit : 0;
+    const int unit = TDBase::ComboBoxNumber(box.currentIndex() >= 0, box.currentData().toInt(),
+                                            box.currentText().toStdString());
+    return unit >= 1 && unit <= 32 ? unit : 0;
 }
 
 QComboBox* TCWaveV::SpindleBox() const {
     return ui->SNo;
 }
 
-QColor TCWaveV::ToColour(int32_t rgb) {
-    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-}
-
 void TCWaveV::CentreOnMainWindow(QWidget* dialog) {
     QWidget* owner = dialog->parentWidget();
     if (QWidget* main = owner ? owner->window() : nullptr)
         dialog->move(main->geometry().center() - dialog->rect().center());
-}
-
-int32_t TCWaveV::FromColour(const QColor& c) {
-    return int32_t(c.red() | (c.green() << 8) | (c.blue() << 16));
 }
 
 QLabel* TCWaveV::tick(bool volt, int k) const {
@@ -241,7 +234,7 @@ void TCWaveV::DrawWave(QPainter& canvas, const VoltageWaveScale& scale, const QR
     for (int i = 0; i < n; ++i)
         line[i] =
             QPoint(scale.PixelX(r, double(i) * interval), scale.PixelY(r, record_->points[i]));
-    canvas.setPen(QPen(ToColour(setting_.Colour), 1, Qt::SolidLine));
+    canvas.setPen(QPen(WinColour(setting_.Colour), 1, Qt::SolidLine));
     if (n == 1)
         canvas.drawPoint(line[0]);
     else if (n > 1)

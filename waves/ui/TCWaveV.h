@@ -59,9 +59,6 @@ public:
     int Unit() const { return UnitOf(*SpindleBox()); }
     // The unit a spindle box ("01".."32") shows, 0 when none is chosen.
     static int UnitOf(const QComboBox& box);
-    // A Windows RGB value (red in the low byte) as a colour, and back.
-    static QColor ToColour(int32_t rgb);
-    static int32_t FromColour(const QColor& colour);
     // Places a dialog in the middle of the main window (its owner's top-level window).
     static void CentreOnMainWindow(QWidget* dialog);
     bool Polling() const { return polling_; }

@@ -14,6 +14,7 @@
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCWaveVs.h"
 #include "waves/ui/TCWaveV.h"
+#include "waves/ui/WaveColours.h"
 
 TCWaveVs* CWaveVs = nullptr;
 
@@ -117,7 +118,7 @@ void TCWaveVs::SetCell(int col, int row, const QString& text) {
 void TCWaveVs::SetPanelColour(int32_t colour) {
     colour_ = colour;
     QPalette pal = ui->Col->palette();
-    pal.setColor(QPalette::Window, TCWaveV::ToColour(colour));
+    pal.setColor(QPalette::Window, WinColour(colour));
     ui->Col->setPalette(pal);
 }
 
@@ -144,8 +145,8 @@ void TCWaveVs::StringGridClick(int col, int row) {
 }
 
 void TCWaveVs::PanelClick() {
-    const QColor chosen = QColorDialog::getColor(TCWaveV::ToColour(colour_), this);
-    if (chosen.isValid()) SetPanelColour(TCWaveV::FromColour(chosen));
+    const QColor chosen = QColorDialog::getColor(WinColour(colour_), this);
+    if (chosen.isValid()) SetPanelColour(ToWinColour(chosen));
 }
 
 void TCWaveVs::BitBtnClick(int tag) {
