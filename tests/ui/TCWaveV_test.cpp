@@ -24,6 +24,7 @@
 #include "waves/VoltageWaveFile.h"
 #include "waves/ui/TCWaveVc.h"
 #include "waves/ui/TCWaveVs.h"
+#include "waves/ui/WaveRegistration.h"
 
 namespace {
 TCWaveV* openWindow(TMain& main, bool debug = false) {
@@ -465,4 +466,23 @@ TEST(TCWaveV, FileDialogsStartInTheWaveFolder) {
         EXPECT_EQ(r.Filter, "Voltage wave file (*.zvd)|*.zvd");
     }
     EXPECT_EQ(VoltageWaveFile::Count(w->Record()), 1000);
+}
+
+// Debug > Voltage wave (Tag 8070) makes the window once and shows it again on later commands.
+TEST(TCWaveV, DebugMenuCommandOpensOneWindow) {
+    SimMainRig rig(1);
+    RegisterWaveWindows();
+    rig.start(0);
+    QObject command;
+    command.setProperty("Tag", 8070);
+    rig.main->MenuItemClick(&command);
+    settle();
+    ASSERT_NE(CWaveV, nullptr);
+    TCWaveV* first = CWaveV;
+    EXPECT_TRUE(first->isVisible());
+    rig.main->MenuItemClick(&command);
+    settle();
+    EXPECT_EQ(CWaveV, first);
+    click(first, "BitBtn8");
+    EXPECT_EQ(CWaveV, nullptr);
 }
