@@ -342,6 +342,7 @@ TEST(TCWaveVs, OkTakesTheGridAndCancelLeavesTheSetting) {
     QTimer::singleShot(0, [&] {
         ASSERT_NE(CWaveVs, nullptr);
         EXPECT_EQ(CWaveVs->Cell(1, 1), "0.00");
+        CWaveVs->grab().save("TCWaveVs.png");  // for a person to look at
         QTimer::singleShot(0, [&] {
             ASSERT_NE(AKeyN, nullptr);
             padSeen = true;
