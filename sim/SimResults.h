@@ -80,6 +80,9 @@ struct SimResultConfig {
     // write index named the result (0: both at once), as a slow unit may do. While it is set
     // the unit keeps its own wave write position and ignores the register's value.
     int waveIndexDelayMs = 0;
+    // Scripted fault: the result that lands in this numerical ring entry is stored with
+    // program 0, so it does not decode (-1: none).
+    int undecodableEntry = -1;
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).

@@ -1,5 +1,6 @@
 #include "results/ui/TCNume.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,6 +46,11 @@ constexpr uint32_t kMasks[TCNume::Columns][2] = {
     {0x00008000, 0}, {0x00010000, 0}, {0x00020000, 0}, {0x00040000, 0}, {0x00080000, 0},
     {0x10000000, 0}};
 
+}  // namespace
+
+const uint32_t (&TCNume::ColumnMaskTable)[TCNume::Columns][2] = kMasks;
+
+namespace {
 QString workPositionName(int r) {
     if (!DBase || r < 0 || r >= 32) return QString();
     const char* n = DBase->WorkPositionNames[r];
@@ -84,14 +91,14 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     ui->BitBtn1->setEnabled(false);
     ui->BitBtn2->setEnabled(bool(ReceiveViewer));
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
+    connect(g, &QTableWidget::cellPressed, this, &TCNume::StringGridPress);
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
+    escShortcut();
     if (Language) Language->Translate(this);
-    fitColumnWidths();
+    FitColumnWidths(ui->StringGrid, ColumnWidths);
 }
 
-// The design widths suit the design font; with the font the window has after translation a
-// column is widened where its header or its longest usual value would be cut off.
-void TCNume::fitColumnWidths() {
+void TCNume::FitColumnWidths(QTableView* g, int32_t* widths) {
     static const char* const kLongest[Columns] = {
         "",         "",         "00",          "",         "00",
         "00",       "00000",    "00/00 00:00", "ALARM",    "00:00:00:00",
@@ -100,7 +107,6 @@ void TCNume::fitColumnWidths() {
         "-000.000", "-00000.0", "-0000.00",    "-000.000", "-00000.0",
         "-000.000", "-000.000", "-000.00",     "00",       "00",
         "Tr(F)PH"};
-    QTableWidget* g = ui->StringGrid;
     QFont bold = g->font();
     bold.setBold(true);
     const QFontMetrics value(bold), header(g->horizontalHeader()->font());
@@ -110,7 +116,7 @@ void TCNume::fitColumnWidths() {
             qMax(value.horizontalAdvance(kLongest[c]), header.horizontalAdvance(titles.value(c))) +
             12;
         if (need > g->columnWidth(c)) g->setColumnWidth(c, need);
-        ColumnWidths[c] = g->columnWidth(c);
+        widths[c] = g->columnWidth(c);
     }
 }
 
@@ -127,6 +133,7 @@ void TCNume::SetDisplayType(int index) {
 
 void TCNume::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    escShortcut();  // the frame the monitor has now
     if (shownOnce_) return;
     shownOnce_ = true;
     FormSettings(0);
@@ -139,12 +146,33 @@ void TCNume::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
+// Esc closes the monitor whichever of its children has focus, and also when its MDI frame
+// itself has it (an open drop-down list closes first).
+void TCNume::escShortcut() {
+    QWidget* scope = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (esc_ && esc_->parent() == scope) return;
+    delete esc_;
+    esc_ = new QShortcut(QKeySequence(Qt::Key_Escape), scope);
+    esc_->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc_, &QShortcut::activated, this, [this] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        CloseMonitor();
+    });
+}
+
+void TCNume::CloseMonitor() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void TCNume::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseMonitor();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -290,10 +318,7 @@ void TCNume::drawRows() {
 
 void TCNume::BitBtnClick(int tag) {
     if (tag == 4) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseMonitor();
         return;
     }
     if (tag == 1) {
@@ -320,10 +345,28 @@ void TCNume::BitBtnClick(int tag) {
     }
 }
 
+std::function<void(const ZEVNUME&)> TCNume::JudgeDetailsHook;
+
+void TCNume::StringGridPress(int row, int col) {
+    pressedRow_ = -1;
+    if (col != 9 || row < 0 || row >= Rows) return;
+    pressed_ = RowBuffer[row];
+    pressedRow_ = row;
+}
+
 void TCNume::StringGridClick(int row, int col) {
-    // Judge details of the result in the row, from its judge code cell.
-    if (col != 9 || row < 0 || row >= Rows || RowBuffer[row].SpNo == 0) return;
-    CNumeJ = new TCNumeJ(this, RowBuffer[row]);
+    // Judge details of the result in the row, from its judge code cell: the result taken when
+    // the row was pressed (the live update may have replaced the row since).
+    const bool pressed = pressedRow_ == row;
+    pressedRow_ = -1;
+    if (col != 9 || row < 0 || row >= Rows) return;
+    const ZEVNUME result = pressed ? pressed_ : RowBuffer[row];
+    if (result.SpNo == 0) return;
+    if (JudgeDetailsHook) {
+        JudgeDetailsHook(result);
+        return;
+    }
+    CNumeJ = new TCNumeJ(this, result);
     CNumeJ->exec();
     delete CNumeJ;
 }

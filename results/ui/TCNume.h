@@ -2,6 +2,8 @@
 // arranged by work position, by spindle or newest first; NG values in red bold.
 #pragma once
 
+#include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -12,6 +14,7 @@
 namespace Ui {
 class TCNume;
 }
+class QTableView;
 
 class TCNume : public QWidget {
     Q_OBJECT
@@ -19,6 +22,12 @@ public:
     static constexpr int Columns = 31;
     static constexpr int Rows = 100;
     static const char* const Header;
+    // The design widths suit the design font; with the font a grid of the 31 result columns has
+    // after translation, a column is widened where its header or its longest usual value would
+    // be cut off. widths receives the widths.
+    static void FitColumnWidths(QTableView* grid, int32_t* widths);
+    // The column mask pair of each of the 31 result columns (also the viewer's).
+    static const uint32_t (&ColumnMaskTable)[Columns][2];
 
     // The numerical file viewer for the Receive button: closes a viewer that is open (and lets
     // it go), then opens one owned by the monitor on count results read from unit. Set by the
@@ -33,8 +42,15 @@ public:
     void ApplyColumns();
     void FormSettings(int mode);
     void BitBtnClick(int tag);
-    // A click on a grid cell: the judge code column opens the judge details of its result.
+    // A click on a grid cell: the judge code column opens the judge details of its result. The
+    // result is the one the row held when the mouse button went down (StringGridPress), even
+    // when a newer result has replaced the row before the button came up.
+    void StringGridPress(int row, int col);
     void StringGridClick(int row, int col);
+    // Tests set it to see the judge details' result instead of the modal dialog.
+    static std::function<void(const ZEVNUME&)> JudgeDetailsHook;
+    // Closes the monitor (its frame in the MDI area); Esc does it whichever child has focus.
+    void CloseMonitor();
 
     // The cell text and whether it is drawn as NG, as the grid shows them (data row r from 0).
     QString CellText(int row, int col) const;
@@ -59,11 +75,14 @@ protected:
 
 private:
     void drawRows();
-    void fitColumnWidths();
+    void escShortcut();
     bool marked(const ZEVNUME& rec, int col) const;
 
     std::unique_ptr<Ui::TCNume> ui;
     bool shownOnce_ = false;
+    ZEVNUME pressed_{};
+    int pressedRow_ = -1;
+    QPointer<QShortcut> esc_;
 };
 
 extern TCNume* CNume;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/UnitStatus.h"
@@ -127,6 +128,8 @@ private:
     void collect(QObject* sender);
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
+    void reportSettingProblems();
+    void fitToScreen();
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);
@@ -156,6 +159,10 @@ private:
     QString captionString_;
     QString baseCaption_;
     bool shownOnce_ = false;
+    // Start checks of the home folder (before the services are made).
+    std::vector<std::string> setAside_;
+    std::vector<std::string> startProblems_;  // settings of the main window's own
+    bool homeWritable_ = true;
     bool destroyed_ = false;
     // Timer1 state.
     int rrIndex_ = -1;

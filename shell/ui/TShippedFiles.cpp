@@ -40,8 +40,8 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls", "Message.zls",      "ErrorCode.zls",
-            "IconList.zin", "ProgramCheck.zls", "ToolCheck.zls"};
+    return {"Language.zls",     "Message.zls",   "ErrorCode.zls",       "IconList.zin",
+            "ProgramCheck.zls", "ToolCheck.zls", "ProgramCondition.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {
