@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "link/UnitStatus.h"
@@ -169,8 +170,12 @@ public:
 protected:
     // Waits up to the reply time-out for one datagram of at most size bytes from the current
     // destination; datagrams from any other sender, and our own request looped back, are
-    // dropped. Returns the byte count, 0 when nothing came, -1 on a receive error.
-    int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength);
+    // dropped. Returns the byte count, 0 when nothing came by the deadline, -1 on a receive
+    // error.
+    int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength,
+                    std::chrono::steady_clock::time_point deadline);
+    // The end of the wait for the answer to a request sent now (the reply time-out).
+    std::chrono::steady_clock::time_point AnswerDeadline() const;
     // Parses the address text; false when it is not a letter followed by digits.
     static bool ParseAddress(const char* address, char* area, uint32_t* word);
     // Opens a write or read of count words (data: the caller's words, needed when count > 0)
@@ -188,6 +193,7 @@ protected:
     std::atomic<int> ip3_{0};
     uint8_t writeSequence_ = 0;
     uint8_t readSequence_ = 0;
+    uint8_t sequenceStep_ = 1;  // to the next frame's sequence byte: 2 after a frame sent again
     char frame_[kFrameBufferSize] = {};
     char destination_[24] = {};
     uint32_t destinationIp_ = 0;  // network byte order
