@@ -8,6 +8,7 @@
 
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
+#include "platform/FileReplace.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
 
@@ -100,21 +101,7 @@ void TDBase::CleanFileMemos(int kind) {
         }
     }
     if (!changed) return;
-    std::filesystem::path tmp = memo;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        for (auto& l : lines) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return;  // a failed save is ignored
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, memo, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
+    filereplace::ReplaceFileLines(memo, lines);  // a failed save is ignored
 }
 
 bool TDBase::GetDiskSpace(const std::string& path, int32_t* total, int32_t* free) const {

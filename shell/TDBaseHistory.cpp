@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "platform/DateTime.h"
+#include "platform/FileReplace.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
 
@@ -35,27 +36,9 @@ LoadResult loadLines(const std::filesystem::path& path, std::vector<std::string>
     return LoadResult::Loaded;
 }
 
-// Writes the lines (CR LF ends) to a temporary file beside path and puts it in path's place, so
-// that a failed write never leaves a cut file behind.
+// The lines (CR LF ends) replace the file whole, so that a failed write never leaves a cut file.
 bool saveLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    std::filesystem::path tmp = path;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        for (auto& l : lines) out << l << "\r\n";
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) std::filesystem::remove(tmp, ec);
-    return !ec;
+    return filereplace::ReplaceFileLines(path, lines);
 }
 
 // A field of a history line: control characters would break the line, so they become blanks.
