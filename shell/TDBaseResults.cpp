@@ -361,9 +361,16 @@ bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
         line += "\r\n";
         text += line;
     }
-    // Replaced whole: a reader (or a failure midway) never sees half a wave.
-    errno = 0;
+    // Replaced whole: a reader (or a failure midway) never sees half a wave. The file's folder
+    // must be there already.
     csvError_ = 0;
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        csvError_ = ENOENT;
+        return false;
+    }
+    errno = 0;
     if (filereplace::ReplaceFile(path, text)) return true;
     csvError_ = errno ? errno : EIO;
     return false;
