@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "link/UnitStatus.h"
 #include "platform/TUdp.h"
@@ -100,7 +101,14 @@ public:
     // still at the old read index is seen to hold the delivered result, so the entry is neither
     // lost nor collected twice. In modes 2 and 3 a wave whose numerical entry was already
     // delivered alone (the unit named the wave late) is passed over: its result is in the queue.
-    int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode);
+    //
+    // handOver (when given) is called with a record just read (raw filled) before the read
+    // indices are written back, so the result reaches its safe place while the unit still holds
+    // it; when it returns false nothing is written back and the poll returns kPollNothing (the
+    // unit keeps the entry and it is read again later). Passed-over entries are not handed.
+    using HandOver = std::function<bool(const short* raw)>;
+    int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode,
+                    const HandOver* handOver = nullptr);
     // Ring sizes the poll wraps at: layout-0 numerical and wave rings, layout-1 numerical and
     // wave rings (defaults 2700, 25, 4000, 25).
     void SetRingSizes(int numerical0, int wave0, int numerical1, int wave1);
@@ -131,8 +139,10 @@ private:
     };
     void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk, const short* block,
                           int layout);
-    int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode);
-    int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode);
+    int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode,
+                       const HandOver* handOver);
+    int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode,
+                       const HandOver* handOver);
     // What one poll takes: whether a record was read, and which read indices advance.
     struct Taken {
         bool read = false;

@@ -131,6 +131,9 @@ public:
 
     // The last error text of this connection (for tests and diagnostics).
     std::string lastError() const;
+    // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_NOTADB, ...);
+    // 0 when the last operation succeeded or failed before SQLite was asked.
+    int lastErrorCode() const { return errorCode_; }
 
 private:
     sqlite3_stmt* prepare(const SqlStatement& st);
@@ -138,4 +141,5 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string error_;
+    int errorCode_ = 0;
 };
