@@ -145,6 +145,14 @@ bool SqliteDb::Rows::integerAt(int pos, int64_t& out) const {
     return true;
 }
 
+bool SqliteDb::Rows::realAt(int pos, double& out) const {
+    if (!atRow() || pos < 0 || pos >= columnCount()) return false;
+    int t = sqlite3_column_type(stmt_, pos);
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) return false;
+    out = sqlite3_column_double(stmt_, pos);
+    return true;
+}
+
 bool SqliteDb::Rows::textAt(int pos, std::string& out) const {
     if (!atRow() || pos < 0 || pos >= columnCount()) return false;
     if (sqlite3_column_type(stmt_, pos) == SQLITE_NULL) return false;

@@ -89,6 +89,7 @@ public:
         // The field at a position of the current row. false when there is no current row, the
         // position does not exist or the value is no number / no text.
         bool integerAt(int pos, int64_t& out) const;
+        bool realAt(int pos, double& out) const;
         bool textAt(int pos, std::string& out) const;
         bool isNullAt(int pos) const;
         // Size in bytes of a field (0 for NULL); -1 when there is no such field.

@@ -1,5 +1,7 @@
 #include "results/TDBModule.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -292,6 +294,55 @@ bool TDBModule::InsertResult(const std::string& file, const ZEVWAVE& result, boo
     BusyScope busy(OnBusy);
     SqlStatement st = BuildInsertSql(result, waveStored);
     return Execute(target, st);
+}
+
+bool TDBModule::InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
+                              std::vector<int>& rows, int& sqliteCode) {
+    rows.assign(results.size(), RowFailed);
+    sqliteCode = 0;
+    if (results.empty()) return true;
+    if (CreateDatabase(file, DataTableStatements()) == 2) {
+        sqliteCode = SQLITE_CANTOPEN;
+        return false;
+    }
+    SqliteDb db;
+    if (!db.open(file)) {
+        sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_CANTOPEN;
+        return false;
+    }
+    BusyScope busy(OnBusy);
+    auto fail = [&] {
+        sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_ERROR;
+        db.execute("ROLLBACK");
+        rows.assign(results.size(), RowFailed);
+        return false;
+    };
+    if (!db.execute("BEGIN IMMEDIATE")) return fail();
+    for (size_t i = 0; i < results.size(); ++i) {
+        // The statement inserts nothing when the key is stored already.
+        SqlStatement st = BuildInsertSql(*results[i]);
+        if (st.empty()) {
+            rows[i] = RowRefused;  // the wave does not compress into its column
+            continue;
+        }
+        if (db.execute(st)) {
+            rows[i] = RowStored;
+            continue;
+        }
+        switch (db.lastErrorCode()) {
+            case SQLITE_CONSTRAINT:
+            case SQLITE_TOOBIG:
+            case SQLITE_MISMATCH:
+            case SQLITE_RANGE:
+                // Only this statement is undone; the transaction goes on.
+                rows[i] = RowRefused;
+                break;
+            default:
+                return fail();
+        }
+    }
+    if (!db.execute("COMMIT")) return fail();
+    return true;
 }
 
 bool TDBModule::InsertNumerical(const std::string& file, const ZEVNUME& result) {

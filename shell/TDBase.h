@@ -240,6 +240,9 @@ public:
     bool GetDiskSpace(const std::string& path, int32_t* total, int32_t* free) const;
     // The date whose day names the result files of a result handled at time.
     double ResultFileDate(double time, const ZEVNUME& rec);
+    // The day's result database of a result handled at time: data folder, result file date in
+    // the file date format, "-GX.mdb".
+    std::string ResultDatabasePath(double time, const ZEVNUME& rec);
     // The data folder with a path separator at its end.
     std::string DataFolder() const;
 

@@ -238,6 +238,10 @@ std::string TDBase::NumericalCsvHeader() const {
     return out + "\r\n";
 }
 
+std::string TDBase::ResultDatabasePath(double time, const ZEVNUME& rec) {
+    return DataFolder() + FormatDateTime(FileDateFormat, ResultFileDate(time, rec)) + "-GX.mdb";
+}
+
 std::string TDBase::DataFolder() const {
     std::string f = fieldText(FolderSetting.DataSave, sizeof FolderSetting.DataSave);
     if (f.empty() || f.back() != '/') f += '/';

@@ -25,6 +25,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolButton;
+class TJournal;
+class TResultStore;
 
 class TMain : public QMainWindow {
     Q_OBJECT
@@ -87,6 +89,9 @@ public:
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
     UnitStatus& StatusCopy(int unit) { return unitStatus_[size_t((unit - 1) & 31)]; }
     QString StoreErrorText() const;
+    // The result storing (queue to database and CSV files) and its journal.
+    TResultStore* Store() const { return store_.get(); }
+    TJournal* ResultJournal() const { return journal_.get(); }
     QTimer* Timer(int n) const;
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
@@ -113,7 +118,10 @@ private:
     void programPopup();
     void programPopupItem(QObject* sender);
     void openWindow(int tag);
-    bool storeOne(double t);
+    // Stores what the queue (and the journal's left-overs) hold, within the budget, and shows
+    // how storing goes.
+    int pumpResults(int budgetMs);
+    void showStoreStatus();
     void drainQueue();
     void setPanel(int panel, const QString& text);
     void setStoreError(const QString& text);
@@ -129,6 +137,9 @@ private:
     QToolButton* collectButton_ = nullptr;
     QList<QIcon> imageList_;
     std::unique_ptr<ZEVWAVE> current_;
+    std::unique_ptr<TJournal> journal_;
+    std::unique_ptr<TResultStore> store_;
+    QString storeNotice_;  // a notice (file set aside, results replayed) kept until an error
     std::array<UnitStatus, 32> unitStatus_{};
     bool startCollect_ = false, startNumerical_ = false, startWave_ = false,
          startMultiWave_ = false, startWorkMonitor_ = false;

@@ -23,6 +23,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
+#include "results/TResultStore.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TMain.h"
@@ -183,28 +184,36 @@ TEST(EndToEnd, EveryProducedResultStoredOnceInDatabaseAndCsv) {
     EXPECT_EQ(db.size(), size_t(kUnits * (kPerUnit + 1)));
 }
 
-TEST(EndToEnd, FailingStoreIsShownInTheStatusBar) {
+// A store that fails keeps its result first in line: one message names the file, nothing is
+// dropped, and once the file can be written the result is stored and the message clears.
+TEST(EndToEnd, FailingStoreKeepsTheResultAndIsShownUntilItWorks) {
     Rig rig;
     auto main = std::make_unique<TMain>();
     main->show();
     rig.run(200);
     ASSERT_TRUE(main->Collecting());
-    // Today's database and CSV file names are taken by folders: both stores fail.
+    // Today's database file name is taken by a folder: the store fails.
     const double now = datetime::now();
-    std::filesystem::create_directories(main->ResultDatabaseName(ZEVNUME{}, now).toStdString());
-    std::filesystem::create_directories(DBase->DataFolder() + "NUM_" +
-                                        DBase->FormatDateTime(DBase->FileDateFormat, now) + ".csv");
+    const std::string dbFile = main->ResultDatabaseName(ZEVNUME{}, now).toStdString();
+    std::filesystem::create_directories(dbFile);
     rig.results->produceResult(1);
     QElapsedTimer t;
     t.start();
-    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
-    ASSERT_EQ(rig.stored, 1);
+    while (main->StoreErrorText().isEmpty() && t.elapsed() < 10000) rig.run(20);
     const QString text = main->StoreErrorText();
-    EXPECT_TRUE(text.contains("database")) << text.toStdString();
-    EXPECT_TRUE(text.contains("numerical CSV")) << text.toStdString();
-    EXPECT_TRUE(text.contains("spindle 1")) << text.toStdString();
-    // The pump goes on.
+    EXPECT_TRUE(text.contains(QString::fromStdString(dbFile))) << text.toStdString();
+    rig.run(600);
+    EXPECT_EQ(rig.stored, 0);
+    EXPECT_EQ(main->Store()->Held(), 1u);
     EXPECT_TRUE(main->Timer(2)->isActive() || main->Collecting());
+    // The way is free again: stored once, message gone.
+    std::filesystem::remove_all(dbFile);
+    t.restart();
+    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
+    EXPECT_EQ(rig.stored, 1);
+    EXPECT_TRUE(main->StoreErrorText().isEmpty()) << main->StoreErrorText().toStdString();
+    TDBModule db;
+    EXPECT_EQ(db.CountRows(dbFile, {}), 1);
 }
 
 TEST(EndToEnd, LowDiskStopSwitchesCollectionOff) {
