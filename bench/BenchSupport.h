@@ -45,11 +45,9 @@ inline double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, size_t(double(v.size()) * p))];
 }
 
-// A UDP socket bound to address:port with SO_REUSEADDR; -1 when the bind fails.
+// A UDP socket bound to address:port (not shared); -1 when the bind fails.
 inline int boundUdpSocket(const std::string& address, int port) {
     int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));

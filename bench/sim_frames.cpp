@@ -22,11 +22,11 @@ struct Client {
     int port = 0;
     explicit Client(int p) : port(p) {
         fd = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int one = 1;
-        ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(uint16_t(port));
+        // The program's place: the simulated units hold the port on their own addresses.
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa);
     }
     ~Client() { ::close(fd); }

@@ -1,5 +1,15 @@
 # Helpers shared by the folder CMakeLists files.
 
+# ostelin_require_package(NAME DEBIAN_PACKAGES): find_package(NAME) or stop configuring with a
+# message naming the Debian packages that provide it.
+macro(ostelin_require_package name debs)
+    find_package(${name} QUIET)
+    if(NOT ${name}_FOUND)
+        message(FATAL_ERROR "${name} not found. On Debian 12 install ${debs} "
+            "(scripts/install-deps.sh installs everything the project needs).")
+    endif()
+endmacro()
+
 # ostelin_folder_library(NAME [DEPS ...]): a static library of every .cpp in the
 # current folder (not its subfolders). Later files are picked up on the next configure.
 function(ostelin_folder_library name)

@@ -127,8 +127,14 @@ bool Crelmo::Open(const int defaultLanPort, const int defaultLanGroup, const cha
         std::snprintf(address_, sizeof address_, "%s", address.c_str());  // at most 63 characters
         lanPort_ = readInt(ini, "LAN_PortNumber", defaultLanPort);
         int readTimeout = readInt(ini, "LAN_ReadTimeout", 100);
-        result = udp_->Open(sockets_, lanPort_, readTimeout);
         DissolutionIP(address_, ip_[0], ip_[1], ip_[2], ip_[3]);
+        // A unit on loopback (simulated) holds the LAN port on its own address: the library
+        // takes the port on 127.0.0.1, which must then not be a unit's address.
+        const bool loopback = ip_[0] == 127;
+        const bool ownAddress =
+            loopback && ip_[1] == 0 && ip_[2] == 0 && (ip_[3] == 999 || ip_[3] == 1);
+        result = udp_->Open(sockets_, lanPort_, readTimeout, loopback ? "127.0.0.1" : nullptr) &&
+                 !ownAddress;
         if (ini != nullptr) ini->writeString(kSection, "LAN_IPAddress", address_);
         writeInt(ini, "LAN_PortNumber", lanPort_);
         writeInt(ini, "LAN_ReadTimeout", readTimeout);

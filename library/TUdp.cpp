@@ -25,7 +25,7 @@ TUdp::TUdp(int32_t* counters) : counters_(counters) {}
 
 TUdp::~TUdp() = default;
 
-bool TUdp::Open(SocketSet& set, int port, int readTimeoutMs) {
+bool TUdp::Open(SocketSet& set, int port, int readTimeoutMs, const char* bindAddress) {
     set = SocketSet{};
     if (!started_) return false;
     set.sendSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
@@ -38,12 +38,12 @@ bool TUdp::Open(SocketSet& set, int port, int readTimeoutMs) {
     setsockopt(set.sendSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     set.receiveSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (set.receiveSocket >= 0) {
-        setsockopt(set.receiveSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
         local.sin_port = htons(uint16_t(port));
-        set.bound = port > 0 && port < 65536 &&
+        const bool address = bindAddress == nullptr || parseAddress(bindAddress, local.sin_addr);
+        set.bound = address && port > 0 && port < 65536 &&
                     bind(set.receiveSocket, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0;
     } else {
         set.receiveSocket = -1;

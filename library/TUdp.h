@@ -18,10 +18,12 @@ public:
     explicit TUdp(int32_t* counters);
     ~TUdp() override;
 
-    // Creates both sockets and binds the receive socket to port (SO_REUSEADDR, so simulated
-    // units on other loopback addresses may share it). False when a socket cannot be created
-    // or the bind fails; the sockets that exist stay until Close.
-    bool Open(SocketSet& set, int port, int readTimeoutMs);
+    // Creates both sockets and binds the receive socket to port on every local address, or on
+    // bindAddress when given (127.0.0.1 for units on loopback, which hold the same port on
+    // their own addresses). The port is not shared: while another program holds it the bind
+    // fails. False when a socket cannot be created or the bind fails; the sockets that exist
+    // stay until Close.
+    bool Open(SocketSet& set, int port, int readTimeoutMs, const char* bindAddress = nullptr);
     void Close(SocketSet& set);
     // One datagram to the dotted IPv4 destination and port; false on a bad address or error.
     bool Send(SocketSet& set, const char* destination, int port, const char* bytes, int length);

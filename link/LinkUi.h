@@ -13,6 +13,10 @@ public:
 
     // A numbered warning of the message table (e.g. 6 "no answer", 137 "unit type").
     virtual void ShowWarning(int /*message*/) {}
+    // The same with a detail text after the message (the lines or values it is about).
+    virtual void ShowWarningDetail(int message, const std::string& /*detail*/) {
+        ShowWarning(message);
+    }
 
     // The wait dialog owned by owner (a window); bar 1 or 2.
     virtual void WaitOpen(void* /*owner*/, bool /*secondBar*/, int /*firstMax*/) {}
@@ -23,6 +27,11 @@ public:
 
     // Lets the GUI process its pending messages.
     virtual void ProcessMessages() {}
+
+    // True when the calling thread is the window thread of an interface that keeps its
+    // windows alive during a transfer: the transfer then exchanges its frames on a helper
+    // thread while the caller processes pending messages until the transfer ends.
+    virtual bool ProcessesDuringTransfers() { return false; }
 
     // The caption of a window, for operation-history lines ("" when unknown).
     virtual std::string WindowCaption(void* /*window*/) { return std::string(); }

@@ -1,11 +1,11 @@
 #include "link/TDataManager.h"
 
+#include "link/LinkStore.h"
 #include "link/RawResult.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/TResultJournal.h"
 #include "link/TWinComms.h"
 #include "platform/DateTime.h"
-#include "shell/SpindleReceiveSetting.h"
-#include "shell/TDBase.h"
 
 TDataManager* DataManager = nullptr;
 
@@ -49,9 +49,10 @@ bool TDataManager::ConvertResult(ZEVWAVE* out, const short* raw, int layout) con
 int TDataManager::CheckSaveRules(const ZEVWAVE* result) const {
     int unit = result->Nume.SpNo;
     int program = result->Nume.PrNo;
-    if (!DBase || unit < 1 || unit > 32) return 0;
-    const SpindleReceiveSetting s = DBase->ReceiveSetting(unit);
-    const int c = TDBase::JudgeClass(result->Nume);
+    TLinkStore* store = LinkStore();
+    if (!store || unit < 1 || unit > 32) return 0;
+    const SpindleReceiveSetting s = store->ReceiveSetting(unit);
+    const int c = result->Nume.JudgeClass();
     int bits = 0;
     if (s[SpindleReceiveSetting::Numerical] != 0 &&
         filterPasses(s[SpindleReceiveSetting::NumericalJudge], c))
@@ -105,8 +106,9 @@ int TDataManager::PushJournaled(const short* raw, int layout, bool reserved) {
 int TDataManager::PushResult(const short* raw, int layout, bool reserved) {
     if (layout < 0) {
         int unit = rawresult::unitOf(raw);
-        layout = DBase && unit >= 1 && unit <= 32
-                     ? DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout)
+        TLinkStore* store = LinkStore();
+        layout = store && unit >= 1 && unit <= 32
+                     ? store->ReceiveValue(unit, SpindleReceiveSetting::RingLayout)
                      : 0;
     }
     if (journal_) return PushJournaled(raw, layout, reserved);

@@ -2,10 +2,10 @@
 
 #include <chrono>
 
+#include "link/LinkStore.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/TDataManager.h"
 #include "link/TWinComms.h"
-#include "shell/SpindleReceiveSetting.h"
-#include "shell/TDBase.h"
 
 TReceiveThread* ReceiveThread[4] = {nullptr, nullptr, nullptr, nullptr};
 
@@ -24,21 +24,23 @@ TReceiveThread::~TReceiveThread() {
 }
 
 int TReceiveThread::NextUnit(int after) const {
-    if (!DBase) return -1;
+    TLinkStore* store = LinkStore();
+    if (!store) return -1;
     SpindleReceiveSetting block[kUnits];
-    DBase->GetReceiveBlock(block);
+    store->GetReceiveBlock(block);
     int start = after < 0 ? 0 : (after + 1) % kUnits;
     for (int i = 0; i < kUnits; ++i) {
         int u = (start + i) % kUnits;
-        if (DBase->UnitComm[u].Channel == channel_ && block[u][SpindleReceiveSetting::Enabled] != 0)
+        if (store->UnitChannel(u + 1) == channel_ && block[u][SpindleReceiveSetting::Enabled] != 0)
             return u;
     }
     return -1;
 }
 
 int TReceiveThread::CollectMode(int unitIndex) const {
-    if (unitIndex < 0 || unitIndex >= kUnits || !DBase) return 0;
-    const SpindleReceiveSetting s = DBase->ReceiveSetting(unitIndex + 1);
+    TLinkStore* store = LinkStore();
+    if (unitIndex < 0 || unitIndex >= kUnits || !store) return 0;
+    const SpindleReceiveSetting s = store->ReceiveSetting(unitIndex + 1);
     if (s[SpindleReceiveSetting::Wave] == 1) return 2;
     if (s[SpindleReceiveSetting::Wave] == 2) return 3;
     return s[SpindleReceiveSetting::Numerical] != 0 ? 1 : 0;
@@ -46,11 +48,11 @@ int TReceiveThread::CollectMode(int unitIndex) const {
 
 int TReceiveThread::ComputeInterval() {
     int n = 0;
-    if (DBase) {
+    if (TLinkStore* store = LinkStore()) {
         SpindleReceiveSetting block[kUnits];
-        DBase->GetReceiveBlock(block);
+        store->GetReceiveBlock(block);
         for (int u = 0; u < kUnits; ++u)
-            if (DBase->UnitComm[u].Channel == channel_ &&
+            if (store->UnitChannel(u + 1) == channel_ &&
                 block[u][SpindleReceiveSetting::Enabled] != 0)
                 ++n;
     }
@@ -75,11 +77,12 @@ bool TReceiveThread::Prepare(bool activate) {
         // results delivered without their wave) stays: a restart moves no read index, and
         // forgetting it would collect those results once more.
     }
-    if (WinComms && DBase && channel_ >= 0 && channel_ < TWinComms::kChannels) {
+    TLinkStore* store = LinkStore();
+    if (WinComms && store && channel_ >= 0 && channel_ < TWinComms::kChannels) {
         // A unit moved here from another channel brings that knowledge along.
         TWinSocket* mine = WinComms->Channel(channel_);
         for (int u = 0; u < kUnits; ++u) {
-            if (DBase->UnitComm[u].Channel != channel_) continue;
+            if (store->UnitChannel(u + 1) != channel_) continue;
             for (int c = 0; c < TWinComms::kChannels; ++c) {
                 if (c == channel_) continue;
                 std::scoped_lock lock(WinComms->ChannelMutex(channel_), WinComms->ChannelMutex(c));
@@ -115,7 +118,8 @@ void TReceiveThread::PollCurrentUnit() {
     const int unitIndex = currentUnit_;
     const int unit = unitIndex + 1;
     mode_ = CollectMode(unitIndex);
-    const int layout = DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
+    TLinkStore* store = LinkStore();
+    const int layout = store->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
     // Room in the queue first: an entry taken out of the unit must have a place to go.
     const bool reserved = mode_ != 0 && DataManager && DataManager->ReserveSlot();
     bool reservedLeft = reserved;
@@ -129,7 +133,7 @@ void TReceiveThread::PollCurrentUnit() {
             handed = true;
             return DataManager->PushResult(raw, layout, true) != TDataManager::NotJournaled;
         };
-        result_ = WinComms->Channel(channel_)->CollectStep(unit, DBase->GroupIndex, work_,
+        result_ = WinComms->Channel(channel_)->CollectStep(unit, store->UnitGroupIndex(), work_,
                                                            raw_.get(), layout, mode_, &handOver);
         ++polls_;
         std::lock_guard<std::mutex> lock(statusMutex_);
@@ -148,7 +152,7 @@ void TReceiveThread::PollCurrentUnit() {
 void TReceiveThread::Execute() {
     while (!terminated_) {
         const int c = channel_;
-        if (active_ && WinComms && DBase && c >= 0 && c < TWinComms::kChannels &&
+        if (active_ && WinComms && LinkStore() && c >= 0 && c < TWinComms::kChannels &&
             WinComms->RequestFlag[c] == 0 && currentUnit_ != -1) {
             std::lock_guard<std::mutex> lock(WinComms->ChannelMutex(c));
             WinComms->BusyFlag[c] = 1;

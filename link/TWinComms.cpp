@@ -2,16 +2,19 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <system_error>
 #include <thread>
 
+#include "link/LinkStore.h"
 #include "link/OpsWords.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "shell/TDBase.h"
 
 TWinComms* WinComms = nullptr;
 
@@ -237,7 +240,7 @@ bool TWinComms::ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth) {
 }
 
 bool TWinComms::UnitAddressText(int unit, std::string& out) {
-    return UnitAddressText(unit, DBase ? DBase->GroupIndex : 0, out);
+    return UnitAddressText(unit, LinkGroupIndex(), out);
 }
 
 bool TWinComms::UnitAddressText(int unit, int group, std::string& out) {
@@ -256,21 +259,58 @@ void TWinComms::PrepareChannelAddress(int channel) {
     if (!s) return;
     int ip1, ip2, ip3;
     ReadLanAddress(ip1, ip2, ip3, nullptr);
-    s->SetAddress(DBase ? DBase->GroupIndex : 0, ip1, ip2, ip3);
+    s->SetAddress(LinkGroupIndex(), ip1, ip2, ip3);
+}
+
+bool TWinComms::LocalBindAddress(int ip1, int ip2, int octet3, std::string& out) {
+    out.clear();
+    if (ip1 != 127) return true;
+    // Units on loopback (simulated) hold the channel ports on their own addresses; the program
+    // takes the same port numbers on 127.0.0.1, which no unit may have.
+    if (ip2 == 0 && octet3 == 0) return false;
+    out = "127.0.0.1";
+    return true;
+}
+
+bool TWinComms::LocalBindAddress(std::string& out) {
+    int ip1, ip2, ip3;
+    ReadLanAddress(ip1, ip2, ip3, nullptr);
+    return LocalBindAddress(ip1, ip2, ip3 + (LinkGroupIndex()), out);
+}
+
+bool TWinComms::OpenChannel(int channel) {
+    if (channel < 0 || channel >= kChannels) return false;
+    std::string local;
+    if (!LocalBindAddress(local)) return false;
+    std::lock_guard<std::mutex> lock(channelMutex_[channel]);
+    return channels_[channel]->OpenPort(ports_[channel], local.empty() ? nullptr : local.c_str());
+}
+
+// A broadcast goes out on channel 0. When no unit uses that channel its socket is closed: it is
+// opened for the broadcast (the channel lock is held) and closed again afterwards, so that the
+// broadcast really leaves the program, or fails when the port cannot be had.
+template <typename Exchange>
+int TWinComms::Broadcast(Exchange exchange, bool loopbackOk, const std::string& local) {
+    TWinSocket& s = *channels_[0];
+    if (s.IsOpen()) return exchange(s, LinkGroupIndex());
+    if (!loopbackOk || !s.OpenPort(ports_[0], local.empty() ? nullptr : local.c_str()))
+        return TWinSocket::kSendFailed;
+    const int code = exchange(s, LinkGroupIndex());
+    s.ClosePort();
+    return code;
 }
 
 bool TWinComms::OpenSockets() {
     int units[kChannels] = {};
     for (int u = 0; u < kUnits; ++u) {
-        int c = DBase ? DBase->UnitComm[u].Channel : 0;
+        int c = LinkUnitChannel(u + 1);
         if (c >= 0 && c < kChannels) ++units[c];
     }
     bool ok = true;
     for (int c = 0; c < kChannels; ++c) {
         PrepareChannelAddress(c);
         if (units[c] == 0) continue;
-        std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        if (!channels_[c]->OpenPort(ports_[c])) ok = false;
+        if (!OpenChannel(c)) ok = false;
     }
     return ok;
 }
@@ -283,10 +323,10 @@ void TWinComms::CloseSockets() {
 }
 
 int TWinComms::ChannelOfUnit(int unit, int* group) const {
-    if (group) *group = DBase ? DBase->GroupIndex : 0;
+    if (group) *group = LinkGroupIndex();
     if (unit == kAllUnits) return 0;
     if (unit < 1 || unit > kUnits) return -1;
-    int c = DBase ? DBase->UnitComm[unit - 1].Channel : 0;
+    int c = LinkUnitChannel(unit);
     return c >= 0 && c < kChannels ? c : -1;
 }
 
@@ -306,17 +346,52 @@ bool TWinComms::Transfer(int unit, Exchange exchange) {
     int group = 0;
     int c = ChannelOfUnit(unit, &group);
     if (c < 0) return false;
+    std::string local;
+    const bool loopbackOk = unit == kAllUnits && LocalBindAddress(local);
     RequestFlag[c].fetch_add(1);
-    WaitChannelFree(c);
-    int code;
-    {
+    auto run = [&] {
+        WaitChannelFree(c);
         // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
         std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        code = exchange(*channels_[c], group);
-    }
+        if (unit == kAllUnits) return Broadcast(exchange, loopbackOk, local);
+        return exchange(*channels_[c], group);
+    };
+    TLinkUi& ui = LinkUi();
+    const int code = ui.ProcessesDuringTransfers() ? RunKeepingAlive(ui, run) : run();
     lastCode_[c] = code;
     RequestFlag[c].fetch_sub(1);
     return code == TWinSocket::kDone;
+}
+
+// The window thread must not stand still while a silent unit uses up its attempts (about
+// 0.2 s per call with the default settings, 3 s when a poll holds the channel): the frames go
+// out from a helper thread and the caller processes pending messages until they are done.
+int TWinComms::RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    int code = TWinSocket::kNothingYet;
+    std::thread helper;
+    try {
+        helper = std::thread([&] {
+            const int r = run();
+            std::lock_guard<std::mutex> lock(m);
+            code = r;
+            finished = true;
+            cv.notify_one();
+        });
+    } catch (const std::system_error&) {
+        return run();  // no thread to be had: the transfer runs here
+    }
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(m);
+            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished; })) break;
+        }
+        ui.ProcessMessages();
+    }
+    helper.join();
+    return code;
 }
 
 bool TWinComms::WriteWords(int unit, int block, const short* data, const char* address, int count) {

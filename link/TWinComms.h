@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -111,6 +112,14 @@ public:
     // any bind failed (the other channels are still opened). Channels without units stay closed.
     bool OpenSockets();
     void CloseSockets();
+    // Binds one channel's socket to its port (on 127.0.0.1 when the units are on loopback);
+    // false when the bind fails or the units' network would include 127.0.0.1.
+    bool OpenChannel(int channel);
+    // The local address the channel sockets bind: "" (every address) for real units; for units
+    // on 127/8 "127.0.0.1". False when the units' addresses (ip1.ip2.octet3.1..32) would
+    // include 127.0.0.1 itself. The second form reads LAN_IPAddress and the group index.
+    static bool LocalBindAddress(int ip1, int ip2, int octet3, std::string& out);
+    static bool LocalBindAddress(std::string& out);
 
     // Word-block primitives (units 1..32, or 255 = all units: write only, broadcast on
     // channel 0, no answer). Block n (1-based) of count words starts count x (n - 1) words
@@ -214,12 +223,14 @@ public:
     // Starts program 1..31 on one unit through the PC-operated inputs; 0 done, 2 failed.
     int StartProgram(int unit, int program);
     int EmergencyStop(int unit);
-    // Starts the units whose programs[unit - 1] is not 0 with one broadcast run block; with
-    // wait, false when none of them reports running.
+    // Starts the units whose programs[unit - 1] is not 0 with one broadcast run block. False
+    // when a broadcast could not be sent, and with wait when none of them reports running.
     bool StartPrograms(const int programs[32], bool wait);
-    // Emergency stop of the units whose selected[unit - 1] is not 0, by broadcast.
+    // Emergency stop of the units whose selected[unit - 1] is not 0, by broadcast; false when
+    // a broadcast could not be sent.
     bool StopPrograms(const int selected[32]);
-    // Reset code ("C000017": 1 battery, 2 error) to all units by broadcast, three times.
+    // Reset code ("C000017": 1 battery, 2 error) to all units by broadcast, three times; true
+    // when every one was sent.
     bool ResetErrors(int unit, int code);
     // Reset code to one unit, or (255) to every enabled unit one after the other.
     bool WriteResetCommand(int unit, int code);
@@ -330,6 +341,9 @@ public:
 private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
+    static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
+    template <typename Exchange>
+    int Broadcast(Exchange exchange, bool loopbackOk, const std::string& local);
 
     TWinSocket* channels_[kChannels] = {};
     std::mutex channelMutex_[kChannels];

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "link/LinkStore.h"
 #include "link/LinkUi.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
-#include "shell/TDBase.h"
 
 using namespace opswords;
 
@@ -21,8 +21,7 @@ const int kNgWaveEntries = 15;
 const int kBit31 = int(0x80000000u);
 
 int RingLayoutOf(int unit) {
-    if (!DBase) return 0;
-    return DBase->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
+    return LinkReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
 }
 
 }  // namespace
@@ -151,7 +150,7 @@ int TWinComms::ReadRevivalWaves(int unit, ZEVWAVE* out, int n) {
         ui.WaitSetMax(2, 0);
         return -1;
     }
-    const bool twoChannels = DBase && DBase->ReceiveValue(unit, SpindleReceiveSetting::Wave) == 1;
+    const bool twoChannels = LinkReceiveValue(unit, SpindleReceiveSetting::Wave) == 1;
     std::vector<short> raw(static_cast<size_t>(recordWords));
     int i = 0;
     for (; i < n && !ui.WaitCancelled(); ++i) {

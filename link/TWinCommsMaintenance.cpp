@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "link/ControllerDate.h"
+#include "link/LinkStore.h"
 #include "link/LinkUi.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
 #include "platform/CommaText.h"
 #include "platform/Endian.h"
 #include "platform/Home.h"
-#include "shell/TDBase.h"
 
 using namespace opswords;
 
@@ -32,15 +32,16 @@ void ClearIndexWords(BackupImage& image) {
     image.words[47233] = 0;
 }
 
-// A whole number of decimal digits; 0 when the text is none.
-long NumberOrZero(const std::string& s) {
-    if (s.empty() || s.size() > 9) return 0;
+// A whole number of 1 to 9 decimal digits; false when the text is none.
+bool Digits(const std::string& s, long& out) {
+    if (s.empty() || s.size() > 9) return false;
     long v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9') return false;
         v = v * 10 + (c - '0');
     }
-    return v;
+    out = v;
+    return true;
 }
 
 struct ExceptionRange {
@@ -49,8 +50,11 @@ struct ExceptionRange {
     int count;
 };
 
-// The usable lines of BackupException.zls (none when the file is missing or unreadable).
-std::vector<ExceptionRange> LoadExceptionRanges() {
+// The usable lines of BackupException.zls (none when the file is missing or unreadable). A
+// line that counts (an "R" first and more than 10 characters) but whose address is not "R" and
+// six digits, or whose count is no whole number, is skipped and handed back through bad: read
+// as address 0 it would protect the unit's first words instead of the range meant.
+std::vector<ExceptionRange> LoadExceptionRanges(std::vector<std::string>* bad = nullptr) {
     std::vector<ExceptionRange> out;
     std::ifstream in(home::file("BackupException.zls"), std::ios::binary);
     if (!in) return out;
@@ -59,8 +63,12 @@ std::vector<ExceptionRange> LoadExceptionRanges() {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
         if (line.size() <= 10 || line[0] != 'R') continue;
         const std::string item0 = commatext::item(line, 0);
-        const long d = item0.size() >= 7 ? NumberOrZero(item0.substr(1, 6)) : 0;
-        const long count = NumberOrZero(commatext::item(line, 1));
+        long d = 0, count = 0;
+        if (item0.size() != 7 || !Digits(item0.substr(1), d) ||
+            !Digits(commatext::item(line, 1), count)) {
+            if (bad) bad->push_back(line);
+            continue;
+        }
         if (count <= 0) continue;
         if (d <= 47999) {
             if (d + count > BackupImage::SecondArea) continue;
@@ -117,7 +125,8 @@ bool TransferImageBlocks(TWinComms& c, TLinkUi& ui, int unit, short* w, bool res
 }
 
 void AddHistory(void* window, int unit) {
-    if (DBase) DBase->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
+    if (TLinkStore* store = LinkStore())
+        store->AddOperationHistory(LinkUi().WindowCaption(window), unit, "WOH_TRANSMIT");
 }
 
 }  // namespace
@@ -149,6 +158,13 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
         return cancelled ? 1 : failed ? 2 : 0;
     }
     if (mode != 1) return 0;
+    std::vector<std::string> bad;
+    LoadExceptionRanges(&bad);
+    if (!bad.empty()) {
+        std::string lines;
+        for (const std::string& l : bad) lines += (lines.empty() ? "" : "\n") + l;
+        ui.ShowWarningDetail(195, lines);
+    }
     ui.WaitOpen(owner, true, kUnits);
     int result = 0;
     bool cancelled = false;
@@ -685,7 +701,7 @@ bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window) {
     if (dir != 0 && dir != 1) return true;
     bool ok = true;
     for (int u = 1; u <= kUnits; ++u) {
-        const bool enabled = DBase && DBase->ReceiveValue(u, 70) != 0;
+        const bool enabled = LinkReceiveValue(u, 70) != 0;
         if (dir == 0) {
             if (!enabled) {
                 flags[u - 1] = 0;

@@ -1,12 +1,12 @@
 // Ring layout choice and read-index synchronisation when collection starts.
+#include "link/LinkStore.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/TWinComms.h"
-#include "shell/SpindleReceiveSetting.h"
-#include "shell/TDBase.h"
 
 namespace {
 
 bool enabled(int unit) {
-    return DBase && DBase->ReceiveValue(unit, SpindleReceiveSetting::Enabled) != 0;
+    return LinkReceiveValue(unit, SpindleReceiveSetting::Enabled) != 0;
 }
 
 // The read index that leaves only the newest entry waiting.
@@ -23,7 +23,7 @@ void TWinComms::CheckRingLayout(int unit) {
         short version = 0;
         if (!ReadWords(u, 1, &version, "R000010", 1)) continue;
         int layout = (version % 10000) / 100 == 2 ? 0 : 1;
-        DBase->SetReceiveValue(u, SpindleReceiveSetting::RingLayout, layout);
+        LinkStore()->SetReceiveValue(u, SpindleReceiveSetting::RingLayout, layout);
     }
 }
 
@@ -32,7 +32,7 @@ bool TWinComms::SyncRingIndices(int unit) {
     bool ok = true;
     for (int u = first; u <= last; ++u) {
         if (u < 1 || u > kUnits || !enabled(u)) continue;
-        const int layout = DBase->ReceiveValue(u, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
+        const int layout = LinkReceiveValue(u, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
         const int numSize = ZEVNumeCount[layout], waveSize = ZEVWaveCount[layout];
         auto inRing = [](int v, int size) { return v >= 0 && v < size; };
         if (layout == 1) {

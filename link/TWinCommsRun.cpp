@@ -1,9 +1,9 @@
 // Clock, I/O bits, PC I/O mode, unit and run status, start and stop of programs, resets, date
 // format, sensor commands and version words.
+#include "link/LinkStore.h"
 #include "link/OpsWords.h"
+#include "link/SpindleReceiveSetting.h"
 #include "link/TWinComms.h"
-#include "shell/SpindleReceiveSetting.h"
-#include "shell/TDBase.h"
 
 namespace {
 
@@ -128,16 +128,19 @@ int TWinComms::EmergencyStop(int unit) {
 namespace {
 
 // Sends the broadcast run block bracketed by the PC I/O mode, each write three times (a
-// broadcast is never answered); `between` runs after the block. The last write's result.
+// broadcast is never answered); `between` runs after the block. True when every write left the
+// program.
 template <typename Between>
 bool broadcastRunBlock(TWinComms& comms, const short (&block)[kRunBlockWords], Between between) {
     short on = 1, off = 0;
-    for (int i = 0; i < 3; ++i) comms.WriteWords(TWinComms::kAllUnits, 1, &on, "D000000", 1);
-    for (int i = 0; i < 3; ++i)
-        comms.WriteWords(TWinComms::kAllUnits, 1, block, "D000018", kRunBlockWords);
-    between();
     bool ok = true;
-    for (int i = 0; i < 3; ++i) ok = comms.WriteWords(TWinComms::kAllUnits, 1, &off, "D000000", 1);
+    for (int i = 0; i < 3; ++i)
+        ok = comms.WriteWords(TWinComms::kAllUnits, 1, &on, "D000000", 1) && ok;
+    for (int i = 0; i < 3; ++i)
+        ok = comms.WriteWords(TWinComms::kAllUnits, 1, block, "D000018", kRunBlockWords) && ok;
+    between();
+    for (int i = 0; i < 3; ++i)
+        ok = comms.WriteWords(TWinComms::kAllUnits, 1, &off, "D000000", 1) && ok;
     return ok;
 }
 
@@ -150,7 +153,7 @@ bool TWinComms::StartPrograms(const int programs[32], bool wait) {
     block[32] = 0;
     block[33] = 1;
     int running = 0;
-    broadcastRunBlock(*this, block, [&] {
+    const bool sent = broadcastRunBlock(*this, block, [&] {
         if (!wait) {
             opswords::Pause(50);
             return;
@@ -161,7 +164,7 @@ bool TWinComms::StartPrograms(const int programs[32], bool wait) {
             if (ReadRunStatus(i + 1, judgement) == 1) ++running;
         }
     });
-    return !wait || running > 0;
+    return sent && (!wait || running > 0);
 }
 
 bool TWinComms::StopPrograms(const int selected[32]) {
@@ -174,8 +177,9 @@ bool TWinComms::StopPrograms(const int selected[32]) {
 
 bool TWinComms::ResetErrors(int /*unit*/, int code) {
     short w = short(uint16_t(code));
-    for (int i = 0; i < 3; ++i) WriteWords(kAllUnits, 1, &w, "C000017", 1);
-    return true;
+    bool sent = true;
+    for (int i = 0; i < 3; ++i) sent = WriteWords(kAllUnits, 1, &w, "C000017", 1) && sent;
+    return sent;
 }
 
 bool TWinComms::WriteResetCommand(int unit, int code) {
@@ -183,7 +187,7 @@ bool TWinComms::WriteResetCommand(int unit, int code) {
     if (unit >= 1 && unit <= kUnits) return WriteWords(unit, 1, &w, "C000017", 1);
     if (unit != kAllUnits) return false;
     for (int u = 1; u <= kUnits; ++u) {
-        if (DBase && DBase->ReceiveValue(u, SpindleReceiveSetting::Enabled) != 0)
+        if (LinkReceiveValue(u, SpindleReceiveSetting::Enabled) != 0)
             WriteWords(u, 1, &w, "C000017", 1);  // failures are not reported
     }
     return true;

@@ -73,3 +73,13 @@ ZEVNUME ZEVNUME::fromBytes(const uint8_t* in) {
     r.Dttm = getF64LE(in + Offset::Dttm);
     return r;
 }
+
+int ZEVNUME::JudgeClass() const {
+    unsigned j = unsigned(TJud) & 0xFF;
+    if (j & 0x80) return 2;
+    if (j & 0x40) return 3;
+    if (j & 0x20) return 5;
+    if (j & 0x02) return 1;
+    if (j & 0x01) return 0;
+    return 4;
+}

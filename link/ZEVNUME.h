@@ -82,6 +82,8 @@ struct ZEVNUME {
     void toBytes(uint8_t* out) const;
     // Reads a 188-byte record. Text fields are kept zero-terminated whatever the bytes hold.
     static ZEVNUME fromBytes(const uint8_t* in);
+    // Judgement class from TJud: 0 OK, 1 NG, 2 Alarm, 3 STOP, 4 ERROR, 5 LIMIT.
+    int JudgeClass() const;
 
     bool operator==(const ZEVNUME&) const = default;
 };

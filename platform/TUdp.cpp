@@ -15,18 +15,19 @@ TUdp::~TUdp() {
     ClosePort();
 }
 
-bool TUdp::OpenPort(int port) {
+bool TUdp::OpenPort(int port, const char* bindAddress) {
     ClosePort();
     if (port < 0 || port > 65535) return false;
-    int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    if (s < 0) return false;
-    int on = 1;
-    ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
     a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (bindAddress && ::inet_pton(AF_INET, bindAddress, &a.sin_addr) != 1) return false;
+    int s = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return false;
+    // No address reuse: a second program on the same port would take every reply.
+    int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(s);
         return false;

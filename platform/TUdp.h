@@ -14,9 +14,11 @@ public:
     TUdp(const TUdp&) = delete;
     TUdp& operator=(const TUdp&) = delete;
 
-    // Creates an AF_INET datagram socket (address reuse and broadcast allowed) bound to
-    // INADDR_ANY and the given port. False when the socket cannot be made or bound.
-    bool OpenPort(int port);
+    // Creates an AF_INET datagram socket (broadcast allowed) bound to the given port on every
+    // local address, or on bindAddress (a dotted IPv4 text) when given. The port is not shared:
+    // while anyone else holds it on that address (or on every address) the bind fails. False
+    // when the socket cannot be made or bound.
+    bool OpenPort(int port, const char* bindAddress = nullptr);
     // Closes the socket when there is one and clears the whole socket state.
     void ClosePort();
     // Sends one datagram to the dotted IPv4 address and the local port number. False when not

@@ -1,11 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the project needs, only those that are missing.
+# Installs the Debian packages the project needs, only those that are missing. Recommended
+# packages are not installed, so every package that configuring, building and the tests read is
+# named here.
 set -euo pipefail
-pkgs=(build-essential cmake ninja-build pkg-config git
-      libgtest-dev libgmock-dev libbenchmark-dev
-      qt6-base-dev qt6-charts-dev libgl-dev
-      libsqlite3-dev sqlite3 zlib1g-dev libmodbus-dev
-      iproute2 xvfb xauth)
+pkgs=(
+    # tools: compilers, build, the sanitizer and fuzzer runtimes and the symbolizer (clang on
+    # Debian 12 only recommends them)
+    build-essential cmake ninja-build pkg-config git
+    clang libclang-rt-14-dev llvm
+    # tests
+    libgtest-dev libgmock-dev
+    # Qt 6 windows: Widgets and PrintSupport, Charts (whose CMake package needs Qt OpenGL)
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+    # storage, compression, network security, the benchmarks' comparison library
+    libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libmodbus-dev
+    # the demo, screenshots and the tests' tools: host routes, virtual display, PDF text
+    iproute2 xvfb xauth poppler-utils
+)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -15,6 +15,7 @@
 #include "platform/Endian.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/TDBaseLinkStore.h"
 
 TDBase* DBase = nullptr;
 
@@ -77,6 +78,7 @@ double fileTimeToDateTime(std::filesystem::file_time_type ft) {
 // ---------------------------------------------------------------- store: object
 
 TDBase::TDBase() {
+    SetLinkStoreSource(&DBaseLinkStore);  // the link reaches DBase through its store interface
     std::memset(&FolderSetting, 0, sizeof FolderSetting);
     std::memset(&Maintenance, 0, sizeof Maintenance);
     std::memset(&CsvSetting, 0, sizeof CsvSetting);

@@ -27,10 +27,10 @@
 #include <string>
 #include <vector>
 
+#include "link/SpindleReceiveSetting.h"
 #include "link/ZEVNUME.h"
 #include "link/ZEVWAVE.h"
 #include "shell/FFOLDER.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/TFiles.h"
 #include "shell/ZoneJudgeBlock.h"
 

@@ -52,13 +52,7 @@ std::string oneLine(std::string s) {
 // ---------------------------------------------------------------- judgement
 
 int TDBase::JudgeClass(const ZEVNUME& rec) {
-    unsigned j = unsigned(rec.TJud) & 0xFF;
-    if (j & 0x80) return 2;
-    if (j & 0x40) return 3;
-    if (j & 0x20) return 5;
-    if (j & 0x02) return 1;
-    if (j & 0x01) return 0;
-    return 4;
+    return rec.JudgeClass();
 }
 
 const char* TDBase::JudgeText(int judgeClass) {

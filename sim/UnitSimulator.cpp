@@ -129,14 +129,14 @@ UnitSimulator::~UnitSimulator() {
 int UnitSimulator::bindSocket(const std::string& address, int port) {
     int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return -1;
-    int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &kReceiveTimeout, sizeof kReceiveTimeout);
     sockaddr_in sa{};
     sa.sin_family = AF_INET;
     sa.sin_port = htons(uint16_t(port));
     if (::inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1 ||
         (ntohl(sa.sin_addr.s_addr) >> 24) != 127 ||
+        // 127.0.0.1 is where the program and Crelmo take the channel ports.
+        (port != 0 && ntohl(sa.sin_addr.s_addr) == INADDR_LOOPBACK) ||
         ::bind(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0) {
         ::close(fd);
         return -1;

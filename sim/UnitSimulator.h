@@ -6,7 +6,9 @@
 //   sim.start();
 //   sim.unit(1)->write('R', 10, 10301);
 //
-// Each unit has its own UDP socket bound (SO_REUSEADDR) to its address and its channel's port;
+// Each unit has its own UDP socket bound to its address and its channel's port (the program
+// takes the same port numbers on 127.0.0.1, so no unit may be 127.0.0.1; ports are never
+// shared on one address);
 // channel 0's port and every used port also get a socket on 127.a.255.255 that takes unit-255
 // broadcasts: a broadcast write is applied to every unit of this simulator (whatever its
 // channel, whatever the third-octet byte of the frame) and never answered; a broadcast read is

@@ -8,7 +8,7 @@
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "shell/SpindleReceiveSetting.h"
+#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"

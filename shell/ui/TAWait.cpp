@@ -50,8 +50,25 @@ void TAWait::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
+// While its operation runs, nothing but that operation closes the dialog: a close from the
+// window manager (its close box, Alt+F4) would free it under the running operation. Cancel
+// asks the operation to stop; the operation then closes the dialog itself.
 void TAWait::closeEvent(QCloseEvent* e) {
+    if (running_) {
+        e->ignore();
+        return;
+    }
     QDialog::closeEvent(e);
+}
+
+// QDialog::reject (where a window-manager close of a dialog may end) does not close it either.
+void TAWait::reject() {
+    if (!running_) QDialog::reject();
+}
+
+void TAWait::Finish() {
+    running_ = false;
+    close();
 }
 
 void TAWait::ShowProgress(int n) {
@@ -61,6 +78,10 @@ void TAWait::ShowProgress(int n) {
     raise();
     repaint();
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TAWait::SetMaximum(int n) {
+    ui->Pb1->setMaximum(qMax(n, 1));
 }
 
 void TAWait::StepProgress() {

@@ -32,8 +32,10 @@
 #include "shell/TDBase.h"
 #include "shell/TJournal.h"
 #include "shell/TUtils.h"
+#include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TLinkUiWindow.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "ui_TMain.h"
@@ -158,7 +160,7 @@ void TMain::buildStatusBar() {
     QStatusBar* bar = ui->StatusBar;
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* l = new QLabel(bar);
+        auto* l = new ElidedLabel(bar);
         l->setObjectName(QString("StatusPanel%1").arg(i));
         l->setProperty("panelIndex", i);
         l->setFrameShape(QFrame::Panel);
@@ -169,17 +171,22 @@ void TMain::buildStatusBar() {
         bar->addPermanentWidget(l, i == 5 ? 1 : 0);
         panels_ << l;
     }
-    storeError_ = new QLabel(bar);
+    storeError_ = new ElidedLabel(bar);
     storeError_->setObjectName("StoreError");
     storeError_->setStyleSheet("color: #b00000; font-weight: bold");
     storeError_->setVisible(false);
     bar->addWidget(storeError_, 1);
+    collectNote_ = new ElidedLabel(bar);
+    collectNote_->setObjectName("CollectNote");
+    collectNote_->setVisible(false);
+    bar->addWidget(collectNote_, 1);
 }
 
 void TMain::setPanel(int panel, const QString& text) {
     if (panel >= 0 && panel < panels_.size()) {
+        // A text cut to fit its panel shows whole as the panel's tool tip.
         panels_[panel]->setText(text);
-        panels_[panel]->setToolTip(QString());
+        panels_[panel]->setToolTip(text);
     }
 }
 
@@ -189,6 +196,16 @@ QString TMain::PanelText(int panel) const {
 
 QString TMain::StoreErrorText() const {
     return storeError_->text();
+}
+
+QString TMain::CollectNoteText() const {
+    return collectNote_->text();
+}
+
+void TMain::setCollectNote(const QString& text) {
+    collectNote_->setText(text);
+    collectNote_->setToolTip(text);
+    collectNote_->setVisible(!text.isEmpty());
 }
 
 void TMain::setStoreError(const QString& text) {
@@ -278,6 +295,9 @@ void TMain::FormCreate() {
     ServiceLog << "+WinComms";
     Msge = new TMsge;
     ServiceLog << "+Msge";
+    // Every long link operation from here on shows its wait dialog and numbered messages.
+    linkUi_ = std::make_unique<TLinkUiWindow>();
+    SetLinkUi(linkUi_.get());
     Language = new TLanguage;
     ServiceLog << "+Language";
     DBModule = new TDBModule;
@@ -329,7 +349,12 @@ void TMain::showEvent(QShowEvent* e) {
 void TMain::FormShow() {
     baseCaption_ = QString("Ostelin  Ver%1").arg(Version);
     setWindowTitle(baseCaption_);
-    if (!WinComms->OpenSockets()) Msge->ShowWarning(11);
+    // Units on loopback may not include 127.0.0.1, where the channel sockets are bound.
+    std::string local;
+    if (!TWinComms::LocalBindAddress(local))
+        Msge->ShowWarning(198);
+    else if (!WinComms->OpenSockets())
+        Msge->ShowWarning(11);
     for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
     Timer1Timer();
     ui->ToolBar->setVisible(ActionByTag(7040)->isChecked());
@@ -390,9 +415,7 @@ void TMain::closeEvent(QCloseEvent* e) {
     if (AWait) {
         // Short enough for the panel; the whole note is the panel's tool tip.
         setPanel(4, "Busy: close refused");
-        panels_[4]->setToolTip(
-            "The program was not closed: an operation is still running. Wait for it to finish "
-            "or press Cancel in its wait dialog, then close again.");
+        panels_[4]->setToolTip(Msge->Text(199));
         e->ignore();
         return;
     }
@@ -445,6 +468,8 @@ void TMain::FormDestroy() {
     delete Language;
     Language = nullptr;
     ServiceLog << "-Language";
+    SetLinkUi(nullptr);
+    linkUi_.reset();
     delete Msge;
     Msge = nullptr;
     ServiceLog << "-Msge";
@@ -698,7 +723,8 @@ void TMain::MenuItemClick(QObject* sender) {
             return;
         case 4030:
             // A broadcast to every unit: always asked first.
-            if (Msge->AskYesNo(61) == TMsge::IDYES) WinComms->ResetErrors(255, 2);
+            if (Msge->AskYesNo(61) == TMsge::IDYES && !WinComms->ResetErrors(255, 2))
+                Msge->ShowWarning(194);
             return;
         case CollectTag:
             collect(sender);
@@ -755,9 +781,14 @@ void TMain::collect(QObject* sender) {
         // The menu item has toggled its check mark when it was triggered.
         collectButton_->setChecked(item->isChecked());
     }
+    QStringList silent;
+    if (item->isChecked() && !prepareUnits(silent)) {
+        // Cancelled: collection stays off, and the user is told so.
+        item->setChecked(false);
+        if (collectButton_) collectButton_->setChecked(false);
+        Msge->ShowWarning(190);
+    }
     if (item->isChecked()) {
-        WinComms->CheckRingLayout(0);
-        WinComms->SyncRingIndices(0);
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(true);
         timer2_.start();
     } else {
@@ -765,6 +796,35 @@ void TMain::collect(QObject* sender) {
         timer2_.stop();
     }
     for (int i = 2; i < kPanelCount; ++i) setPanel(i, QString());
+    setCollectNote(silent.isEmpty() || !item->isChecked()
+                       ? QString()
+                       : Msge->Text(197) + " " + silent.join(' '));
+}
+
+// The ring layout check and the index synchronisation of every enabled unit, one unit after
+// the other under the wait dialog (one bar step per unit). A unit that does not answer the
+// layout read is not asked again for its indices. False when Cancel was pressed; silent gets
+// the numbers of the units that did not answer.
+bool TMain::prepareUnits(QStringList& silent) {
+    std::vector<int> units;
+    for (int u = 1; u <= 32; ++u)
+        if (DBase->ReceiveValue(u, 70) != 0) units.push_back(u);
+    if (units.empty()) return true;
+    TLinkUi& ui = LinkUi();
+    ui.WaitOpen(this, false, int(units.size()));
+    bool cancelled = false;
+    for (int u : units) {
+        if ((cancelled = ui.WaitCancelled())) break;
+        WinComms->CheckRingLayout(u);
+        const int channel = WinComms->ChannelOfUnit(u, nullptr);
+        const bool answered = WinComms->LastCode(channel) == TWinSocket::kDone;
+        if (!answered || !WinComms->SyncRingIndices(u)) silent << QString::asprintf("%02d", u);
+        ui.ProcessMessages();
+        ui.WaitStep(1);
+    }
+    if (!cancelled) cancelled = ui.WaitCancelled();
+    ui.WaitClose();
+    return !cancelled;
 }
 
 // Every child is asked to close, so that its own close handling runs (settings saved,

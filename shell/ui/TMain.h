@@ -27,6 +27,7 @@ class QMenu;
 class QToolButton;
 class TJournal;
 class TResultStore;
+class TLinkUiWindow;
 
 class TMain : public QMainWindow {
     Q_OBJECT
@@ -92,6 +93,8 @@ public:
     // The result storing (queue to database and CSV files) and its journal.
     TResultStore* Store() const { return store_.get(); }
     TJournal* ResultJournal() const { return journal_.get(); }
+    // The note on units that did not answer when collection was switched on ("" when none).
+    QString CollectNoteText() const;
     QTimer* Timer(int n) const;
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
@@ -114,6 +117,8 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    bool prepareUnits(QStringList& silent);
+    void setCollectNote(const QString& text);
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);
@@ -129,10 +134,13 @@ private:
     void buildStatusBar();
 
     std::unique_ptr<Ui::TMain> ui;
+    // The link's window side, installed from creation to destruction.
+    std::unique_ptr<TLinkUiWindow> linkUi_;
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
+    QLabel* collectNote_ = nullptr;
     QMenu* popup_ = nullptr;
     QToolButton* collectButton_ = nullptr;
     QList<QIcon> imageList_;

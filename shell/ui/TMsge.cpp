@@ -192,6 +192,12 @@ void TMsge::ShowWarningNumber(int n, int value) {
     show(n, MB_OK | MB_ICONWARNING, &text);
 }
 
+void TMsge::ShowWarningDetail(int n, const QString& detail) {
+    QString text = Text(n);
+    if (!detail.isEmpty()) text += "\n\n" + detail;
+    show(n, MB_OK | MB_ICONWARNING, &text);
+}
+
 int TMsge::AskYesNo(int n, bool secondDefault) {
     return show(n, MB_YESNO | MB_ICONQUESTION | (secondDefault ? unsigned(MB_DEFBUTTON2) : 0u));
 }

@@ -31,6 +31,9 @@ public:
     void ShowWarning(int n);
     // The text is a format with one whole-number conversion, filled with value.
     void ShowWarningNumber(int n, int value);
+    // The text of message n followed by a blank line and detail (what the message is about:
+    // a file and key, a folder, table lines).
+    void ShowWarningDetail(int n, const QString& detail);
     // 6 Yes, 7 No.
     int AskYesNo(int n, bool secondDefault = false);
     int AskYesNoNumber(int n, int value);

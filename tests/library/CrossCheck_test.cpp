@@ -102,7 +102,7 @@ protected:
     }
     TWinSocket& prog() {
         library.Close();
-        EXPECT_TRUE(program.OpenPort(port));
+        EXPECT_TRUE(program.OpenPort(port, "127.0.0.1"));
         return program;
     }
     void DissolveNet() {
@@ -203,6 +203,35 @@ TEST_F(CrossCheck, EachReadsWhatTheOtherWroteOnTheSimulator) {
     ASSERT_EQ(prog().WriteWords(5, 0, 1, out, "D000130", 40), TWinSocket::kDone);
     ASSERT_TRUE(lib().ZEVRead(5, 1, in, "D000130", 40));
     EXPECT_TRUE(std::equal(out, out + 40, in));
+}
+
+// Neither side shares its port: whoever comes second cannot open it, and the first goes on
+// talking to its unit.
+TEST_F(CrossCheck, ProgramAndLibraryNeverShareAPort) {
+    UnitSimulator sim(loopbackNet(), {port, port + 1, port + 2, port + 3});
+    ASSERT_TRUE(sim.addUnit(5, 0));
+    sim.start();
+    ASSERT_TRUE(program.OpenPort(port, "127.0.0.1"));
+    EXPECT_FALSE(library.Open(5000, 1, home.file("X.ini").c_str()));
+    TWinSocket second;
+    EXPECT_FALSE(second.OpenPort(port, "127.0.0.1"));
+    EXPECT_FALSE(second.OpenPort(port));  // nor on every address
+    short in[2] = {};
+    EXPECT_EQ(program.ReadWords(5, 0, 1, in, "D000130", 2), TWinSocket::kDone);
+    library.Close();
+
+    program.ClosePort();
+    ASSERT_TRUE(library.Open(5000, 1, home.file("X.ini").c_str()));
+    EXPECT_FALSE(program.OpenPort(port, "127.0.0.1"));
+    EXPECT_TRUE(library.ZEVRead(5, 1, in, "D000130", 2));
+}
+
+// A unit network whose units would include 127.0.0.1, where the library takes its port, is
+// refused.
+TEST_F(CrossCheck, LibraryRefusesAUnitNetworkHoldingItsOwnAddress) {
+    writeIni(home.file("Own.ini"), {"Mode=1", "LAN_IPAddress=127.0.0.*",
+                                    "LAN_PortNumber=" + std::to_string(port), "RetryCount=1"});
+    EXPECT_FALSE(library.Open(5000, 1, home.file("Own.ini").c_str()));
 }
 
 }  // namespace

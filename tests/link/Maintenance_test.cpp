@@ -123,6 +123,23 @@ TEST_F(OpsTest, BackupExceptionsSurviveRestore) {
     EXPECT_EQ(unit(2).read('R', 510010), 0x7777);
 }
 
+// Lines whose address or count is no number are skipped with one warning, never read as a
+// range at word 0 that would keep the unit's first words through the restore.
+TEST_F(OpsTest, MalformedExceptionLinesAreSkippedWithAWarning) {
+    WriteLines("BackupException.zls",
+               {"R4721,000006", "RABCDEF,00000004", "R047210,00000x", "R047210,000006"});
+    for (uint32_t w = 0; w < 8; ++w) unit(2).write('R', w, 0x1111);
+    unit(2).write('R', 47210, 42);
+    auto image = std::make_unique<BackupImage>();
+    for (int w = 0; w < 64058; ++w) image->words[w] = short(0x7777);
+    int targets[32] = {};
+    targets[1] = 1;
+    ASSERT_EQ(wc->TransferBackup(0, targets, nullptr, 1, *image), 0);
+    EXPECT_EQ(ui.warnings, std::vector<int>{195});
+    for (uint32_t w = 0; w < 8; ++w) EXPECT_EQ(unit(2).read('R', w), 0x7777) << w;
+    EXPECT_EQ(unit(2).read('R', 47210), 42);  // the good line still protects its range
+}
+
 TEST_F(OpsTest, RestoreWritesNothingWhenTheExceptionSaveFails) {
     WriteLines("BackupException.zls", {"R047210,000006"});
     unit(2).write('R', 47210, 42);

@@ -230,3 +230,29 @@ TEST(RunOps, ResetsDateFormatSensorAndVersions) {
     ASSERT_TRUE(WinComms->ReadVersions(2, fpga, software));
     EXPECT_EQ(software, 10350);
 }
+
+// No unit on channel 0: its socket is opened for each broadcast and closed again; with its port
+// held by another program the broadcasts fail instead of reporting success.
+TEST(RunOps, BroadcastWithChannelZeroUnused) {
+    CollectRig r;
+    for (UnitCommEntry& e : DBase->UnitComm) e.Channel = 1;
+    SimUnit* u = r.addUnit(2, 1, 1, 0, false);
+    ASSERT_TRUE(r.start());
+    ASSERT_FALSE(WinComms->Channel(0)->IsOpen());
+    EXPECT_TRUE(WinComms->ResetErrors(255, 2));
+    EXPECT_TRUE(waitUntil([&] { return writesTo(u, 'C', 17) == 3; }, 2000));
+    EXPECT_FALSE(WinComms->Channel(0)->IsOpen());
+
+    bool bound = false;
+    const int fd = boundUdpSocket("127.0.0.1", r.rig.ports[0], &bound);
+    ASSERT_TRUE(bound);
+    EXPECT_FALSE(WinComms->ResetErrors(255, 2));
+    int programs[32] = {};
+    programs[1] = 3;
+    EXPECT_FALSE(WinComms->StartPrograms(programs, false));
+    int selected[32] = {};
+    selected[1] = 1;
+    EXPECT_FALSE(WinComms->StopPrograms(selected));
+    ::close(fd);
+    EXPECT_EQ(writesTo(u, 'C', 17), 3);
+}

@@ -99,6 +99,23 @@ TEST_F(WinCommsTest, LanAddressParts) {
     EXPECT_EQ(d, 35);
 }
 
+TEST_F(WinCommsTest, ChannelSocketsBindLoopbackOnlyForUnitsOnLoopback) {
+    struct Case {
+        int ip1, ip2, octet3;
+        bool ok;
+        const char* local;
+    } cases[] = {{192, 168, 35, true, ""},
+                 {10, 0, 0, true, ""},
+                 {127, 77, 35, true, "127.0.0.1"},
+                 {127, 0, 1, true, "127.0.0.1"},
+                 {127, 0, 0, false, ""}};  // unit 1 would be 127.0.0.1
+    for (const Case& c : cases) {
+        std::string local = "x";
+        EXPECT_EQ(TWinComms::LocalBindAddress(c.ip1, c.ip2, c.octet3, local), c.ok) << c.ip1;
+        EXPECT_EQ(local, c.local) << c.ip1 << "." << c.ip2 << "." << c.octet3;
+    }
+}
+
 TEST_F(WinCommsTest, UnitAddressTextCarriesTheGroupIndex) {
     DBase->GroupIndex = 2;
     std::string a;

@@ -18,7 +18,7 @@ std::vector<uint8_t> bytesOf(const uint8_t* p, int n) {
 class WinSocketTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sock.OpenPort(rig.ports[0]));
+        ASSERT_TRUE(sock.OpenPort(rig.ports[0], "127.0.0.1"));
         sock.SetAddress(0, rig.ip1, rig.ip2, rig.ip3);
         sock.SetRetryTimeout(4, 40);
     }

@@ -1,5 +1,5 @@
-// A bare UDP client that plays the program's side in simulator tests: bound to 0.0.0.0 and the
-// channel port (SO_REUSEADDR), like the program's channel socket.
+// A bare UDP client that plays the program's side in simulator tests: bound to 127.0.0.1 and the
+// channel port, like the program's channel socket when the units are on loopback.
 #pragma once
 
 #include <arpa/inet.h>
@@ -51,12 +51,10 @@ class SimTestClient {
 public:
     explicit SimTestClient(int port) : port_(port) {
         fd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
-        int one = 1;
-        ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
         sockaddr_in sa{};
         sa.sin_family = AF_INET;
         sa.sin_port = htons(uint16_t(port));
-        sa.sin_addr.s_addr = htonl(INADDR_ANY);
+        sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         bound_ = ::bind(fd_, reinterpret_cast<sockaddr*>(&sa), sizeof sa) == 0;
     }
     ~SimTestClient() { ::close(fd_); }

@@ -48,8 +48,6 @@ bool udpPortFree(int port) {
 
 int boundUdpSocket(const std::string& address, int port, bool* bound) {
     int fd = socket(AF_INET, SOCK_DGRAM, 0);
-    int on = 1;
-    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));
@@ -61,7 +59,7 @@ int boundUdpSocket(const std::string& address, int port, bool* bound) {
 int uniquePortBase() {
     // Chosen once per test program: four consecutive ports in 10000..29999 (below the kernel's
     // ephemeral range) that nobody holds, starting from a base derived from the process id.
-    // Sockets that share a port through SO_REUSEADDR take each other's replies, so two test
+    // The program's sockets take these ports on 127.0.0.1 without sharing them, so two test
     // programs must never land on the same ports.
     static const int base = [] {
         const int first = 10000 + (int(getpid()) % 5000) * 4;

@@ -23,6 +23,6 @@ int uniquePortBase();
 // True when no socket of any program holds the UDP port on any address: a wildcard bind that
 // does not share its port succeeds only then.
 bool udpPortFree(int port);
-// A UDP socket bound to address:port with SO_REUSEADDR (shared with the program's sockets, as a
-// unit's is); bound tells whether the bind succeeded. The caller closes the socket.
+// A UDP socket bound to address:port (a unit's own loopback address; the program takes the same
+// port on 127.0.0.1); bound tells whether the bind succeeded. The caller closes the socket.
 int boundUdpSocket(const std::string& address, int port, bool* bound);

@@ -1,0 +1,385 @@
+#include "shell/ui/TChartView.h"
+
+#include <QAbstractSeries>
+#include <QGraphicsLayout>
+#include <QGraphicsScene>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QValueAxis>
+#include <QXYSeries>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// Smallest drag (pixels) that counts as a zoom rectangle.
+constexpr int MinDrag = 4;
+
+bool usable(double min, double max) {
+    return std::isfinite(min) && std::isfinite(max) && max > min;
+}
+}  // namespace
+
+TChartView::TChartView(QWidget* parent) : QChartView(parent) {
+    auto* c = new QChart();
+    c->legend()->hide();
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->setMargins(QMargins(4, 4, 4, 4));
+    c->setBackgroundRoundness(0);
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    axisX_ = new QValueAxis(c);
+    axisY_ = new QValueAxis(c);
+    c->addAxis(axisX_, Qt::AlignBottom);
+    c->addAxis(axisY_, Qt::AlignLeft);
+    setChart(c);
+    setRenderHint(QPainter::Antialiasing, false);
+    setRubberBand(QChartView::NoRubberBand);
+    setDragMode(QGraphicsView::NoDrag);
+    setBackgroundColour(backgroundColour_);
+    setTextColour(textColour_);
+    setGridColour(gridColour_);
+    applyRanges();
+}
+
+TChartView::~TChartView() {
+    // The chart and its series outlive this part of the object: no more calls into it.
+    const auto list = chart()->series();
+    for (QAbstractSeries* s : list) disconnect(s, nullptr, this, nullptr);
+}
+
+void TChartView::addSeries(QAbstractSeries* series, bool fit) {
+    if (!series) return;
+    chart()->addSeries(series);
+    series->attachAxis(axisX_);
+    series->attachAxis(axisY_);
+    if (hidden_) {
+        savedOpacity_.insert(series, series->opacity());
+        series->setOpacity(0);
+    }
+    auto* xy = qobject_cast<QXYSeries*>(series);
+    if (!xy || !fit) return;
+    extents_.insert(xy, Extent());
+    markDirty(xy);
+    connect(xy, &QXYSeries::pointsReplaced, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QXYSeries::pointAdded, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QXYSeries::pointReplaced, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QXYSeries::pointRemoved, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QXYSeries::pointsRemoved, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QAbstractSeries::visibleChanged, this, [this, xy] { markDirty(xy); });
+    connect(xy, &QObject::destroyed, this, [this, xy] {
+        extents_.remove(xy);
+        dirty_.removeAll(xy);
+    });
+}
+
+void TChartView::removeSeries(QAbstractSeries* series) {
+    if (!series) return;
+    if (auto* xy = qobject_cast<QXYSeries*>(series)) {
+        disconnect(xy, nullptr, this, nullptr);
+        extents_.remove(xy);
+        dirty_.removeAll(xy);
+    }
+    if (savedOpacity_.contains(series)) series->setOpacity(savedOpacity_.take(series));
+    chart()->removeSeries(series);
+    fitPending_ = true;
+}
+
+void TChartView::markDirty(QXYSeries* series) {
+    if (!dirty_.contains(series)) dirty_.append(series);
+    if (!fitPending_) {
+        fitPending_ = true;
+        // Fitted once after a batch of changes; a range query or a paint fits at once.
+        QMetaObject::invokeMethod(
+            this, [this] { refit(); }, Qt::QueuedConnection);
+    }
+}
+
+void TChartView::refit() const {
+    if (!fitPending_) return;
+    fitPending_ = false;
+    for (QXYSeries* s : dirty_) {
+        Extent e;
+        const QList<QPointF> pts = s->points();
+        for (const QPointF& p : pts) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+            if (!e.valid) {
+                e = {true, p.x(), p.x(), p.y(), p.y()};
+                continue;
+            }
+            e.minX = std::min(e.minX, p.x());
+            e.maxX = std::max(e.maxX, p.x());
+            e.minY = std::min(e.minY, p.y());
+            e.maxY = std::max(e.maxY, p.y());
+        }
+        extents_[s] = e;
+    }
+    dirty_.clear();
+    applyRanges();
+}
+
+void TChartView::applyRanges() const {
+    // Union of the visible fitted series.
+    Extent all;
+    for (auto it = extents_.cbegin(); it != extents_.cend(); ++it) {
+        const Extent& e = it.value();
+        if (!e.valid || !it.key()->isVisible()) continue;
+        if (!all.valid) {
+            all = e;
+            continue;
+        }
+        all.minX = std::min(all.minX, e.minX);
+        all.maxX = std::max(all.maxX, e.maxX);
+        all.minY = std::min(all.minY, e.minY);
+        all.maxY = std::max(all.maxY, e.maxY);
+    }
+    auto* self = const_cast<TChartView*>(this);
+    bool degenerate = false;
+    for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        AxisState& s = self->state(o);
+        if (s.automatic && all.valid) {
+            double lo = o == Qt::Horizontal ? all.minX : all.minY;
+            double hi = o == Qt::Horizontal ? all.maxX : all.maxY;
+            if (!(hi > lo)) {
+                // One value only: a small span around it.
+                const double pad = lo != 0 ? std::fabs(lo) * 0.05 : 1.0;
+                lo -= pad;
+                hi += pad;
+            }
+            s.min = lo;
+            s.max = hi;
+        }
+        double lo = s.min, hi = s.max;
+        if (!usable(lo, hi)) {
+            degenerate = true;
+            lo = std::isfinite(lo) ? lo : 0;
+            hi = lo + 1;
+        }
+        QValueAxis* a = axis(o);
+        if (a->min() != lo || a->max() != hi) a->setRange(lo, hi);
+    }
+    setSeriesHidden(degenerate);
+}
+
+void TChartView::setSeriesHidden(bool hidden) const {
+    if (hidden == hidden_) return;
+    hidden_ = hidden;
+    const auto list = chart()->series();
+    if (hidden) {
+        for (QAbstractSeries* s : list) {
+            savedOpacity_.insert(s, s->opacity());
+            s->setOpacity(0);
+        }
+    } else {
+        for (QAbstractSeries* s : list) s->setOpacity(savedOpacity_.value(s, 1.0));
+        savedOpacity_.clear();
+    }
+}
+
+void TChartView::setAxisAutomatic(Qt::Orientation orientation, bool automatic) {
+    state(orientation).automatic = automatic;
+    if (automatic) {
+        fitPending_ = true;
+        refit();
+    }
+}
+
+bool TChartView::isAxisAutomatic(Qt::Orientation orientation) const {
+    return state(orientation).automatic;
+}
+
+void TChartView::setAxisRange(Qt::Orientation orientation, double min, double max) {
+    AxisState& s = state(orientation);
+    s.automatic = false;
+    s.min = min;
+    s.max = max;
+    refit();
+    applyRanges();
+}
+
+double TChartView::axisMin(Qt::Orientation orientation) const {
+    refit();
+    return state(orientation).min;
+}
+
+double TChartView::axisMax(Qt::Orientation orientation) const {
+    refit();
+    return state(orientation).max;
+}
+
+void TChartView::zoomTo(const QRectF& values) {
+    const QRectF r = values.normalized();
+    x_ = {false, r.left(), r.right()};
+    y_ = {false, r.top(), r.bottom()};
+    refit();
+    applyRanges();
+    emit zoomed();
+}
+
+void TChartView::scrollBy(double dx, double dy) {
+    refit();
+    x_ = {false, x_.min + dx, x_.max + dx};
+    y_ = {false, y_.min + dy, y_.max + dy};
+    applyRanges();
+    emit scrolled();
+}
+
+void TChartView::undoZoom() {
+    x_.automatic = true;
+    y_.automatic = true;
+    fitPending_ = true;
+    refit();
+    emit undoZoomed();
+}
+
+void TChartView::setLabelFormat(Qt::Orientation orientation, const QString& format) {
+    axis(orientation)->setLabelFormat(format);
+}
+
+void TChartView::setAxisTitle(Qt::Orientation orientation, const QString& title) {
+    axis(orientation)->setTitleText(title);
+}
+
+QString TChartView::axisTitle(Qt::Orientation orientation) const {
+    return axis(orientation)->titleText();
+}
+
+void TChartView::setTitleFont(const QFont& font) {
+    axisX_->setTitleFont(font);
+    axisY_->setTitleFont(font);
+}
+
+void TChartView::setTextColour(const QColor& colour) {
+    textColour_ = colour;
+    for (QValueAxis* a : {axisX_, axisY_}) {
+        a->setLabelsColor(colour);
+        a->setTitleBrush(colour);
+        a->setLinePenColor(colour);
+    }
+}
+
+void TChartView::setBackgroundColour(const QColor& colour) {
+    backgroundColour_ = colour;
+    chart()->setBackgroundBrush(colour);
+    chart()->setPlotAreaBackgroundBrush(colour);
+    chart()->setPlotAreaBackgroundVisible(true);
+    setBackgroundBrush(colour);
+}
+
+void TChartView::setGridColour(const QColor& colour) {
+    gridColour_ = colour;
+    for (QValueAxis* a : {axisX_, axisY_}) a->setGridLineColor(colour);
+}
+
+QPointF TChartView::valueAt(const QPoint& viewPos) const {
+    refit();
+    const QRectF plot = chart()->plotArea();
+    const QPointF p = chart()->mapFromScene(mapToScene(viewPos));
+    if (plot.width() <= 0 || plot.height() <= 0) return QPointF(axisX_->min(), axisY_->min());
+    const double x =
+        axisX_->min() + (p.x() - plot.left()) / plot.width() * (axisX_->max() - axisX_->min());
+    const double y =
+        axisY_->min() + (plot.bottom() - p.y()) / plot.height() * (axisY_->max() - axisY_->min());
+    return QPointF(x, y);
+}
+
+QPointF TChartView::positionOf(const QPointF& value) const {
+    refit();
+    const QRectF plot = chart()->plotArea();
+    const double sx = axisX_->max() - axisX_->min(), sy = axisY_->max() - axisY_->min();
+    const QPointF inChart(plot.left() + (value.x() - axisX_->min()) / sx * plot.width(),
+                          plot.bottom() - (value.y() - axisY_->min()) / sy * plot.height());
+    return mapFromScene(chart()->mapToScene(inChart));
+}
+
+void TChartView::mousePressEvent(QMouseEvent* event) {
+    pressPos_ = event->position().toPoint();
+    pressButton_ = event->button();
+    lastPanPos_ = pressPos_;
+    panned_ = false;
+    if (pressButton_ == Qt::LeftButton && zoomEnabled_) {
+        if (!band_) band_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+        band_->setGeometry(QRect(pressPos_, QSize()));
+        band_->show();
+    }
+    event->accept();
+}
+
+void TChartView::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    if (pressButton_ == Qt::LeftButton && band_ && band_->isVisible()) {
+        band_->setGeometry(QRect(pressPos_, pos).normalized());
+    } else if (pressButton_ == Qt::RightButton && panEnabled_ && pos != lastPanPos_) {
+        const QPointF a = valueAt(lastPanPos_), b = valueAt(pos);
+        refit();
+        x_ = {false, x_.min - (b.x() - a.x()), x_.max - (b.x() - a.x())};
+        y_ = {false, y_.min - (b.y() - a.y()), y_.max - (b.y() - a.y())};
+        applyRanges();
+        lastPanPos_ = pos;
+        panned_ = true;
+    }
+    event->accept();
+}
+
+void TChartView::mouseReleaseEvent(QMouseEvent* event) {
+    const QPoint pos = event->position().toPoint();
+    const Qt::MouseButton button = event->button();
+    if (button == pressButton_) {
+        if (button == Qt::LeftButton && band_) {
+            band_->hide();
+            const QPoint d = pos - pressPos_;
+            if (zoomEnabled_ && d.x() <= -MinDrag) {
+                undoZoom();
+            } else if (zoomEnabled_ && d.x() >= MinDrag && d.y() >= MinDrag) {
+                zoomTo(QRectF(valueAt(pressPos_), valueAt(pos)));
+            }
+        } else if (button == Qt::RightButton && panned_) {
+            emit scrolled();
+        }
+        pressButton_ = Qt::NoButton;
+    }
+    event->accept();
+    emit mouseReleased(button, valueAt(pos));
+}
+
+void TChartView::paintEvent(QPaintEvent* event) {
+    refit();
+    QChartView::paintEvent(event);
+}
+
+void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceSize) {
+    refit();
+    QChart* c = chart();
+    const QSizeF oldSize = c->size();
+    if (sourceSize.isEmpty()) sourceSize = oldSize.toSize();
+    if (sourceSize.isEmpty()) sourceSize = QSize(640, 400);
+    const QColor text = textColour_, back = backgroundColour_, grid = gridColour_;
+    setBackgroundColour(Qt::white);
+    setTextColour(Qt::black);
+    setGridColour(QColor(160, 160, 160));
+    c->resize(sourceSize);
+    painter->fillRect(target, Qt::white);
+    scene()->render(painter, target, QRectF(c->pos(), QSizeF(sourceSize)), Qt::IgnoreAspectRatio);
+    c->resize(oldSize);
+    setBackgroundColour(back);
+    setTextColour(text);
+    setGridColour(grid);
+}
+
+QList<QPointF> TChartView::StairPoints(const QList<QPointF>& points) {
+    QList<QPointF> out;
+    out.reserve(points.size() * 2);
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (i > 0) out.append(QPointF(points[i].x(), points[i - 1].y()));
+        out.append(points[i]);
+    }
+    return out;
+}
+
+QList<QPointF> TChartView::VerticalLinePoints(double x, double y0, double y1) {
+    return {QPointF(x, y0), QPointF(x, y1)};
+}
+
+QList<QPointF> TChartView::RectanglePoints(const QRectF& values) {
+    const QRectF r = values.normalized();
+    return {r.topLeft(), r.topRight(), r.bottomRight(), r.bottomLeft(), r.topLeft()};
+}

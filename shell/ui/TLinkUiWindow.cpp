@@ -1,0 +1,144 @@
+#include "shell/ui/TLinkUiWindow.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QThread>
+#include <QWidget>
+
+#include "shell/ui/TAWait.h"
+#include "shell/ui/TMain.h"
+#include "shell/ui/TMsge.h"
+
+TLinkUiWindow::TLinkUiWindow() = default;
+
+TLinkUiWindow::~TLinkUiWindow() {
+    if (processing_ > 0 && qApp) qApp->removeEventFilter(this);
+    if (wait_) wait_->SetRunning(false);
+    delete wait_.data();
+}
+
+bool TLinkUiWindow::OnWindowThread() {
+    return qApp && QThread::currentThread() == qApp->thread();
+}
+
+void TLinkUiWindow::ShowWarning(int message) {
+    ShowWarningDetail(message, std::string());
+}
+
+void TLinkUiWindow::ShowWarningDetail(int message, const std::string& detail) {
+    const QString text = QString::fromStdString(detail);
+    auto show = [message, text] {
+        if (Msge) Msge->ShowWarningDetail(message, text);
+    };
+    // Asked from another thread, the box is shown on the window thread.
+    if (OnWindowThread())
+        show();
+    else if (qApp)
+        QMetaObject::invokeMethod(qApp, show, Qt::QueuedConnection);
+}
+
+void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
+    if (!OnWindowThread()) return;
+    if (waitDepth_++ > 0 && wait_) {
+        // A nested operation shares the dialog of the one that runs it.
+        wait_->ShowProgress(firstMax);
+        return;
+    }
+    QWidget* parent = owner ? static_cast<QWidget*>(owner) : static_cast<QWidget*>(Main);
+    // message, first bar, Cancel; with the second bar all four panels
+    auto* dialog = new TAWait(parent, secondBar ? 15 : 11);
+    wait_ = dialog;
+    AWait = dialog;
+    dialog->SetRunning(true);
+    dialog->ShowProgress(firstMax);
+}
+
+void TLinkUiWindow::WaitSetMax(int bar, int max) {
+    if (!wait_ || !OnWindowThread()) return;
+    if (bar == 2)
+        wait_->StartSubProgress(max);
+    else
+        wait_->SetMaximum(max);
+}
+
+void TLinkUiWindow::WaitStep(int bar) {
+    if (!wait_ || !OnWindowThread()) return;
+    if (bar == 2)
+        wait_->StepSubProgress();
+    else
+        wait_->StepProgress();
+}
+
+bool TLinkUiWindow::WaitCancelled() {
+    return wait_ && wait_->CancelFlag;
+}
+
+void TLinkUiWindow::WaitClose() {
+    if (!OnWindowThread() || waitDepth_ == 0) return;
+    if (--waitDepth_ > 0) return;
+    if (wait_) wait_->Finish();  // frees the dialog, which clears AWait
+    wait_ = nullptr;
+}
+
+bool TLinkUiWindow::ProcessesDuringTransfers() {
+    // Only the outermost transfer of the window thread: a transfer asked for while events are
+    // processed runs at once, without processing events again.
+    return OnWindowThread() && processing_ == 0;
+}
+
+void TLinkUiWindow::ProcessMessages() {
+    if (!OnWindowThread() || processing_ > 0) return;
+    ++processing_;
+    qApp->installEventFilter(this);
+    QApplication::processEvents(QEventLoop::AllEvents);
+    qApp->removeEventFilter(this);
+    --processing_;
+}
+
+bool TLinkUiWindow::InsideWaitDialog(QObject* o) const {
+    if (!wait_) return false;
+    for (QObject* p = o; p; p = p->parent())
+        if (p == wait_.data()) return true;
+    return false;
+}
+
+bool TLinkUiWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Timer:
+            // Held back until the operation returns: a repeating timer fires again later.
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::Drop:
+        case QEvent::Close:
+            // Only the wait dialog takes input; a window does not close under its operation.
+            if (watched->isWidgetType()) return !InsideWaitDialog(watched);
+            return false;
+        default:
+            return false;
+    }
+}
+
+std::string TLinkUiWindow::WindowCaption(void* window) {
+    if (!OnWindowThread()) return std::string();
+    QWidget* w = static_cast<QWidget*>(window);
+    if (!w && Main && Main->ClientArea()) {
+        if (QMdiSubWindow* s = Main->ClientArea()->activeSubWindow()) w = s->widget();
+    }
+    if (!w) w = QApplication::activeWindow();
+    return w ? w->windowTitle().toStdString() : std::string();
+}

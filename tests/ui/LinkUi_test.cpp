@@ -1,0 +1,252 @@
+// The link's window side installed by the main window: numbered messages of the link, the
+// shared wait dialog with progress and Cancel (not closed from outside while its operation
+// runs), the caption of the calling window in history lines, and a window thread that keeps
+// processing events while a unit is silent.
+#include "link/LinkUi.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QThread>
+#include <QToolButton>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "UiTestSupport.h"
+#include "link/TWinComms.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "shell/SpindleReceiveSetting.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TAWait.h"
+#include "shell/ui/TMain.h"
+#include "sim/UnitSimulator.h"
+#include "support/TempHome.h"
+
+namespace {
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// The program with units 1..32 on channel 0 of a private loopback network; `answering` of them
+// (1, 2, ...) are simulated, the others are silent. Units 1..enabled are collected.
+struct Rig {
+    TempHome home;
+    MessageRecorder messages{TMsge::IDOK};
+    std::unique_ptr<UnitSimulator> sim;
+    std::unique_ptr<TMain> main;
+
+    Rig(int answering, int enabled) {
+        const std::string lan = uniqueLoopbackBase();
+        const int base = uniquePortBase();
+        std::array<int, 4> ports{};
+        IniFile ini(home::file("Ostelin.zin"));
+        ini.writeString("Communication", "LAN_IPAddress", lan);
+        for (int c = 0; c < 4; ++c) {
+            ports[size_t(c)] = base + c;
+            ini.writeInteger("PortArray", std::to_string(c + 1), base + c);
+        }
+        // Short waits: a silent unit costs 4 x 20 ms per call.
+        ini.writeInteger("TWinComms", "Timeout", 20);
+        std::filesystem::create_directories(home.path() / "Data");
+        IniFile(home::file("FolderSetting.zin"))
+            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
+        {
+            auto db = std::make_unique<TDBase>();
+            for (int u = 1; u <= 32; ++u) {
+                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= enabled);
+                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= enabled);
+            }
+            db->ReceiveSettings(1);
+        }
+        sim = std::make_unique<UnitSimulator>(lan.substr(0, lan.size() - 2), ports);
+        for (int u = 1; u <= answering; ++u) sim->addUnit(u, 0);
+        sim->start();
+        TMain::ClearRegistrations();
+        main = std::make_unique<TMain>();
+        main->show();
+        settle();
+    }
+    ~Rig() {
+        main.reset();
+        TMain::ClearRegistrations();
+        sim->stop();
+    }
+};
+
+// Runs fn on the window thread every few ms from a helper thread (as posted calls, which a
+// link operation lets through while timers and input wait), until stopped.
+class Poster {
+public:
+    explicit Poster(std::function<void()> fn) : fn_(std::move(fn)) {
+        thread_ = std::thread([this] {
+            while (!stop_) {
+                QMetaObject::invokeMethod(qApp, fn_, Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            }
+        });
+    }
+    ~Poster() {
+        stop_ = true;
+        thread_.join();
+        settle();
+    }
+
+private:
+    std::function<void()> fn_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+}  // namespace
+
+TEST(LinkUiWindow, InstalledByTheMainWindowAndRemovedWithIt) {
+    {
+        Rig rig(0, 0);
+        EXPECT_TRUE(LinkUi().ProcessesDuringTransfers());
+    }
+    EXPECT_FALSE(LinkUi().ProcessesDuringTransfers());
+}
+
+TEST(LinkUiWindow, UnitTypeOfASilentUnitShowsMessage6AndOfAnOtherClass137) {
+    Rig rig(1, 0);
+    rig.sim->unit(1)->write('R', 10, 10302);  // class 2
+    EXPECT_FALSE(WinComms->CheckUnitType(2));
+    EXPECT_TRUE(rig.messages.shown(6));
+    EXPECT_FALSE(rig.messages.shown(137));
+    EXPECT_FALSE(WinComms->CheckUnitType(1));
+    EXPECT_TRUE(rig.messages.shown(137));
+}
+
+TEST(LinkUiWindow, BackupReadShowsTheWaitDialogWhichOnlyCancelStops) {
+    Rig rig(1, 0);
+    SimFaults slow;  // each block answered a little later, so Cancel lands mid-way
+    slow.delay.percent = 100;
+    slow.delayMs = 3;
+    rig.sim->setFaults(1, slow);
+    QWidget owner;
+    owner.setWindowTitle("Backup");
+    int seenMax = 0, seenPos = 0;
+    bool survivedClose = false, pressed = false;
+    auto image = std::make_unique<BackupImage>();
+    int result = -1;
+    {
+        Poster poster([&] {
+            if (!AWait || pressed) return;
+            seenMax = AWait->findChild<QProgressBar*>("Pb1")->maximum();
+            seenPos = AWait->Position();
+            if (seenPos < 5) return;
+            // A close from outside is refused while the backup runs; Cancel stops it.
+            AWait->close();
+            survivedClose = AWait != nullptr && AWait->isVisible();
+            AWait->findChild<QPushButton*>("BitBtn1")->click();
+            pressed = true;
+        });
+        result = WinComms->TransferBackup(1, nullptr, &owner, 0, *image);
+    }
+    EXPECT_EQ(result, 1);  // cancelled
+    EXPECT_EQ(seenMax, 131);
+    EXPECT_GE(seenPos, 5);
+    EXPECT_LT(seenPos, 131);
+    EXPECT_TRUE(survivedClose);
+    EXPECT_TRUE(pressed);
+    settle();
+    EXPECT_EQ(AWait, nullptr);  // closed by the operation when it ended
+}
+
+TEST(LinkUiWindow, HistoryLineCarriesTheCallingWindowsCaption) {
+    Rig rig(1, 1);
+    QWidget window;
+    window.setWindowTitle("Collection settings");
+    int flags[32] = {};
+    flags[0] = 1;
+    EXPECT_TRUE(WinComms->TransferCollectFlags(flags, 1, &window));
+    std::vector<std::string> lines;
+    ASSERT_TRUE(DBase->ReadOperationHistory(lines));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("\"Collection settings\",\"01\""), std::string::npos)
+        << lines.back();
+}
+
+TEST(LinkUiWindow, SilentUnitKeepsTheWindowThreadProcessingEvents) {
+    Rig rig(0, 0);
+    std::atomic<int> handled{0};
+    short w = 0;
+    {
+        Poster poster([&] { ++handled; });
+        EXPECT_FALSE(WinComms->ReadWords(3, 1, &w, "R000010", 1));  // 4 x 20 ms unanswered
+    }
+    EXPECT_GT(handled.load(), 3);
+}
+
+TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
+    Rig rig(0, 0);
+    int fired = 0;
+    QTimer timer;
+    timer.setInterval(1);
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start();
+    short w = 0;
+    WinComms->ReadWords(3, 1, &w, "R000010", 1);
+    EXPECT_EQ(fired, 0);  // nothing re-entered during the transfer
+    settle();
+    QThread::msleep(5);
+    settle();
+    EXPECT_GT(fired, 0);
+}
+
+TEST(ExclusivePorts, SecondProgramOnTheSamePortsFailsAndTheFirstKeepsCollecting) {
+    Rig rig(1, 1);
+    rig.main->ActionByTag(TMain::CollectTag)->trigger();
+    ASSERT_TRUE(rig.main->Collecting());
+    {
+        TWinComms second;
+        EXPECT_FALSE(second.OpenSockets());  // the start of a second copy shows warning 11
+    }
+    short w = 0;
+    EXPECT_TRUE(WinComms->ReadWords(1, 1, &w, "R000010", 1));
+    EXPECT_TRUE(rig.main->Collecting());
+}
+
+TEST(CollectSwitch, SilentUnitsAreNamedInTheStatusBarAndCollectionRuns) {
+    Rig rig(1, 3);
+    rig.main->ActionByTag(TMain::CollectTag)->trigger();
+    settle();
+    EXPECT_TRUE(rig.main->Collecting());
+    EXPECT_TRUE(rig.main->Timer(2)->isActive());
+    EXPECT_FALSE(rig.messages.shown(6));  // no box per unit
+    EXPECT_TRUE(rig.main->CollectNoteText().endsWith("02 03"))
+        << rig.main->CollectNoteText().toStdString();
+    EXPECT_EQ(AWait, nullptr);
+    rig.main->ActionByTag(TMain::CollectTag)->trigger();
+    EXPECT_TRUE(rig.main->CollectNoteText().isEmpty());
+}
+
+TEST(CollectSwitch, CancelLeavesCollectionOffAndSaysSo) {
+    Rig rig(0, 32);
+    bool pressed = false;
+    {
+        Poster poster([&] {
+            if (AWait && !pressed && AWait->Position() >= 2) {
+                AWait->findChild<QPushButton*>("BitBtn1")->click();
+                pressed = true;
+            }
+        });
+        rig.main->ActionByTag(TMain::CollectTag)->trigger();
+    }
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(rig.main->Collecting());
+    EXPECT_FALSE(rig.main->Timer(2)->isActive());
+    if (rig.main->CollectButton()) {
+        EXPECT_FALSE(rig.main->CollectButton()->isChecked());
+    }
+    EXPECT_TRUE(rig.messages.shown(190));
+    EXPECT_EQ(AWait, nullptr);
+}

@@ -1,0 +1,182 @@
+// The chart view helper: automatic and fixed axes, zoom, pan and undo with their signals,
+// print rendering and the line-shape points.
+#include "shell/ui/TChartView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QValueAxis>
+
+namespace {
+QLineSeries* line(TChartView& v, const QList<QPointF>& pts, bool fit = true) {
+    auto* s = new QLineSeries();
+    v.addSeries(s, fit);
+    s->replace(pts);
+    return s;
+}
+
+void mouse(QWidget* w, QEvent::Type type, Qt::MouseButton button, QPoint pos) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : button;
+    QMouseEvent e(type, QPointF(pos), QPointF(w->mapToGlobal(pos)), button, buttons,
+                  Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+void drag(TChartView& v, Qt::MouseButton button, QPoint from, QPoint to) {
+    mouse(v.viewport(), QEvent::MouseButtonPress, button, from);
+    mouse(v.viewport(), QEvent::MouseMove, button, (from + to) / 2);
+    mouse(v.viewport(), QEvent::MouseMove, button, to);
+    mouse(v.viewport(), QEvent::MouseButtonRelease, button, to);
+}
+}  // namespace
+
+TEST(TChartView, AutomaticAxesFollowTheVisibleFittedSeries) {
+    TChartView v;
+    auto* a = line(v, {{0, 1}, {10, 5}});
+    line(v, {{-2, 0}, {3, 7}});
+    line(v, {{100, 100}}, false);  // a mark that must not widen the axes
+    EXPECT_DOUBLE_EQ(v.axisMin(Qt::Horizontal), -2);
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 10);
+    EXPECT_DOUBLE_EQ(v.axisMin(Qt::Vertical), 0);
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Vertical), 7);
+    // A refill, then a hidden series: fitted again at the next query.
+    a->replace(QList<QPointF>{{0, -4}, {20, 2}});
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 20);
+    EXPECT_DOUBLE_EQ(v.axisMin(Qt::Vertical), -4);
+    a->setVisible(false);
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 3);
+    EXPECT_DOUBLE_EQ(v.axisX()->max(), 3);
+    // A fixed axis stays while the other one follows the data.
+    v.setAxisRange(Qt::Vertical, -1, 1);
+    a->setVisible(true);
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 20);
+    EXPECT_DOUBLE_EQ(v.axisY()->min(), -1);
+    EXPECT_DOUBLE_EQ(v.axisY()->max(), 1);
+    EXPECT_FALSE(v.isAxisAutomatic(Qt::Vertical));
+}
+
+TEST(TChartView, ZeroOrReversedFixedRangeGivesAnEmptyChart) {
+    TChartView v;
+    auto* s = line(v, {{0, 1}, {10, 5}});
+    struct Case {
+        double min, max;
+    };
+    for (const Case c : {Case{0, 0}, Case{5, 2}, Case{3, 3}}) {
+        v.setAxisRange(Qt::Vertical, c.min, c.max);
+        // Kept as asked...
+        EXPECT_DOUBLE_EQ(v.axisMin(Qt::Vertical), c.min);
+        EXPECT_DOUBLE_EQ(v.axisMax(Qt::Vertical), c.max);
+        // ...while the kit gets a usable span and nothing is painted.
+        EXPECT_GT(v.axisY()->max(), v.axisY()->min());
+        EXPECT_DOUBLE_EQ(v.axisY()->min(), c.min);
+        EXPECT_EQ(s->opacity(), 0.0);
+    }
+    v.setAxisRange(Qt::Vertical, 0, 8);
+    EXPECT_EQ(s->opacity(), 1.0);
+    EXPECT_DOUBLE_EQ(v.axisY()->max(), 8);
+    // A series added while the chart is empty is hidden too, and shown again afterwards.
+    v.setAxisRange(Qt::Horizontal, 0, 0);
+    auto* t = line(v, {{1, 1}, {2, 2}});
+    EXPECT_EQ(t->opacity(), 0.0);
+    v.setAutomatic();
+    EXPECT_EQ(t->opacity(), 1.0);
+    EXPECT_EQ(s->opacity(), 1.0);
+}
+
+TEST(TChartView, ZoomPanAndUndoSignalAfterTheRangesAreSet) {
+    TChartView v;
+    v.resize(400, 300);
+    v.show();
+    line(v, {{0, 0}, {100, 50}});
+    QList<QString> log;
+    QObject::connect(&v, &TChartView::zoomed, [&] {
+        log << QString("zoom %1..%2").arg(v.axisX()->min()).arg(v.axisX()->max());
+    });
+    QObject::connect(&v, &TChartView::scrolled, [&] {
+        log << QString("scroll %1..%2").arg(v.axisX()->min()).arg(v.axisX()->max());
+    });
+    QObject::connect(&v, &TChartView::undoZoomed, [&] {
+        log << QString("undo %1..%2 %3")
+                   .arg(v.axisX()->min())
+                   .arg(v.axisX()->max())
+                   .arg(v.isAxisAutomatic(Qt::Horizontal));
+    });
+    v.zoomTo(QRectF(QPointF(10, 5), QPointF(30, 20)));
+    v.scrollBy(5, 0);
+    v.undoZoom();
+    EXPECT_EQ(log, (QList<QString>{"zoom 10..30", "scroll 15..35", "undo 0..100 1"}));
+    EXPECT_DOUBLE_EQ(v.axisY()->max(), 50);
+
+    // The same by mouse: a drag to the lower right zooms into the dragged values.
+    QApplication::processEvents();
+    const QPoint p0 = v.positionOf({20, 40}).toPoint(), p1 = v.positionOf({60, 10}).toPoint();
+    QList<QPointF> released;
+    QObject::connect(&v, &TChartView::mouseReleased,
+                     [&](Qt::MouseButton, QPointF value) { released << value; });
+    log.clear();
+    drag(v, Qt::LeftButton, p0, p1);
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_NEAR(v.axisMin(Qt::Horizontal), 20, 0.5);
+    EXPECT_NEAR(v.axisMax(Qt::Horizontal), 60, 0.5);
+    EXPECT_NEAR(v.axisMin(Qt::Vertical), 10, 0.5);
+    EXPECT_NEAR(v.axisMax(Qt::Vertical), 40, 0.5);
+    // Reported in the axes as they are after the zoom.
+    ASSERT_EQ(released.size(), 1);
+    EXPECT_EQ(released[0], v.valueAt(p1));
+    // A right drag pans by the dragged distance, the Y range keeping its span.
+    QApplication::processEvents();
+    const QPoint q0 = v.positionOf({40, 20}).toPoint(), q1 = v.positionOf({30, 20}).toPoint();
+    const double span = v.axisMax(Qt::Vertical) - v.axisMin(Qt::Vertical);
+    drag(v, Qt::RightButton, q0, q1);
+    ASSERT_EQ(log.size(), 2);
+    EXPECT_TRUE(log[1].startsWith("scroll"));
+    EXPECT_NEAR(v.axisMin(Qt::Horizontal), 30, 0.5);
+    EXPECT_NEAR(v.axisMax(Qt::Vertical) - v.axisMin(Qt::Vertical), span, 1e-9);
+    // A drag to the left undoes the zoom.
+    drag(v, Qt::LeftButton, p1, p0);
+    ASSERT_EQ(log.size(), 3);
+    EXPECT_TRUE(log[2].startsWith("undo 0..100"));
+    EXPECT_EQ(released.size(), 3);
+}
+
+TEST(TChartView, RenderToUsesPrintColoursAndRestoresTheScreenOnes) {
+    TChartView v;
+    v.resize(300, 200);
+    v.show();
+    QApplication::processEvents();
+    v.setBackgroundColour(Qt::black);
+    v.setTextColour(Qt::white);
+    auto* s = line(v, {{0, 0}, {10, 10}});
+    s->setColor(Qt::red);
+    const QSizeF screenSize = v.chart()->size();
+    QImage img(600, 400, QImage::Format_RGB32);
+    img.fill(Qt::blue);
+    {
+        QPainter p(&img);
+        v.renderTo(&p, QRectF(100, 100, 300, 200));
+    }
+    EXPECT_EQ(img.pixelColor(50, 50), QColor(Qt::blue));     // outside the rectangle
+    EXPECT_EQ(img.pixelColor(101, 101), QColor(Qt::white));  // print background
+    EXPECT_EQ(img.pixelColor(398, 298), QColor(Qt::white));
+    bool red = false;
+    for (int y = 100; y < 300 && !red; ++y)
+        for (int x = 100; x < 400 && !red; ++x) red = img.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_TRUE(red);
+    EXPECT_EQ(v.backgroundColour(), QColor(Qt::black));
+    EXPECT_EQ(v.chart()->backgroundBrush().color(), QColor(Qt::black));
+    EXPECT_EQ(v.axisX()->labelsColor(), QColor(Qt::white));
+    EXPECT_EQ(v.chart()->size(), screenSize);
+}
+
+TEST(TChartView, LineShapePoints) {
+    EXPECT_EQ(TChartView::StairPoints({{0, 1}, {2, 3}, {5, 4}}),
+              (QList<QPointF>{{0, 1}, {2, 1}, {2, 3}, {5, 3}, {5, 4}}));
+    EXPECT_TRUE(TChartView::StairPoints({}).isEmpty());
+    EXPECT_EQ(TChartView::VerticalLinePoints(3, 0, 9), (QList<QPointF>{{3, 0}, {3, 9}}));
+    EXPECT_EQ(TChartView::RectanglePoints(QRectF(QPointF(4, 8), QPointF(1, 2))),
+              (QList<QPointF>{{1, 2}, {4, 2}, {4, 8}, {1, 8}, {1, 2}}));
+}
