@@ -268,6 +268,7 @@ bool SqliteDb::open(const std::string& path) {
     if (rc != SQLITE_OK || !configure(db)) {
         error_ = db ? sqlite3_errmsg(db) : "cannot open";
         errorCode_ = db ? (sqlite3_extended_errcode(db) & 0xFF) : rc;
+        systemErrno_ = db ? sqlite3_system_errno(db) : 0;
         if (errorCode_ == 0) errorCode_ = rc != SQLITE_OK ? rc : SQLITE_ERROR;
         sqlite3_close(db);
         return false;
@@ -300,6 +301,7 @@ sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
         !stmt) {
         error_ = sqlite3_errmsg(db_);
         errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -329,6 +331,7 @@ bool SqliteDb::execute(const SqlStatement& st) {
     if (rc != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
         errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
     }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
@@ -342,6 +345,7 @@ bool SqliteDb::query(const SqlStatement& st, Rows& rows) {
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
         errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
         sqlite3_finalize(stmt);
         return false;
     }

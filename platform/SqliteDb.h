@@ -135,6 +135,8 @@ public:
     // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_NOTADB, ...);
     // 0 when the last operation succeeded or failed before SQLite was asked.
     int lastErrorCode() const { return errorCode_; }
+    // The system's errno behind the last failure (ENOSPC, EACCES, ...), 0 when none.
+    int lastSystemErrno() const { return systemErrno_; }
 
 private:
     sqlite3_stmt* prepare(const SqlStatement& st);
@@ -143,4 +145,5 @@ private:
     sqlite3* db_ = nullptr;
     std::string error_;
     int errorCode_ = 0;
+    int systemErrno_ = 0;
 };

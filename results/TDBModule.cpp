@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -297,22 +298,27 @@ bool TDBModule::InsertResult(const std::string& file, const ZEVWAVE& result, boo
 }
 
 bool TDBModule::InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
-                              std::vector<int>& rows, int& sqliteCode) {
+                              std::vector<int>& rows, int& sqliteCode, int* systemErrno) {
     rows.assign(results.size(), RowFailed);
     sqliteCode = 0;
+    if (systemErrno) *systemErrno = 0;
     if (results.empty()) return true;
+    errno = 0;
     if (CreateDatabase(file, DataTableStatements()) == 2) {
         sqliteCode = SQLITE_CANTOPEN;
+        if (systemErrno) *systemErrno = errno;
         return false;
     }
     SqliteDb db;
     if (!db.open(file)) {
         sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_CANTOPEN;
+        if (systemErrno) *systemErrno = db.lastSystemErrno();
         return false;
     }
     BusyScope busy(OnBusy);
     auto fail = [&] {
         sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_ERROR;
+        if (systemErrno) *systemErrno = db.lastSystemErrno();
         db.execute("ROLLBACK");
         rows.assign(results.size(), RowFailed);
         return false;

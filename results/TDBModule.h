@@ -70,8 +70,9 @@ public:
     // compress) is RowRefused and does not stop the others. When the file, the folder or the
     // transaction fails, nothing is stored, every row is RowFailed, false is returned and
     // sqliteCode holds the SQLite result code (SQLITE_CANTOPEN when the file could not be made).
+    // systemErrno (when given) the errno behind it.
     bool InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
-                       std::vector<int>& rows, int& sqliteCode);
+                       std::vector<int>& rows, int& sqliteCode, int* systemErrno = nullptr);
 
     // ---- finding ----
     bool RecordExists(const std::string& file, const ZEVNUME& result);

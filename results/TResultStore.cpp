@@ -142,8 +142,8 @@ size_t TResultStore::storeDatabase() {
         }
         const std::string file = first.database;
         std::vector<int> rows;
-        int code = 0;
-        bool ok = db_.InsertResults(file, batch, rows, code);
+        int code = 0, sysErr = 0;
+        bool ok = db_.InsertResults(file, batch, rows, code, &sysErr);
         if (!ok && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
             // Not a database, or a damaged one: set aside, never deleted; a new file follows.
             const std::string as = SetAsideFile(file);
@@ -152,7 +152,7 @@ size_t TResultStore::storeDatabase() {
                 return i;
             }
             setAside_.push_back({file, as});
-            ok = db_.InsertResults(file, batch, rows, code);
+            ok = db_.InsertResults(file, batch, rows, code, &sysErr);
         }
         if (!ok) {
             Cause cause = Cause::Other;
@@ -164,8 +164,9 @@ size_t TResultStore::storeDatabase() {
                 cause = Cause::Busy;
             else if (code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_AUTH)
                 cause = Cause::NoPermission;
+            if (cause == Cause::Other && sysErr) cause = causeOfErrno(sysErr);
             if (cause == Cause::Other) cause = causeOfFolder(folderOf(file));
-            fail(cause, file, sqlite3_errstr(code));
+            fail(cause, file, sysErr ? std::strerror(sysErr) : sqlite3_errstr(code));
             return i;
         }
         size_t k = 0;
