@@ -22,6 +22,7 @@
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TSignalClose.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -87,6 +88,8 @@ int main(int argc, char** argv) {
         int rc = 0;
         {
             TMain main;
+            // SIGTERM, SIGINT and SIGHUP close the program as File > Exit does.
+            TSignalClose closer([&main](int signal) { main.CloseOnSignal(signal); });
             main.show();
             const QString shot = stringArg(argc, argv, "--screenshot");
             if (!shot.isEmpty()) {

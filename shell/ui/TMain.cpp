@@ -429,6 +429,18 @@ void TMain::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
+void TMain::CloseOnSignal(int) {
+    closeRequested_ = true;
+    if (destroyed_ || !isVisible()) return;
+    if (AWait) {
+        // The operation under way is asked to stop; the close is tried again when it has.
+        AWait->CancelFlag = true;
+        QTimer::singleShot(200, this, [this] { CloseOnSignal(0); });
+        return;
+    }
+    if (!close()) QTimer::singleShot(500, this, [this] { CloseOnSignal(0); });
+}
+
 // Stores every result still waiting in the queue (collection already stopped). What cannot be
 // stored now stays in the journal for the next start.
 void TMain::drainQueue() {

@@ -96,6 +96,11 @@ public:
     // The note on units that did not answer when collection was switched on ("" when none).
     QString CollectNoteText() const;
     QTimer* Timer(int n) const;
+    // A signal asked the program to end (SIGTERM, SIGINT, SIGHUP): closes as File > Exit does.
+    // While a long operation runs (wait dialog) it is asked to stop (Cancel) and the close
+    // follows when it has ended.
+    void CloseOnSignal(int signal);
+    bool CloseRequested() const { return closeRequested_; }
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
     // A name unique among the children: base, base_1, base_2, ...
@@ -155,6 +160,7 @@ private:
     QString baseCaption_;
     bool shownOnce_ = false;
     bool destroyed_ = false;
+    bool closeRequested_ = false;
     // Timer1 state.
     int rrIndex_ = -1;
     int lastAppCode_ = 0;
