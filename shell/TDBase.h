@@ -22,12 +22,15 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "link/ProgramImage.h"
 #include "link/SpindleReceiveSetting.h"
+#include "link/ToolRecord.h"
 #include "link/ZEVNUME.h"
 #include "link/ZEVWAVE.h"
 #include "shell/FFOLDER.h"
@@ -103,6 +106,8 @@ public:
     FFOLDER FolderSetting;       // FolderSetting.zin; the folder window edits it in place
     int32_t UserLevel = 0;       // current user level: 0 "Monitor only", 1 "All operations"
     int32_t StartUserLevel = 0;  // the level the program starts with
+    // The single test of the windows whose transmitting buttons need "All operations".
+    bool IsAllOperationsLevel() const { return UserLevel == 1; }
     float ScaleFactor[4] = {1.0f, 10.0f, 100.0f, 1000.0f};
     MaintenanceSettings Maintenance;
     std::string DateFormat;      // short date with '/' (printouts, "ddddd" in patterns)
@@ -245,6 +250,66 @@ public:
     std::string ResultDatabasePath(double time, const ZEVNUME& rec);
     // The data folder with a path separator at its end.
     std::string DataFolder() const;
+
+    // ---- older program files (TDBaseOldPrograms.cpp) ----
+    // Rewrites a program text of the previous layout (header "ZEVWinPC_GXProgram") into the
+    // current column order in place: lines 3 to 39 gain their new columns, the rest stays.
+    // False, with the lines unchanged, when there are fewer than 40 lines.
+    static bool UpgradeProgramText(std::vector<std::string>& lines);
+    // Turns an older-family binary program file (exactly 1182 bytes) into the 43 lines of a
+    // current program file. 1 when done; 0, with no lines, for any other size or a failed read.
+    int ImportOldProgram(const std::filesystem::path& path, std::vector<std::string>& lines) const;
+    static constexpr size_t OldProgramFileSize = 1182;
+
+    // ---- tool tables and motor type files (TDBaseToolTables.cpp) ----
+    // The folder of the tool tables and motor type files in the home folder.
+    static std::filesystem::path ToolTableFolder();
+    // Reads a tool table (path as given) and its motor type file into the record. The record
+    // is cleared first; true when both files were read. A missing tool table leaves the record
+    // zero; a missing, unnamed or unreadable motor type file leaves the motor block zero.
+    static bool ReadToolTableFile(const std::filesystem::path& path, ToolRecord& record);
+    // Reads the motor type file of that plain file name in the tool table folder into the
+    // record's motor block (bytes 280-319, cleared first) and, when the file has it, the EEPROM
+    // position (bytes 32-33). False when the name is no plain file name or the file cannot be
+    // read.
+    static bool ReadMotorTypeFile(const std::string& fileName, ToolRecord& record);
+    // The first "<toolType>.tlst" in folder or, depth first with subfolders in name order, below
+    // it; an empty path when there is none. Hidden folders and symbolic links to folders are not
+    // entered.
+    static std::filesystem::path FindToolTableFile(const std::filesystem::path& folder,
+                                                   const std::string& toolType);
+    // Finds the tool type's table below the tool table folder and reads it (its result). False,
+    // with the record untouched, when there is no such table or the tool type is no plain name.
+    static bool FindToolTableEntry(const std::string& toolType, ToolRecord& record);
+    // Lets the user choose a tool table (ToolTableChooser) and reads it. 0 read (record, when
+    // given, takes it; path, when given, takes the chosen file relative to the tool table
+    // folder, or its whole path when it lies elsewhere); 1 nothing chosen (record untouched);
+    // 2 the table could not be read (record, when given, zeroed).
+    static int SelectToolTableEntry(ToolRecord* record, std::string* path = nullptr);
+    // The tool table dialog: shown over the folder; true with the chosen existing file, false
+    // when cancelled. The program installs its window; without one nothing can be chosen.
+    using ToolTableChooserFn =
+        std::function<bool(const std::filesystem::path& folder, std::filesystem::path& chosen)>;
+    static ToolTableChooserFn ToolTableChooser;
+
+    // ---- check lists (TDBaseCheckList.cpp) ----
+    // Compares two images of size bytes item by item as the check list file describes and
+    // fills lines with one line per differing item: "name",value A,value B. True when no item
+    // differs. False with no lines when the list cannot be read or is malformed (a block that
+    // names more lines than follow, a negative size or count, an item past the image end, an
+    // item narrower than its value). Callers take "false with no lines" as a broken list, never
+    // as agreement.
+    static bool CollateByCheckList(const std::filesystem::path& list, const void* imageA,
+                                   std::vector<std::string>& lines, const void* imageB,
+                                   size_t size);
+    static bool CollateByCheckList(const std::filesystem::path& list, const ProgramImage& imageA,
+                                   std::vector<std::string>& lines, const ProgramImage& imageB) {
+        return CollateByCheckList(list, &imageA, lines, &imageB, sizeof imageA);
+    }
+    static bool CollateByCheckList(const std::filesystem::path& list, const ToolRecord& imageA,
+                                   std::vector<std::string>& lines, const ToolRecord& imageB) {
+        return CollateByCheckList(list, &imageA, lines, &imageB, sizeof imageA);
+    }
 
     // ---- BEGIN error texts and tool bar layout (TDBaseErrorText.cpp, TDBaseToolBar.cpp; gui) ----
     // The text of a code in a section of ErrorCode.zls (read on every call): the first key that

@@ -11,6 +11,7 @@
 #include "link/TRouting.h"
 #include "link/TWinComms.h"
 #include "platform/CommaText.h"
+#include "platform/FileReplace.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -359,7 +360,9 @@ bool TDBase::ReceiveSettings(int mode) {
             for (int u = 0; u < 32; ++u)
                 receiveBlock_[u].toBytes(bytes + u * SpindleReceiveSetting::Size);
         }
-        WriteWholeFile(path, bytes, kBytes);
+        // Replaced whole: a reader or a crash never meets half a block.
+        filereplace::ReplaceFile(path,
+                                 std::string_view(reinterpret_cast<const char*>(bytes), kBytes));
     }
     return true;
 }

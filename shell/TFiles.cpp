@@ -49,6 +49,18 @@ int openFile(const std::filesystem::path& path, int flags) {
     return fd;
 }
 
+// Opens an existing regular file for reading; -1 when it cannot be opened or is no regular
+// file (a folder opens on this system, but cannot be read as text).
+int openRegular(const std::filesystem::path& path, struct stat& st) {
+    int fd = openFile(path, O_RDONLY);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 }  // namespace
 
 TFiles::~TFiles() {
@@ -67,6 +79,55 @@ bool TFiles::ReadWholeFile(const std::filesystem::path& path, void* buffer, size
         return false;
     }
     return true;
+}
+
+bool TFiles::ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
+    lines.clear();
+    struct stat st;
+    int fd = openRegular(path, st);
+    if (fd < 0) return false;
+    std::string text;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = readFully(fd, reinterpret_cast<uint8_t*>(chunk), sizeof chunk, -1);
+        if (got < 0) {
+            ::close(fd);
+            return false;
+        }
+        text.append(chunk, size_t(got));
+        if (size_t(got) < sizeof chunk) break;
+    }
+    ::close(fd);
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') --stop;
+        lines.emplace_back(text, start, stop - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+bool TFiles::ReadExactFile(const std::filesystem::path& path, size_t size,
+                           std::vector<uint8_t>& data) {
+    data.clear();
+    struct stat st;
+    int fd = openRegular(path, st);
+    if (fd < 0) return false;
+    bool ok = false;
+    if (uint64_t(st.st_size) == size) {
+        // One byte more than wanted, so that a file grown since fstat is refused as well.
+        data.resize(size + 1);
+        ok = readFully(fd, data.data(), size + 1, 0) == ssize_t(size);
+    }
+    ::close(fd);
+    if (ok)
+        data.resize(size);
+    else
+        data.clear();
+    return ok;
 }
 
 bool TFiles::WriteWholeFile(const std::filesystem::path& path, const void* buffer, size_t n) {

@@ -20,6 +20,13 @@ public:
     // Reads the first n bytes of an existing file. True only when n bytes were read (a longer
     // file gives its first n bytes); on any failure the buffer holds n zero bytes.
     static bool ReadWholeFile(const std::filesystem::path& path, void* buffer, size_t n);
+    // The text lines of an existing regular file (ends CR LF, LF or none; the CR is dropped).
+    // False, with no lines, when it cannot be opened or read.
+    static bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+    // The whole content of an existing regular file of exactly size bytes; false (data empty)
+    // for any other size or when it cannot be read.
+    static bool ReadExactFile(const std::filesystem::path& path, size_t size,
+                              std::vector<uint8_t>& data);
     // Creates or replaces the file with n bytes; true when all were written and the file closed.
     static bool WriteWholeFile(const std::filesystem::path& path, const void* buffer, size_t n);
     // Reads record index (size bytes at index * size) of an existing file. The buffer stays as

@@ -1,6 +1,7 @@
 #include "shell/TUtils.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/CommaText.h"
@@ -18,6 +19,15 @@ int TUtils::CopyText(char* destination, const char* source, int n) {
     size_t len = strnlen(source, size_t(n));
     std::memcpy(destination, source, len);
     return int(len);
+}
+
+std::string TUtils::CutText(const std::string& text, int n) {
+    if (n <= 0) return {};
+    if (text.size() <= size_t(n)) return text;
+    size_t end = size_t(n);
+    // Step back over continuation bytes (10xxxxxx) to the start of the cut character.
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return text.substr(0, end);
 }
 
 void TUtils::CopyBytes(char* destination, const void* source, int n, int sourceLength) {

@@ -15,6 +15,8 @@ public:
     // Clears n bytes of destination and copies min(n, sourceLength) bytes of source. The result
     // is not terminated when the source fills the field.
     static void CopyBytes(char* destination, const void* source, int n, int sourceLength);
+    // The longest beginning of a UTF-8 text that fits in n bytes without cutting a character.
+    static std::string CutText(const std::string& text, int n);
 
     // ---- window helpers (text position, 3D box, folder dialog): see shell/ui ----
 };

@@ -1,5 +1,6 @@
 #include "sim/SimCommands.h"
 
+#include <cstdio>
 #include <map>
 #include <mutex>
 
@@ -41,10 +42,28 @@ void PutVoltageWave(SimUnit& u, const std::vector<uint16_t>& header,
         u.write32('R', 536008 + 2 * uint32_t(i), uint32_t(q16[i]));
 }
 
+void PutPorts(std::array<uint8_t, 16>& page, const std::array<int, 4>& ports) {
+    for (int i = 0; i < 4; ++i) {
+        // Each port travels with its two bytes swapped: high byte first in the page.
+        page[size_t(6 + 2 * i)] = uint8_t(ports[size_t(i)] >> 8);
+        page[size_t(7 + 2 * i)] = uint8_t(ports[size_t(i)]);
+    }
+}
+
 }  // namespace
 
 SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
     std::shared_ptr<State> s = state_;
+    {
+        // Page 3: the unit's own address parts 1..3, master 1, ports 5000..5003.
+        auto& page = s->pages[3];
+        page.fill(0);
+        unsigned a[4] = {};
+        if (std::sscanf(unit.address().c_str(), "%u.%u.%u.%u", &a[0], &a[1], &a[2], &a[3]) == 4)
+            for (int i = 0; i < 3; ++i) page[size_t(i)] = uint8_t(a[i]);
+        page[4] = 1;
+        PutPorts(page, {5000, 5001, 5002, 5003});
+    }
     unit.addWriteHook([s](SimUnit& u, char area, uint32_t word, int count) {
         if (area == 'C' && Covers(word, count, 324)) {
             const uint16_t code = u.read('C', 324);
@@ -177,6 +196,11 @@ std::array<uint8_t, 16> SimCommands::page(int page) const {
 void SimCommands::setMailboxFail(bool fail) {
     std::lock_guard<std::mutex> l(state_->mutex);
     state_->mailboxFail = fail;
+}
+
+void SimCommands::setNetworkPorts(const std::array<int, 4>& ports) {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    PutPorts(state_->pages[3], ports);
 }
 
 int SimCommands::mailboxRequests() const {

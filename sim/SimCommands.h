@@ -5,6 +5,10 @@
 //     another code);
 //   - page mailbox "C000214": request 1 reads, 2 writes a 16-byte page of the unit's page
 //     store into/from words C000216..223, then word 0 goes back to 0 (or stays, when failing);
+//     page 3 (the unit's network settings) starts with the unit's own address parts 1..3,
+//     master 1 and the ports 5000..5003 (or those given to setNetworkPorts) and keeps what is
+//     written; the unit keeps serving at its address (our choice: a real unit takes new
+//     settings only after it is switched off and on);
 //   - tool-microcontroller tunnel: a 15-word request at "C000410" is answered in the 8-word
 //     block "C000417" (word 7 = "C000424" is 0 when ready); replies can be scripted to be not
 //     ready or out of step for some reads; 2 written to "C000424" is counted as a resync;
@@ -40,6 +44,8 @@ public:
     void setPage(int page, const uint8_t data[16]);
     std::array<uint8_t, 16> page(int page) const;
     void setMailboxFail(bool fail);
+    // The ports page 3 shows (the address parts stay as they are).
+    void setNetworkPorts(const std::array<int, 4>& ports);
     int mailboxRequests() const;
 
     // Tool-microcontroller tunnel.

@@ -80,6 +80,9 @@ struct SimResultConfig {
     // write index named the result (0: both at once), as a slow unit may do. While it is set
     // the unit keeps its own wave write position and ignores the register's value.
     int waveIndexDelayMs = 0;
+    // Results kept in log(): the newest this many (0: every result). A long-running
+    // simulator (the demo, soak benchmarks) bounds it so its memory stays flat.
+    size_t logLimit = 0;
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).
@@ -116,6 +119,7 @@ public:
     bool produceResult(int unit, int program = 0);
 
     std::vector<SimProducedResult> log(int unit) const;
+    // Results made since attach (also those no longer in a bounded log).
     size_t produced(int unit) const;
     uint64_t overruns(int unit) const;
     // Entries of the numerical ring not yet passed by the program's read index.

@@ -1,14 +1,15 @@
 #include "shell/app/TDemo.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
@@ -44,6 +45,79 @@ void TDemo::PrepareHome(int units) {
     // The data folder exists beforehand, so the first start shows no "folder created" box.
     std::error_code ec;
     std::filesystem::create_directories(db->DataFolder(), ec);
+    WriteExampleToolTable();
+}
+
+void TDemo::WriteExampleToolTable() {
+    // One tool type with its motor, so that the tool table pickers have something to show.
+    // A table the user already has (or changed) is kept.
+    struct Line {
+        const char* key;
+        const char* value;
+    };
+    static const Line tool[] = {
+        {"Tool_type_name", DemoToolType},
+        {"Motor_type_name", "DM-400"},
+        {"Model_number", "DT50-0001"},
+        {"Motor_type_file", "DemoMotor.txt"},
+        {"Full_scale", "50.0"},
+        {"Gear_rate", "36.0"},
+        {"CAL_voltage", "2.50"},
+        {"CAL_alowance", "10"},
+        {"ZERO_alowance", "10"},
+        {"Lead", "0.00"},
+        {"Maxmum_stroke", "0.0"},
+        {"Full_scale_out", "2.50"},
+        {"Offset_gear", "0"},
+        {"Motor_EEPROM_pos", "0"},
+        {"acc_time", "100"},
+        {"TDKind", "1"},
+        {"TrqInpMax", "50.0"},
+        {"TrqCoef", "1.00"},
+        {"SpdInpMax", "1200"},
+        {"orgn_drct", "0"},
+        {"orgn_spd_Q16", "100.0"},
+        {"creep_spd_Q16", "10.0"},
+        {"kp_id_Q16", "0.8"},
+        {"ki_id_Q16", "0.05"},
+        {"kp_iq_Q16", "0.8"},
+        {"ki_iq_Q16", "0.05"},
+        {"kp_omega_Q16", "1.5"},
+        {"ki_omega_Q16", "0.02"},
+        {"itg_pos_lmt", "1000"},
+        {"in_position", "16"},
+        {"E_thrmal_snstv", "100"},
+    };
+    static const Line motor[] = {
+        {"EEPROM_position", "1"},  {"Encoder_type", "1"},    {"mag_pole_N", "8"},
+        {"enc_offset", "0"},       {"ratd_crnt_Q16", "4.2"}, {"max_ratd_crnt_Q16", "12.6"},
+        {"max_spd_Q16", "3000.0"}, {"Ke_Q16", "0.12"},       {"La_Q16", "0.0015"},
+        {"enc_base_reso", "2048"}, {"enc_magnify", "4"},     {"spd_Imax_Q16_if", "3000.0"},
+        {"i_Smax_Q16_if", "12.6"},
+    };
+    // Key padded to 20 characters: lines shorter than that are not read.
+    auto text = [](const char* title, const auto& lines) {
+        std::string out = std::string("; ") + title + "\r\n";
+        for (const Line& l : lines) {
+            std::string key = l.key;
+            key.resize(std::max<size_t>(key.size(), 20), ' ');
+            out += key + ", " + l.value + "\r\n";
+        }
+        return out;
+    };
+    const std::filesystem::path folder = TDBase::ToolTableFolder();
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    const struct {
+        std::filesystem::path path;
+        std::string text;
+    } files[] = {
+        {folder / (std::string(DemoToolType) + ".tlst"), text("Demo tool table", tool)},
+        {folder / "DemoMotor.txt", text("Demo motor type", motor)},
+    };
+    for (const auto& f : files)
+        if (!std::filesystem::exists(f.path, ec))
+            TFiles::WriteWholeFile(f.path, f.text.data(), f.text.size());
 }
 
 bool TDemo::Start(int units, double ratePerSecond) {
@@ -53,6 +127,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     for (int u = 1; u <= units; ++u) sim_->addUnit(u, (u - 1) % 4);
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;
+    cfg.logLimit = 64;  // the demo runs for hours: its units remember only recent results
     cfg.layout = 0;
     cfg.ratePerSecond = ratePerSecond;
     cfg.ngPercent = 10;

@@ -12,10 +12,14 @@ class TDemo {
 public:
     static constexpr const char* Base = "127.77.35";
     static constexpr int FirstPort = 47100;
+    static constexpr const char* DemoToolType = "DT50";
 
     // Writes the demo's settings into the home folder (communication, receive settings, start
     // display), so that collection starts at once and the numerical monitor opens.
     static void PrepareHome(int units);
+    // Writes the example tool table (tool type DemoToolType) and its motor type file into the
+    // home folder's ToolTable folder, each only when missing.
+    static void WriteExampleToolTable();
     // Starts units 1..units on loopback, each producing ratePerSecond results.
     bool Start(int units, double ratePerSecond);
     void Stop();

@@ -4,6 +4,10 @@
 //   Ostelin --demo [--home DIR] [--units N]
 //                              simulated units on loopback and a demo home folder
 //                              (default: ostelin-demo in the temporary folder)
+//   Ostelin --set-password [--home DIR]
+//                              registers the "All operations" password: asked twice on the
+//                              terminal without echo, or read as the first line of standard
+//                              input; nothing else starts
 //   --screenshot FILE [--after SECONDS]
 //                              saves a picture of the main window after SECONDS (default 8)
 //                              and ends the program (used by scripts/screenshot.sh)
@@ -11,16 +15,27 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
+#include "link/ui/TCComm.h"
 #include "platform/Home.h"
+#include "results/ui/TCCofo.h"
+#include "results/ui/TCCsvs.h"
+#include "results/ui/TCFold.h"
 #include "results/ui/TCNume.h"
+#include "results/ui/TCRese.h"
+#include "results/ui/TCStartDisp.h"
+#include "results/ui/TCWorkSetting.h"
+#include "shell/TDBase.h"
+#include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
+#include "shell/ui/TCPass.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TSignalClose.h"
 
@@ -42,6 +57,17 @@ QString stringArg(int argc, char** argv, const char* name) {
     return {};
 }
 
+// An MDI window made once into its global pointer.
+template <class W, class Make>
+void registerChild(int tag, W*& global, Make make) {
+    TMain::RegisterWindow(tag, {reinterpret_cast<QWidget**>(&global), [&global, make](TMain* main) {
+                                    W* w = make(main);
+                                    global = w;
+                                    main->AddChild(w);
+                                    return static_cast<QWidget*>(w);
+                                }});
+}
+
 // The windows of this build, by their menu Tags.
 void registerWindows() {
     TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* main) {
@@ -56,6 +82,14 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
+    registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
+    registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
+    registerChild(6015, CCofo, [](TMain* m) { return new TCCofo(m); });
+    registerChild(6016, CCsvs, [](TMain* m) { return new TCCsvs(m); });
+    registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
+    registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
+    registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
@@ -63,6 +97,13 @@ void registerWindows() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (hasArg(argc, argv, "--set-password")) {
+        home::initFromArgs(argc, argv);
+        std::string message;
+        const int rc = TPasswordHash::SetPasswordCommand(0, message);
+        std::fprintf(stderr, "Ostelin: %s\n", message.c_str());
+        return rc;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEVGX");
     const bool demo = hasArg(argc, argv, "--demo");

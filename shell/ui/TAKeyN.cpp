@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "ui_TAKeyN.h"
 
@@ -113,6 +114,23 @@ void TAKeyN::Prepare(const FKEYRANGE& range, const QString& initial) {
 QString TAKeyN::Execute(const FKEYRANGE& range, const QString& initial) {
     Prepare(range, initial);
     return exec() == QDialog::Accepted ? EntryText() : QString();
+}
+
+QString TAKeyN::Ask(QWidget* owner, const FKEYRANGE& range, const QString& initial) {
+    AKeyN = new TAKeyN(owner);
+    const QString answer = AKeyN->Execute(range, initial);
+    delete AKeyN;
+    return answer;
+}
+
+FKEYRANGE TAKeyN::Range(double min, double max, int decimals, const char* title, const char* unit) {
+    FKEYRANGE r{};
+    r.Min = min;
+    r.Max = max;
+    r.Decimals = decimals;
+    std::strncpy(r.Title, title, sizeof r.Title - 1);
+    std::strncpy(r.Unit, unit, sizeof r.Unit - 1);
+    return r;
 }
 
 void TAKeyN::showEvent(QShowEvent* e) {

@@ -20,6 +20,10 @@ public:
 
     // Shows the pad modally; the accepted text, or "" on Cancel.
     QString Execute(const FKEYRANGE& range, const QString& initial);
+    // A pad made for one entry (global AKeyN while it is open): the accepted text or "".
+    static QString Ask(QWidget* owner, const FKEYRANGE& range, const QString& initial);
+    static FKEYRANGE Range(double min, double max, int decimals, const char* title,
+                           const char* unit = "");
 
     // The pad's set-up for a range (Execute runs it before showing).
     void Prepare(const FKEYRANGE& range, const QString& initial);

@@ -38,10 +38,12 @@
 #include "shell/ui/TLinkUiWindow.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
+#include "shell/ui/TToolTableDialog.h"
 #include "ui_TMain.h"
 
 TMain* Main = nullptr;
 QStringList TMain::ServiceLog;
+std::function<void(const char*)> TMain::RestartOrderHook;
 
 namespace {
 
@@ -291,6 +293,7 @@ void TMain::FormCreate() {
     ServiceLog << "+Utils";
     DBase = new TDBase;
     ServiceLog << "+DBase";
+    TToolTableDialog::Install();
     WinComms = new TWinComms;
     ServiceLog << "+WinComms";
     Msge = new TMsge;
@@ -837,6 +840,36 @@ bool TMain::prepareUnits(QStringList& silent) {
     if (!cancelled) cancelled = ui.WaitCancelled();
     ui.WaitClose();
     return !cancelled;
+}
+
+bool TMain::RestartCollection(const std::function<void()>& change, bool reopenSockets, bool sync) {
+    auto step = [](const char* name) {
+        if (RestartOrderHook) RestartOrderHook(name);
+    };
+    const bool collecting = Collecting();
+    if (collecting) {
+        step("stop");
+        for (TReceiveThread* t : ReceiveThread)
+            if (t) t->Stop();
+    }
+    step("change");
+    if (change) change();
+    bool ok = true;
+    if (reopenSockets && WinComms) {
+        step("close");
+        WinComms->CloseSockets();
+        step("open");
+        ok = WinComms->OpenSockets();
+        if (!ok && Msge) Msge->ShowWarning(11);
+    }
+    if (sync && collecting && WinComms) {
+        step("sync");
+        WinComms->SyncRingIndices(0);
+    }
+    step("prepare");
+    for (TReceiveThread* t : ReceiveThread)
+        if (t) t->Prepare(collecting);
+    return ok;
 }
 
 // Every child is asked to close, so that its own close handling runs (settings saved,

@@ -74,6 +74,19 @@ public:
     QAction* ActionByTag(int tag) const;
     QToolButton* CollectButton() const { return collectButton_; }
     bool Collecting() const;
+    // "Ostelin  Ver..." without the caption string of the start display.
+    QString BaseCaption() const { return baseCaption_; }
+    // Applies a change to settings the receive threads read (receive settings, communication
+    // table, ports, network address, a loaded bundle). While collecting, the four threads are
+    // stopped first (each waits for its running poll), so no poll sees a half-made change.
+    // Then change() runs; with reopenSockets the channel sockets are closed and opened again
+    // (warning 11 when one fails to open); with sync, and only while collecting, every enabled
+    // unit's ring read indices move next to its write indices; last the four threads are
+    // prepared again, active only while collecting. False when a socket failed to reopen.
+    bool RestartCollection(const std::function<void()>& change, bool reopenSockets, bool sync);
+    // Called with "stop", "change", "close", "open", "sync" and "prepare" as the restart helper
+    // reaches each step (for tests).
+    static std::function<void(const char*)> RestartOrderHook;
 
     void Timer1Timer();
     void Timer2Timer();

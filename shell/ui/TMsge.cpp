@@ -198,6 +198,11 @@ void TMsge::ShowWarningDetail(int n, const QString& detail) {
     show(n, MB_OK | MB_ICONWARNING, &text);
 }
 
+void TMsge::ShowInformationNumber(int n, int value) {
+    QString text = FormatNumber(Text(n), value);
+    show(n, MB_OK | MB_ICONINFORMATION, &text);
+}
+
 int TMsge::AskYesNo(int n, bool secondDefault) {
     return show(n, MB_YESNO | MB_ICONQUESTION | (secondDefault ? unsigned(MB_DEFBUTTON2) : 0u));
 }

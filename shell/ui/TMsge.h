@@ -34,6 +34,7 @@ public:
     // The text of message n followed by a blank line and detail (what the message is about:
     // a file and key, a folder, table lines).
     void ShowWarningDetail(int n, const QString& detail);
+    void ShowInformationNumber(int n, int value);
     // 6 Yes, 7 No.
     int AskYesNo(int n, bool secondDefault = false);
     int AskYesNoNumber(int n, int value);

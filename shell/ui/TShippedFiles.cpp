@@ -40,7 +40,8 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls", "Message.zls", "ErrorCode.zls", "IconList.zin"};
+    return {"Language.zls", "Message.zls",      "ErrorCode.zls",
+            "IconList.zin", "ProgramCheck.zls", "ToolCheck.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {

@@ -1,4 +1,4 @@
-// The English text tables shipped inside the program, copied into the home folder when a
+// The English text tables and the check lists shipped inside the program, copied into the home folder when a
 // file is missing there (first start, or after the user deleted one).
 #pragma once
 

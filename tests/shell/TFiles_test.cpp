@@ -179,3 +179,43 @@ TEST(TFiles, AppendWholeNeverGluesOrTearsLines) {
     EXPECT_EQ(error, EFBIG);
     EXPECT_EQ(readText(p), before);
 }
+
+TEST(TFiles, ReadTextLines) {
+    TempHome home;
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\n\r\nc\r", {"a", "", "c"}},
+    };
+    for (auto& c : cases) {
+        std::ofstream(home.file("t.txt"), std::ios::binary) << c.text;
+        std::vector<std::string> lines{"stale"};
+        EXPECT_TRUE(TFiles::ReadTextLines(home.file("t.txt"), lines)) << c.text;
+        EXPECT_EQ(lines, c.lines) << c.text;
+    }
+    std::vector<std::string> lines{"stale"};
+    EXPECT_FALSE(TFiles::ReadTextLines(home.file("missing.txt"), lines));
+    EXPECT_TRUE(lines.empty());
+    lines = {"stale"};
+    EXPECT_FALSE(TFiles::ReadTextLines(home.path(), lines));  // a folder
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST(TFiles, ReadExactFile) {
+    TempHome home;
+    for (long size : {-1L, 0L, 9L, 10L, 11L}) {
+        auto p = home.file("f.bin");
+        std::filesystem::remove(p);
+        if (size >= 0) writeBytes(p, size_t(size));
+        std::vector<uint8_t> data{1};
+        EXPECT_EQ(TFiles::ReadExactFile(p, 10, data), size == 10) << size;
+        EXPECT_EQ(data.size(), size == 10 ? 10u : 0u) << size;
+        if (size == 10) {
+            EXPECT_EQ(data[9], 10);
+        }
+    }
+}

@@ -1,0 +1,17 @@
+// The position of a window in Forms.zin (keys FormTop and FormLeft of the window's section),
+// shared by the feature windows: loaded when shown, saved when closed in the normal state.
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+class TFormPosition {
+public:
+    // The MDI frame of a window shown as a child, else the window itself.
+    static QWidget* Frame(QWidget* window);
+    // mode 0 loads (default 0, 0), 1 saves unless the frame is minimised or maximised.
+    static void Exchange(QWidget* window, const std::string& section, int mode);
+    // Closes the window through its frame (so the child's close handling runs once).
+    static void Close(QWidget* window);
+};

@@ -1,0 +1,27 @@
+#include "shell/ui/TWindowKit.h"
+
+#include <QPushButton>
+#include <QTableWidget>
+
+void TWindowKit::ConnectButtons(QWidget* window, const std::function<void(int)>& handler) {
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        const QVariant tag = b->property("Tag");
+        if (!tag.isValid()) continue;
+        const int t = tag.toInt();
+        QObject::connect(b, &QPushButton::clicked, window, [handler, t] { handler(t); });
+    }
+}
+
+QTableWidgetItem* TWindowKit::SetValueCell(QTableWidget* grid, int row, int col,
+                                           const QVariant& value, const QString& text) {
+    QTableWidgetItem* it = grid->item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        it->setTextAlignment(Qt::AlignCenter);
+        it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        grid->setItem(row, col, it);
+    }
+    it->setData(Qt::UserRole, value);
+    it->setText(text);
+    return it;
+}

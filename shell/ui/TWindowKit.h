@@ -1,0 +1,21 @@
+// Small pieces the feature windows share: tagged buttons wired to one click handler, and grid
+// cells that hold a value and show its text.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+class QTableWidget;
+class QTableWidgetItem;
+class QWidget;
+
+class TWindowKit {
+public:
+    // Every push button of the window with a "Tag" property calls handler(tag) when clicked.
+    static void ConnectButtons(QWidget* window, const std::function<void(int)>& handler);
+    // The cell (made centred and not editable when missing) takes the value (Qt::UserRole) and
+    // shows text.
+    static QTableWidgetItem* SetValueCell(QTableWidget* grid, int row, int col,
+                                          const QVariant& value, const QString& text);
+};
