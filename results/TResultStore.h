@@ -47,7 +47,7 @@ public:
     };
 
     // Results handled per database transaction.
-    static constexpr size_t BatchSize = 64;
+    static constexpr size_t BatchSize = 200;
 
     TResultStore(TDBModule& db, TDBase& base, TJournal* journal);
     ~TResultStore();

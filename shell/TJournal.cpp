@@ -62,30 +62,61 @@ std::string TJournal::Error() const {
 }
 
 bool TJournal::Append(const ZEVWAVE& result, double received, uint64_t& id) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_.isOpen()) return false;
+    Waiter w;
+    w.received = received;
     // Most of a record is zero (unused samples): the fastest zlib level packs it well.
     uLongf size = compressBound(kRecordSize);
-    packed_.resize(size);
-    if (compress2(packed_.data(), &size, reinterpret_cast<const Bytef*>(&result), kRecordSize, 1) !=
-        Z_OK)
+    w.packed.resize(size);
+    if (compress2(w.packed.data(), &size, reinterpret_cast<const Bytef*>(&result), kRecordSize,
+                  1) != Z_OK)
         return false;
-    SqliteDb::Rows rows;
-    if (!db_.query({"INSERT INTO Journal (Received, Record) VALUES (?, ?) RETURNING Id",
-                    {SqlValue::ofReal(received), SqlValue::of(packed_.data(), size_t(size))}},
-                   rows) ||
-        !rows.atRow()) {
-        error_ = db_.lastError();
-        return false;
+    w.packed.resize(size);
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    queue_.push_back(&w);
+    while (!w.done) {
+        if (writing_) {
+            committed_.wait(lock);
+            continue;
+        }
+        // This thread writes what has gathered, its own append among it.
+        writing_ = true;
+        std::vector<Waiter*> batch;
+        batch.swap(queue_);
+        lock.unlock();
+        writeBatch(batch);
+        lock.lock();
+        for (Waiter* b : batch) b->done = true;
+        writing_ = false;
+        committed_.notify_all();
     }
-    int64_t v = 0;
-    rows.integerAt(0, v);
-    if (!rows.close()) {
-        error_ = db_.lastError();
-        return false;
+    id = w.id;
+    return w.ok;
+}
+
+void TJournal::writeBatch(const std::vector<Waiter*>& batch) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!db_.isOpen()) return;
+    bool ok = db_.execute("BEGIN IMMEDIATE");
+    for (Waiter* w : batch) {
+        if (!ok) break;
+        SqliteDb::Rows rows;
+        ok =
+            db_.query(
+                {"INSERT INTO Journal (Received, Record) VALUES (?, ?) RETURNING Id",
+                 {SqlValue::ofReal(w->received), SqlValue::of(w->packed.data(), w->packed.size())}},
+                rows) &&
+            rows.atRow();
+        int64_t v = 0;
+        if (ok) rows.integerAt(0, v);
+        ok = rows.close() && ok;
+        w->id = uint64_t(v);
     }
-    id = uint64_t(v);
-    return true;
+    if (ok) ok = db_.execute("COMMIT");
+    if (!ok) {
+        error_ = db_.lastError();
+        db_.execute("ROLLBACK");
+    }
+    for (Waiter* w : batch) w->ok = ok;
 }
 
 bool TJournal::Apply(const std::vector<Change>& changes) {

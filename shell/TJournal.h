@@ -10,6 +10,7 @@
 // A SQLite file with one table; safe to call from the receive threads and the GUI thread.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -61,6 +62,16 @@ public:
     static constexpr const char* FileName = "ResultJournal.zdb";
 
 private:
+    // One append waiting for its commit. Appends of several threads that meet go to the disk in
+    // one transaction (one synchronisation), written by whichever of them comes first.
+    struct Waiter {
+        std::vector<uint8_t> packed;
+        double received = 0;
+        uint64_t id = 0;
+        bool done = false;
+        bool ok = false;
+    };
+    void writeBatch(const std::vector<Waiter*>& batch);
     bool openLocked();
     int countLocked(const char* where);
 
@@ -68,7 +79,10 @@ private:
     std::filesystem::path file_;
     SqliteDb db_;
     std::string error_;
-    std::vector<uint8_t> packed_;
+    std::mutex queueMutex_;
+    std::condition_variable committed_;
+    std::vector<Waiter*> queue_;
+    bool writing_ = false;
 };
 
 extern TJournal* Journal;

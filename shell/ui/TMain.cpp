@@ -257,7 +257,8 @@ void TMain::FormSettings(int mode) {
         toolbar->setChecked(ini.readBool(s, "Toolbar", true));
         statusbar->setChecked(ini.readBool(s, "Statusbar", true));
         debugMenu->setVisible(ini.readBool(s, "MainMenu_Debug", false));
-        timer2_.setInterval(qMax(1, ini.readInteger(s, "Timer2Interval", 400)));
+        pumpInterval_ = qMax(1, ini.readInteger(s, "Timer2Interval", 400));
+        timer2_.setInterval(pumpInterval_);
         const std::string sd = "StartDisplay";
         startCollect_ = ini.readBool(sd, "Collect", false);
         startNumerical_ = ini.readBool(sd, "Numerical", false);
@@ -280,7 +281,7 @@ void TMain::FormSettings(int mode) {
         ini.writeBool(s, "Toolbar", toolbar->isChecked());
         ini.writeBool(s, "Statusbar", statusbar->isChecked());
         ini.writeBool(s, "MainMenu_Debug", debugMenu->isVisible());
-        ini.writeInteger(s, "Timer2Interval", timer2_.interval());
+        ini.writeInteger(s, "Timer2Interval", pumpInterval_);
     }
 }
 
@@ -805,7 +806,7 @@ void TMain::collect(QObject* sender) {
     }
     if (item->isChecked()) {
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(true);
-        timer2_.start();
+        timer2_.start(pumpInterval_);
     } else {
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Stop();
         timer2_.stop();
@@ -1014,7 +1015,11 @@ void TMain::Timer2Timer() {
             return;
         }
     }
-    if (Collecting()) timer2_.start();
+    // Results still waiting after a full tick (a burst, a backlog after a failure) are taken
+    // up again soon; otherwise the next tick comes after the configured interval.
+    const bool backlog = store_ && store_->LastStatus().cause == TResultStore::Cause::None &&
+                         (DataManager->PendingCount() > 0 || store_->Held() > 0);
+    if (Collecting()) timer2_.start(backlog ? BacklogIntervalMs : pumpInterval_);
 }
 
 void TMain::Timer3Timer() {

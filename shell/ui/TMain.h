@@ -124,6 +124,8 @@ public:
 
     // Budget of one result pump tick in ms: results left over wait for the next tick.
     int PumpBudgetMs = 150;
+    // The pause before the next tick while results are still waiting after one.
+    static constexpr int BacklogIntervalMs = 20;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -156,6 +158,7 @@ private:
     std::unique_ptr<TLinkUiWindow> linkUi_;
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
+    int pumpInterval_ = 400;  // Forms.zin [Main] Timer2Interval
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
     QLabel* collectNote_ = nullptr;
