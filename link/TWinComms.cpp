@@ -108,8 +108,13 @@ TWinComms::TWinComms() {
     IniFile ini = settings();
     RetryCount = ini.readInteger("TWinComms", "RetryCount", 3);
     Timeout = ini.readInteger("TWinComms", "Timeout", 50);
-    ZEVNumeCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVNumeCount", 2700);
-    ZEVWaveCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVWaveCount", 25);
+    // Ring sizes: entries are numbered by unsigned 16-bit words from 0, block numbers from 1.
+    auto ringSize = [&](const char* key, int def) {
+        const int v = ini.readInteger("TWinComms", key, def);
+        return v >= 1 && v <= kMaxRingSize ? v : def;
+    };
+    ZEVNumeCount[0] = ringSize("ZEV_ZEVNumeCount", 2700);
+    ZEVWaveCount[0] = ringSize("ZEV_ZEVWaveCount", 25);
     ini.writeInteger("TWinComms", "RetryCount", RetryCount);
     ini.writeInteger("TWinComms", "Timeout", Timeout);
     ini.writeInteger("TWinComms", "ZEV_ZEVNumeCount", ZEVNumeCount[0]);

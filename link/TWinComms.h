@@ -176,6 +176,7 @@ public:
     int RetryCount = 3;
     int Timeout = 50;
     // Ring sizes by ring layout (0, 1): numerical and wave rings.
+    static constexpr int kMaxRingSize = 65535;  // larger sizes in Ostelin.zin give the default
     int ZEVNumeCount[2] = {2700, 4000};
     int ZEVWaveCount[2] = {25, 25};
     // Counters of the tool-microcontroller tunnel.
@@ -313,7 +314,9 @@ public:
     int ReadVoltageWave(int unit, VoltageWaveRecord& record);  // 0, 1 failed, 2 too many, 3 none
     int StartVoltageWave(int unit);  // 0 done, 1 a transfer failed, 2 the unit did not finish
     bool TransferVoltageWaveSetting(int unit, int& value, int dir);
+    // dir 1 refuses exp1 outside kMinWaveChannels1 to kMaxWaveChannels1 (false, nothing written).
     bool TransferWaveChannels(int unit, int& exp1, int dir, int& exp2);
+    static constexpr int kMinWaveChannels1 = -8388608, kMaxWaveChannels1 = 8388607;
     bool TransferWaveParameters(int unit, short words[4], int dir);
     bool ReadMonitorValues(int unit, MonitorValueBlock& block);
     bool ReadMotorMonitor(int unit, MotorMonitorRecord& record, bool toolRead);

@@ -453,6 +453,10 @@ bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition
     return OpenFind(file, rowsOf("*", condition), query_);
 }
 
+bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find) {
+    return OpenFind(file, rowsOf("*", condition), find);
+}
+
 bool TDBModule::NextRow() {
     return FindNext(query_);
 }

@@ -90,6 +90,9 @@ public:
 
     // ---- the module's open query (rows in RecNo order unless the condition orders them) ----
     bool OpenQuery(const std::string& file, const SqlStatement& condition);
+    // The same walk on a query object of the caller's (FindNext, DecodeNumericalField,
+    // CloseFind), so that several walks never replace one another.
+    bool OpenQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find);
     bool NextRow();
     bool CloseQuery();
     bool GetNumerical(ZEVNUME& dest);

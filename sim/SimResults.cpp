@@ -208,6 +208,10 @@ struct SimResults::State {
         putText(n0, 60, posText, 4);
         put32(n0, 64, number);
         put32(n0, 70, x100(target * 0.1));
+        if (int(nWrite) == u.cfg.undecodableEntry) {
+            n0[0] = uint16_t(number << 8);  // program 0
+            r.program = 0;
+        }
 
         std::vector<uint16_t> num;
         if (layout == 0) {

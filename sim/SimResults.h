@@ -83,6 +83,9 @@ struct SimResultConfig {
     // Results kept in log(): the newest this many (0: every result). A long-running
     // simulator (the demo, soak benchmarks) bounds it so its memory stays flat.
     size_t logLimit = 0;
+    // Scripted fault: the result that lands in this numerical ring entry is stored with
+    // program 0, so it does not decode (-1: none).
+    int undecodableEntry = -1;
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).

@@ -44,6 +44,11 @@ constexpr uint32_t kMasks[TCNume::Columns][2] = {
     {0x00008000, 0}, {0x00010000, 0}, {0x00020000, 0}, {0x00040000, 0}, {0x00080000, 0},
     {0x10000000, 0}};
 
+}  // namespace
+
+const uint32_t (&TCNume::ColumnMaskTable)[TCNume::Columns][2] = kMasks;
+
+namespace {
 QString workPositionName(int r) {
     if (!DBase || r < 0 || r >= 32) return QString();
     const char* n = DBase->WorkPositionNames[r];
@@ -86,12 +91,10 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
     if (Language) Language->Translate(this);
-    fitColumnWidths();
+    FitColumnWidths(ui->StringGrid, ColumnWidths);
 }
 
-// The design widths suit the design font; with the font the window has after translation a
-// column is widened where its header or its longest usual value would be cut off.
-void TCNume::fitColumnWidths() {
+void TCNume::FitColumnWidths(QTableView* g, int32_t* widths) {
     static const char* const kLongest[Columns] = {
         "",         "",         "00",          "",         "00",
         "00",       "00000",    "00/00 00:00", "ALARM",    "00:00:00:00",
@@ -100,7 +103,6 @@ void TCNume::fitColumnWidths() {
         "-000.000", "-00000.0", "-0000.00",    "-000.000", "-00000.0",
         "-000.000", "-000.000", "-000.00",     "00",       "00",
         "Tr(F)PH"};
-    QTableWidget* g = ui->StringGrid;
     QFont bold = g->font();
     bold.setBold(true);
     const QFontMetrics value(bold), header(g->horizontalHeader()->font());
@@ -110,7 +112,7 @@ void TCNume::fitColumnWidths() {
             qMax(value.horizontalAdvance(kLongest[c]), header.horizontalAdvance(titles.value(c))) +
             12;
         if (need > g->columnWidth(c)) g->setColumnWidth(c, need);
-        ColumnWidths[c] = g->columnWidth(c);
+        widths[c] = g->columnWidth(c);
     }
 }
 

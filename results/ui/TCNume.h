@@ -12,6 +12,7 @@
 namespace Ui {
 class TCNume;
 }
+class QTableView;
 
 class TCNume : public QWidget {
     Q_OBJECT
@@ -19,6 +20,12 @@ public:
     static constexpr int Columns = 31;
     static constexpr int Rows = 100;
     static const char* const Header;
+    // The design widths suit the design font; with the font a grid of the 31 result columns has
+    // after translation, a column is widened where its header or its longest usual value would
+    // be cut off. widths receives the widths.
+    static void FitColumnWidths(QTableView* grid, int32_t* widths);
+    // The column mask pair of each of the 31 result columns (also the viewer's).
+    static const uint32_t (&ColumnMaskTable)[Columns][2];
 
     // The numerical file viewer for the Receive button: closes a viewer that is open (and lets
     // it go), then opens one owned by the monitor on count results read from unit. Set by the
@@ -59,7 +66,6 @@ protected:
 
 private:
     void drawRows();
-    void fitColumnWidths();
     bool marked(const ZEVNUME& rec, int col) const;
 
     std::unique_ptr<Ui::TCNume> ui;

@@ -12,6 +12,7 @@
 //                              saves a picture of the main window after SECONDS (default 8)
 //                              and ends the program (used by scripts/screenshot.sh)
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
@@ -28,14 +29,17 @@
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFold.h"
 #include "results/ui/TCNume.h"
+#include "results/ui/TCNumeF.h"
 #include "results/ui/TCRese.h"
 #include "results/ui/TCStartDisp.h"
+#include "results/ui/TCStatistics.h"
 #include "results/ui/TCWorkSetting.h"
 #include "shell/TDBase.h"
 #include "shell/TPasswordHash.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TCPass.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TSignalClose.h"
 
@@ -90,6 +94,19 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    registerChild(10010, CNumeF, [](TMain* m) { return new TCNumeF(m, 0, 0); });
+    registerChild(11010, CStatistics, [](TMain* m) { return new TCStatistics(m); });
+    // The monitor's Receive: a viewer of the unit's newest results in place of an open one.
+    TCNume::ReceiveViewer = [](TCNume* owner, int unit, int count) {
+        if (CNumeF && !TFormPosition::Frame(CNumeF)->close()) return;
+        if (!Main) return;
+        auto* w = new TCNumeF(Main, unit, count);
+        CNumeF = w;
+        QWidget* frame = Main->AddChild(w);
+        QObject::connect(owner, &QObject::destroyed, frame, [frame] { frame->close(); });
+        frame->show();
+        w->show();
+    };
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});

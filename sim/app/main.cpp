@@ -40,6 +40,8 @@ void usage() {
         "  --seed N                 seed of the values (default 1)\n"
         "  --drop PERCENT           lose this share of requests (seeded, repeatable)\n"
         "  --delay MS               answer every request this much later\n"
+        "  --bad-entry N            the result in numerical ring entry N does not decode "
+        "(program 0)\n"
         "  --seconds N              run time (default: until Ctrl-C)\n");
 }
 
@@ -142,6 +144,8 @@ int main(int argc, char** argv) {
         } else if (a == "--delay") {
             faults.delayMs = std::max(0, std::atoi(value().c_str()));
             faults.delay.percent = faults.delayMs > 0 ? 100 : 0;
+        } else if (a == "--bad-entry") {
+            cfg.undecodableEntry = std::atoi(value().c_str());
         } else if (a == "--seconds") {
             seconds = std::atof(value().c_str());
         } else if (a == "--help" || a == "-h") {

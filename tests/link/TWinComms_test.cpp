@@ -58,6 +58,26 @@ TEST_F(WinCommsTest, SettingsAreReadAndWrittenBack) {
     EXPECT_EQ(ini.readInteger("PortArray", "1", 0), rig.ports[0]);
 }
 
+// Ring sizes are numbered by 16-bit words: sizes outside 1 to 65535 give the default.
+TEST_F(WinCommsTest, RingSizesOutOfRangeGiveTheDefault) {
+    struct Case {
+        const char* numerical;
+        const char* wave;
+        int wantNumerical, wantWave;
+    } cases[] = {{"40000", "32768", 40000, 32768},
+                 {"65535", "1", 65535, 1},
+                 {"65536", "0", 2700, 25},
+                 {"-1", "99999999999", 2700, 25}};
+    for (const Case& c : cases) {
+        IniFile ini(home::file("Ostelin.zin"));
+        ini.writeString("TWinComms", "ZEV_ZEVNumeCount", c.numerical);
+        ini.writeString("TWinComms", "ZEV_ZEVWaveCount", c.wave);
+        TWinComms wc;
+        EXPECT_EQ(wc.ZEVNumeCount[0], c.wantNumerical) << c.numerical;
+        EXPECT_EQ(wc.ZEVWaveCount[0], c.wantWave) << c.wave;
+    }
+}
+
 TEST_F(WinCommsTest, DefaultPortsWithoutPortArray) {
     IniFile(home::file("Ostelin.zin")).eraseSection("PortArray");
     TWinComms wc;

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "link/ZEVWAVE.h"
+#include "results/TDBModule.h"
 #include "support/TestDates.h"
 
 namespace testresults {
@@ -59,6 +60,23 @@ inline std::unique_ptr<ZEVWAVE> withWave(int unit, int index, double dttm, int n
         w->Ch[3][i] = float(-0.001 * i);
     }
     return w;
+}
+
+// Stores n numerical results made by make(i) into file in one transaction (fast enough for
+// files of many thousand rows); true when all were stored.
+template <typename Make>
+bool fillFile(TDBModule& db, const std::string& file, int n, Make make) {
+    db.PrepareFile(file);
+    MDBFIND table;
+    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
+    auto w = std::make_unique<ZEVWAVE>();
+    for (int i = 0; ok && i < n; ++i) {
+        w->Nume = make(i);
+        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
+    }
+    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
+    db.CloseTable(table);
+    return ok;
 }
 
 }  // namespace testresults

@@ -1,0 +1,121 @@
+#include "results/TNumeCondition.h"
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+struct JudgeChoice {
+    const char* text;
+    int value;
+    // The rows of the judgement class the Judge column shows (TDBase::JudgeClass of the low
+    // byte): bit 7 alarm before bit 6 stop before bit 5 limit before bit 1 NG before bit 0 OK.
+    const char* clause;
+};
+const JudgeChoice kJudge[TNumeCondition::JudgeChoices] = {
+    {"OK", 1, "(TJud & 227)=1"},
+    {"NG", 2, "(TJud & 226)=2"},
+    {"ALARM", 32, "(TJud & 128)=128"},
+    {"STOP", 64, "(TJud & 192)=64"},
+};
+
+const char* const kTextColumns[4] = {"ModelType", "SerialNo", "StationNo", "WorkPosName"};
+
+std::string numberList(const char* column, int number, const int32_t* flags, int count) {
+    char buf[48];
+    if (number != 0) {
+        std::snprintf(buf, sizeof buf, "%s=%d", column, number);
+        return buf;
+    }
+    std::string list;
+    for (int i = 0; flags && i < count; ++i) {
+        if (!flags[i]) continue;
+        if (!list.empty()) list += " or ";
+        std::snprintf(buf, sizeof buf, "%s=%d ", column, i + 1);
+        list += buf;
+    }
+    // No number chosen: this criterion selects no row.
+    return list.empty() ? "(0=1)" : "(" + list + ")";
+}
+
+std::string timePart(const char* op, int hour, int minute) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "substr(Dttm,12,5) %s '%02d:%02d'", op, hour, minute);
+    return buf;
+}
+}  // namespace
+
+const char* TNumeCondition::JudgeText(int item) {
+    return item >= 0 && item < JudgeChoices ? kJudge[item].text : "";
+}
+
+int TNumeCondition::JudgeValue(int item) {
+    return item >= 0 && item < JudgeChoices ? kJudge[item].value : 1;
+}
+
+int TNumeCondition::JudgeItem(int value) {
+    for (int i = 0; i < JudgeChoices; ++i)
+        if (kJudge[i].value == value) return i;
+    return 0;
+}
+
+int TNumeCondition::IntegerOf(const std::string& text) {
+    size_t b = text.find_first_not_of(" \t");
+    size_t e = text.find_last_not_of(" \t");
+    if (b == std::string::npos) return 0;
+    const char* first = text.data() + b;
+    const char* last = text.data() + e + 1;
+    if (*first == '+') ++first;
+    int v = 0;
+    auto r = std::from_chars(first, last, v);
+    return r.ec == std::errc() && r.ptr == last ? v : 0;
+}
+
+std::string TNumeCondition::LikePattern(const std::string& text) {
+    std::string p = text;
+    for (char& ch : p) {
+        if (ch == '*')
+            ch = '%';
+        else if (ch == '?')
+            ch = '_';
+    }
+    return p;
+}
+
+SqlStatement TNumeCondition::Build(const NumeCriteria& c) {
+    SqlStatement st;
+    std::string& clause = st.Text;
+    auto add = [&](const std::string& part) {
+        if (!clause.empty()) clause += " and ";
+        clause += part;
+    };
+    if (c.Checked[NumeCriteria::Unit]) add(numberList("SpNo", c.UnitNo, c.UnitFlags, 32));
+    if (c.Checked[NumeCriteria::Program]) add(numberList("PrNo", c.ProgramNo, c.ProgramFlags, 31));
+    if (c.Checked[NumeCriteria::Judge]) add(kJudge[JudgeItem(c.JudgeValue)].clause);
+    for (int t = 0; t < 4; ++t) {
+        if (!c.Checked[NumeCriteria::Model + t]) continue;
+        add(std::string(kTextColumns[t]) + " LIKE ?");
+        st.Params.push_back(SqlValue::of(LikePattern(c.Texts[t])));
+    }
+    if (c.Checked[NumeCriteria::Start]) add(timePart(">=", c.StaHou, c.StaMin));
+    if (c.Checked[NumeCriteria::End]) add(timePart("<=", c.EndHou, c.EndMin));
+    if (!clause.empty()) clause = "where " + clause;
+    return st;
+}
+
+NumeCriteria TNumeCondition::FromFilter(const FNUMEFILTER& f) {
+    NumeCriteria c;
+    const bool checks[NumeCriteria::Count] = {f.ChkSno, f.ChkPno, f.ChkJud, f.ChkMod, f.ChkSer,
+                                              f.ChkSti, f.ChkWor, f.ChkSta, f.ChkEnd};
+    for (int i = 0; i < NumeCriteria::Count; ++i) c.Checked[i] = checks[i];
+    c.UnitNo = f.SpindleNo;
+    c.ProgramNo = f.ProgramNo;
+    c.JudgeValue = f.Judge;
+    const char(*texts[4])[32] = {&f.ModelType, &f.SerialNo, &f.StationNo, &f.WorkPosName};
+    for (int t = 0; t < 4; ++t) c.Texts[t] = std::string(*texts[t], strnlen(*texts[t], 32));
+    c.StaHou = f.StaHou;
+    c.StaMin = f.StaMin;
+    c.EndHou = f.EndHou;
+    c.EndMin = f.EndMin;
+    return c;
+}
