@@ -226,6 +226,9 @@ int TResultStore::Pump(TDataManager* queue, int budgetMs) {
     for (;;) {
         fill(queue);
         if (held_.empty()) break;
+        // A part batch is stored and the tick ends: what arrives meanwhile gathers into the next
+        // tick's batch instead of paying a connection and a journal commit for a few results.
+        const bool fullBatch = held_.size() >= BatchSize;
         const size_t ready = storeDatabase();
         std::vector<TJournal::Change> changes;
         size_t finished = 0;
@@ -255,7 +258,7 @@ int TResultStore::Pump(TDataManager* queue, int budgetMs) {
                 changes.push_back({it.journalId, it.done, TJournal::Change::Mark});
         if (journal_ && journal_->Apply(changes))
             for (Item& it : held_) it.marked = it.done;
-        if (stopped || clock::now() >= until) break;
+        if (stopped || !fullBatch || clock::now() >= until) break;
     }
     return stored;
 }
