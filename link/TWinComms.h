@@ -130,13 +130,16 @@ public:
     // The unit's channel (0 for unit 255) and, through group when not null, the group index.
     // -1 for a unit other than 1..32 and 255, or a table entry naming no channel 0..3.
     int ChannelOfUnit(int unit, int* group) const;
-    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0.
-    bool WaitChannelFree(int channel);
+    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0. With
+    // keepAlive the window thread's events are processed every 5 ms meanwhile.
+    bool WaitChannelFree(int channel, TLinkUi* keepAlive = nullptr);
 
     // [Communication] LAN_IPAddress ("ip1.ip2.ip3.fourth"; default 192.168.35.*): the fourth
-    // part is 999 when it begins with "*". False (outputs still set as far as read) when the
-    // text is not four dotted parts with octets 0..255.
+    // part is 999 when it begins with "*". False when the text is not four dotted parts with
+    // octets 0..255; the outputs are then those of the default network.
     static bool ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth);
+    // The same for a given text; false (outputs set as far as read) when it is malformed.
+    static bool ParseLanAddress(const std::string& text, int& ip1, int& ip2, int& ip3, int* fourth);
     // The IPv4 address frames to the unit (1..32) go to: ip1.ip2.(ip3 + group index).unit of
     // LAN_IPAddress and the data store's group index. False when there is none.
     static bool UnitAddressText(int unit, std::string& out);
@@ -184,6 +187,9 @@ public:
     // Controller class per unit (index unit - 1), 0 = not known yet.
     int ControllerClass[kUnits] = {};
     std::vector<WaveSelectEntry> WaveSelect;
+    // Settings of Ostelin.zin read at construction (and [PortArray] whenever loaded) that were
+    // malformed or out of range, each naming file, section, key, value and the default used.
+    std::vector<std::string> SettingProblems;
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
     // Ring layout of each enabled unit (unit 0: units 1..32) from its software version
@@ -344,7 +350,6 @@ public:
 private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
-    static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
     template <typename Exchange>
     int Broadcast(Exchange exchange, bool loopbackOk, const std::string& local);
 

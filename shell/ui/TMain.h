@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/UnitStatus.h"
@@ -52,6 +53,14 @@ public:
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
     static void RegisterResultView(ResultView view);
+    // A service object of a feature library (made after Language and before DBModule, deleted
+    // after DBModule), so that the shell does not depend on the feature's folder.
+    struct Service {
+        QString Name;
+        std::function<void()> Create;
+        std::function<void()> Destroy;
+    };
+    static void RegisterService(Service service);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -98,6 +107,17 @@ public:
     void ShowLanAddress();
     QString ResultDatabaseName(const ZEVNUME& result, double time) const;
 
+    // The setting-file bundle (extension zss): mode 1 writes it, mode 0 reads it; true on
+    // success. Reading refuses while a wave window is open (its settings would be overwritten
+    // when it closes).
+    bool SettingFile(const QString& fileName, int mode);
+    // True while a wave window (monitor, viewer or multi-spindle monitor) is open.
+    bool WaveWindowOpen() const;
+    // File > Data conversion: older data files into a result database file.
+    void ConvertDataFiles();
+    // The main menu bar (the tool bar editor lists its commands).
+    QMenuBar* MainMenuBar() const;
+
     QMdiArea* ClientArea() const { return mdi_; }
     QString PanelText(int panel) const;
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
@@ -137,8 +157,12 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    void settingFileCommand(int tag);
+    void openToolBarEditor();
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
+    void reportSettingProblems();
+    void fitToScreen();
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);
@@ -175,6 +199,10 @@ private:
     QString captionString_;
     QString baseCaption_;
     bool shownOnce_ = false;
+    // Start checks of the home folder (before the services are made).
+    std::vector<std::string> setAside_;
+    std::vector<std::string> startProblems_;  // settings of the main window's own
+    bool homeWritable_ = true;
     bool destroyed_ = false;
     bool closeRequested_ = false;
     // Timer1 state.
@@ -186,6 +214,7 @@ private:
 
     static std::map<int, WindowEntry>& windows();
     static std::vector<ResultView>& resultViews();
+    static std::vector<Service>& services();
 };
 
 extern TMain* Main;
