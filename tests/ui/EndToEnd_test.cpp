@@ -50,32 +50,8 @@ struct Rig {
         const std::string lan = uniqueLoopbackBase();  // "127.X.Y.*"
         simBase = lan.substr(0, lan.size() - 2);
         const int base = uniquePortBase();
-        IniFile ini(home::file("Ostelin.zin"));
-        ini.writeString("Communication", "LAN_IPAddress", lan);
-        for (int c = 0; c < 4; ++c) {
-            ports[size_t(c)] = base + c;
-            ini.writeInteger("PortArray", std::to_string(c + 1), base + c);
-        }
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-        }
-        ini.writeString("CSV save", "Numerical", "1");
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
-        IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
-        {
-            auto db = std::make_unique<TDBase>();
-            for (int u = 1; u <= 32; ++u) {
-                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= kUnits);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= kUnits);
-                db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Wave, waves && u <= kUnits ? 2 : 0);
-            }
-            db->ReceiveSettings(1);
-        }
+        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
+        WriteCollectingHome(lan, ports, home.path() / "Data", kUnits, waves ? 2 : 0);
         sim = std::make_unique<UnitSimulator>(simBase, ports);
         for (int u = 1; u <= kUnits; ++u) sim->addUnit(u, (u - 1) % 4);
         results = std::make_unique<SimResults>(*sim);
