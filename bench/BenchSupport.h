@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "sim/SimResults.h"
+#include "sim/UnitSimulator.h"
 
 namespace bench {
 
@@ -125,6 +128,73 @@ inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int first
     ini.writeString("Communication", "LAN_IPAddress", h.base + ".*");
     for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), h.ports[c]);
     return h;
+}
+
+// CPU time of this process so far (user and system), in seconds.
+inline double cpuSeconds() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+inline bool readAll(int fd, void* p, size_t n) {
+    auto* b = static_cast<char*>(p);
+    while (n > 0) {
+        ssize_t k = ::read(fd, b, n);
+        if (k <= 0) return false;
+        b += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+// What the simulated units of a child process made.
+struct UnitTotals {
+    long long produced = 0;
+    long long overruns = 0;
+};
+
+// The child of a collection benchmark: 32 simulated units (half of them in each ring layout).
+// Waits for the go byte on goFd, produces at rate results per second per unit for seconds,
+// stops, waits (bounded, when drain) until the program has read everything and writes its
+// UnitTotals to reportFd.
+[[noreturn]] inline void runUnits(const std::string& base, std::array<int, 4> ports, double rate,
+                                  bool waves, int samples, int seconds, bool drain, int goFd,
+                                  int reportFd) {
+    UnitSimulator sim(base, ports);
+    for (int u = 1; u <= 32; ++u) sim.addUnit(u, (u - 1) % 4);
+    SimResults results(sim);
+    for (int u = 1; u <= 32; ++u) {
+        SimResultConfig cfg;
+        cfg.layout = (u - 1) % 4 < 2 ? 0 : 1;
+        cfg.waves = waves;
+        cfg.minSamples = cfg.maxSamples = samples;
+        cfg.seed = uint32_t(u);
+        cfg.logLimit = 16;
+        results.attach(u, cfg);
+    }
+    sim.start();
+    char go = 0;
+    if (::read(goFd, &go, 1) != 1) _exit(1);
+    for (int u = 1; u <= 32; ++u) results.setRate(u, rate);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    for (int u = 1; u <= 32; ++u) results.setRate(u, 0);
+    auto end = Clock::now() + std::chrono::seconds(drain ? 30 : 0);
+    while (Clock::now() < end) {
+        int unread = 0;
+        for (int u = 1; u <= 32; ++u) unread += results.unread(u);
+        if (unread == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    UnitTotals t;
+    for (int u = 1; u <= 32; ++u) {
+        t.produced += (long long)results.produced(u);
+        t.overruns += (long long)results.overruns(u);
+    }
+    if (::write(reportFd, &t, sizeof t) != sizeof t) _exit(1);
+    sim.stop();
+    _exit(0);
 }
 
 }  // namespace bench

@@ -17,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchSupport.h"
 #include "link/TDataManager.h"
 #include "link/TReceiveThread.h"
 #include "link/TWinComms.h"
@@ -40,67 +41,6 @@ struct Scenario {
     bool drain;   // wait until the program has read everything (else stop at once)
 };
 
-struct Totals {
-    long long produced = 0;
-    long long overruns = 0;
-};
-
-double cpuSeconds() {
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
-           double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
-
-bool readAll(int fd, void* p, size_t n) {
-    auto* b = static_cast<char*>(p);
-    while (n > 0) {
-        ssize_t k = ::read(fd, b, n);
-        if (k <= 0) return false;
-        b += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
-// The child: the simulated units. Waits for the go byte, produces for the scenario's time,
-// stops, waits until the program has read everything (bounded) and reports its totals.
-[[noreturn]] void runUnits(const std::string& base, std::array<int, 4> ports, const Scenario& s,
-                           int goFd, int reportFd) {
-    UnitSimulator sim(base, ports);
-    for (int u = 1; u <= 32; ++u) sim.addUnit(u, (u - 1) % 4);
-    SimResults results(sim);
-    for (int u = 1; u <= 32; ++u) {
-        SimResultConfig cfg;
-        cfg.layout = (u - 1) % 4 < 2 ? 0 : 1;
-        cfg.waves = s.waves != 0;
-        cfg.minSamples = cfg.maxSamples = s.samples;
-        cfg.seed = uint32_t(u);
-        results.attach(u, cfg);
-    }
-    sim.start();
-    char go = 0;
-    if (::read(goFd, &go, 1) != 1) _exit(1);
-    for (int u = 1; u <= 32; ++u) results.setRate(u, s.rate);
-    std::this_thread::sleep_for(std::chrono::seconds(s.seconds));
-    for (int u = 1; u <= 32; ++u) results.setRate(u, 0);
-    auto end = Clock::now() + std::chrono::seconds(s.drain ? 30 : 0);
-    while (Clock::now() < end) {
-        int unread = 0;
-        for (int u = 1; u <= 32; ++u) unread += results.unread(u);
-        if (unread == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    Totals t;
-    for (int u = 1; u <= 32; ++u) {
-        t.produced += (long long)results.produced(u);
-        t.overruns += (long long)results.overruns(u);
-    }
-    if (::write(reportFd, &t, sizeof t) != sizeof t) _exit(1);
-    sim.stop();
-    _exit(0);
-}
-
 void runScenario(const Scenario& s, int round) {
     const int pid = int(getpid());
     const int o2 = 100 + (pid + round) % 100, o3 = (pid / 100 + round * 7) % 200;
@@ -114,7 +54,8 @@ void runScenario(const Scenario& s, int round) {
     if (child == 0) {
         close(go[1]);
         close(report[0]);
-        runUnits(base, ports, s, go[0], report[1]);
+        bench::runUnits(base, ports, s.rate, s.waves != 0, s.samples, s.seconds, s.drain, go[0],
+                        report[1]);
     }
     close(go[0]);
     close(report[1]);
@@ -157,12 +98,12 @@ void runScenario(const Scenario& s, int round) {
 
     auto w = std::make_unique<ZEVWAVE>();
     long long collected = 0;
-    const double cpu0 = cpuSeconds();
+    const double cpu0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
     char byte = 1;
     if (::write(go[1], &byte, 1) != 1) return;
     // The consumer empties the queue every 5 ms until the units report their totals.
-    Totals totals;
+    bench::UnitTotals totals;
     bool reported = false;
     auto lastResult = Clock::now();
     while (!reported) {
@@ -175,11 +116,11 @@ void runScenario(const Scenario& s, int round) {
         FD_SET(report[0], &set);
         timeval tv{0, 5000};
         if (select(report[0] + 1, &set, nullptr, nullptr, &tv) > 0) {
-            readAll(report[0], &totals, sizeof totals);
+            bench::readAll(report[0], &totals, sizeof totals);
             reported = true;
         }
     }
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = bench::cpuSeconds() - cpu0;
     // Producing without end: the window is the production time; else up to the last result.
     const double wall =
         std::chrono::duration<double>(s.drain ? lastResult - t0 : Clock::now() - t0).count();

@@ -3,7 +3,9 @@
 #include "link/LinkStore.h"
 #include "link/RawResult.h"
 #include "link/SpindleReceiveSetting.h"
+#include "link/TResultJournal.h"
 #include "link/TWinComms.h"
+#include "platform/DateTime.h"
 
 TDataManager* DataManager = nullptr;
 
@@ -63,16 +65,40 @@ int TDataManager::CheckSaveRules(const ZEVWAVE* result) const {
     return bits;
 }
 
-int TDataManager::PushLocked(const short* raw, int layout) {
-    ZEVWAVE& slot = slots_[size_t(write_)];
-    if (!ConvertResult(&slot, raw, layout)) return Dropped;
-    int bits = CheckSaveRules(&slot);
+int TDataManager::Prepare(ZEVWAVE& out, const short* raw, int layout) const {
+    if (!ConvertResult(&out, raw, layout)) return Dropped;
+    int bits = CheckSaveRules(&out);
     if (bits == 0) return Dropped;
     if (bits == KeepNumerical) {
         // Kept for its numerical part only: the pump stores no wave.
-        slot.HeaderWords[ZEVWAVE::SampleCountWord] = 0;
-        slot.Nume.WaveCnt = 0;
+        out.HeaderWords[ZEVWAVE::SampleCountWord] = 0;
+        out.Nume.WaveCnt = 0;
     }
+    return Queued;
+}
+
+int TDataManager::PushLocked(const short* raw, int layout) {
+    if (Prepare(slots_[size_t(write_)], raw, layout) != Queued) return Dropped;
+    tags_[write_] = Tag{0, datetime::now()};
+    write_ = (write_ + 1) % SlotCount;
+    return Queued;
+}
+
+// With a journal the result is converted into a buffer of the calling thread and written to the
+// journal before it takes its slot, so the queue's lock is not held while the journal writes.
+int TDataManager::PushJournaled(const short* raw, int layout, bool reserved) {
+    if (!reserved && !ReserveSlot()) return Full;
+    thread_local std::unique_ptr<ZEVWAVE> buffer;
+    if (!buffer) buffer = std::make_unique<ZEVWAVE>();
+    int outcome = Prepare(*buffer, raw, layout);
+    Tag tag{0, datetime::now()};
+    if (outcome == Queued && !journal_->Append(*buffer, tag.received, tag.journalId))
+        outcome = NotJournaled;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (reserved_ > 0) --reserved_;
+    if (outcome != Queued) return outcome;
+    slots_[size_t(write_)] = *buffer;
+    tags_[write_] = tag;
     write_ = (write_ + 1) % SlotCount;
     return Queued;
 }
@@ -85,6 +111,7 @@ int TDataManager::PushResult(const short* raw, int layout, bool reserved) {
                      ? store->ReceiveValue(unit, SpindleReceiveSetting::RingLayout)
                      : 0;
     }
+    if (journal_) return PushJournaled(raw, layout, reserved);
     std::lock_guard<std::mutex> lock(mutex_);
     if (reserved && reserved_ > 0) {
         --reserved_;
@@ -106,10 +133,11 @@ void TDataManager::ReleaseSlot() {
     if (reserved_ > 0) --reserved_;
 }
 
-bool TDataManager::PopResult(ZEVWAVE* out) {
+bool TDataManager::PopResult(ZEVWAVE* out, Tag* tag) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (write_ == read_) return false;
     *out = slots_[size_t(read_)];
+    if (tag) *tag = tags_[read_];
     read_ = (read_ + 1) % SlotCount;
     return true;
 }

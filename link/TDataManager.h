@@ -20,6 +20,7 @@
 #include "link/ZEVWAVE.h"
 
 struct WaveSelectEntry;
+class TResultJournal;
 
 class TDataManager {
 public:
@@ -28,8 +29,9 @@ public:
     static constexpr int FactorItems = 128;
 
     enum PushOutcome : int {
-        Full = -1,    // no room: nothing stored, the caller keeps the result
-        Dropped = 0,  // conversion failed or the save rules keep nothing
+        NotJournaled = -2,  // the journal could not take it: nothing queued, the unit keeps it
+        Full = -1,          // no room: nothing stored, the caller keeps the result
+        Dropped = 0,        // conversion failed or the save rules keep nothing
         Queued = 1,
     };
     // Save rule bits.
@@ -48,8 +50,19 @@ public:
     bool ReserveSlot();
     // Gives back a reservation that no push used.
     void ReleaseSlot();
-    // Copies the oldest result into out and removes it; false when the queue is empty.
-    bool PopResult(ZEVWAVE* out);
+    // What travels with a queued result: its journal id (0 without a journal) and the time it
+    // was collected.
+    struct Tag {
+        uint64_t journalId = 0;
+        double received = 0;
+    };
+    // With a journal, every result is written to it before it is queued (PushResult then
+    // returns NotJournaled when that fails). Set before the receive threads run.
+    void SetJournal(TResultJournal* journal) { journal_ = journal; }
+    TResultJournal* Journal() const { return journal_; }
+    // Copies the oldest result into out (and its tag into tag when given) and removes it;
+    // false when the queue is empty.
+    bool PopResult(ZEVWAVE* out, Tag* tag = nullptr);
     // Results waiting: (write - read) modulo 200.
     int PendingCount() const;
     int ReservedCount() const;
@@ -70,9 +83,14 @@ public:
 
 private:
     int PushLocked(const short* raw, int layout);
+    // Converts and applies the save rules into out: Queued (kept) or Dropped.
+    int Prepare(ZEVWAVE& out, const short* raw, int layout) const;
+    int PushJournaled(const short* raw, int layout, bool reserved);
 
     mutable std::mutex mutex_;
     std::unique_ptr<ZEVWAVE[]> slots_;
+    Tag tags_[SlotCount];
+    TResultJournal* journal_ = nullptr;
     int write_ = 0;
     int read_ = 0;
     int reserved_ = 0;

@@ -122,20 +122,29 @@ void TReceiveThread::PollCurrentUnit() {
     const int layout = store->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
     // Room in the queue first: an entry taken out of the unit must have a place to go.
     const bool reserved = mode_ != 0 && DataManager && DataManager->ReserveSlot();
+    bool reservedLeft = reserved;
     if (mode_ != 0 && !reserved) {
         result_ = TWinSocket::kPollNothing;  // the unit keeps its entries until there is room
     } else {
+        // A record read goes into the queue (and its journal) before its read index is written
+        // back; when the journal cannot take it, the unit keeps it.
+        bool handed = false;
+        const TWinSocket::HandOver handOver = [&](const short* raw) {
+            handed = true;
+            return DataManager->PushResult(raw, layout, true) != TDataManager::NotJournaled;
+        };
         result_ = WinComms->Channel(channel_)->CollectStep(unit, store->UnitGroupIndex(), work_,
-                                                           raw_.get(), layout, mode_);
+                                                           raw_.get(), layout, mode_, &handOver);
         ++polls_;
         std::lock_guard<std::mutex> lock(statusMutex_);
         status_[unitIndex] = work_[unitIndex];
+        if (handed) reservedLeft = false;  // it went with the hand-over, whatever came of it
     }
     if (result_ == TWinSocket::kPollNewData) {
-        DataManager->PushResult(raw_.get(), layout, true);
+        if (reservedLeft) DataManager->PushResult(raw_.get(), layout, true);
         lastDelivering_ = unitIndex;
     } else {
-        if (reserved) DataManager->ReleaseSlot();
+        if (reservedLeft) DataManager->ReleaseSlot();
         if (lastDelivering_ == unitIndex) lastDelivering_ = -1;
     }
 }

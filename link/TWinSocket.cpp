@@ -111,9 +111,9 @@ void TWinSocket::DrainInput() {
     }
 }
 
-int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLength) {
+int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLength,
+                            std::chrono::steady_clock::time_point deadline) {
     using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(timeout_.load());
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
         // A time-out of 0 still polls once. With an idle hook the wait goes in slices, the hook
@@ -136,6 +136,10 @@ int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLe
         if (from == destinationIp_ && !own) return n;
         if (clock::now() >= deadline) return 0;
     }
+}
+
+std::chrono::steady_clock::time_point TWinSocket::AnswerDeadline() const {
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_.load());
 }
 
 bool TWinSocket::StartCall(int unit, int group, int block, const void* data, const char* address,
@@ -176,15 +180,18 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
         // look alike (same unit, same length), so with one byte for the whole call a late ACK
         // of frame k could pass for frame k + 1 and a frame the unit never got would count as
         // written. A broadcast is never answered and keeps one byte for all its frames.
-        if (frame_index_ > 0 && !broadcast) ++writeSequence_;
-        sendLength_ =
-            BuildFrame(reinterpret_cast<uint8_t*>(frame_), 'W', unit, octet3, writeSequence_, area,
-                       word_, data ? data + kMaxFrameWords * frame_index_ : nullptr, n);
+        if (frame_index_ > 0 && !broadcast) writeSequence_ += sequenceStep_;
         // Each frame starts from "nothing succeeded": a frame that gets no answer at all must
         // not inherit the success of the frame before it.
         code_ = kNothingYet;
         bool done = false;
         for (attempt_ = 0; attempt_ < attempts && !done; ++attempt_) {
+            // Every further attempt, too, carries a sequence byte of its own (see ReadWords).
+            if (attempt_ > 0 && !broadcast) ++writeSequence_;
+            sequenceStep_ = attempt_ > 0 ? 2 : 1;  // see ReadWords
+            sendLength_ =
+                BuildFrame(reinterpret_cast<uint8_t*>(frame_), 'W', unit, octet3, writeSequence_,
+                           area, word_, data ? data + kMaxFrameWords * frame_index_ : nullptr, n);
             // A late answer to an earlier attempt must never pass for this frame's ACK.
             if (!broadcast) DrainInput();
             if (!SendTo(destination_, frame_, sendLength_)) {
@@ -197,14 +204,21 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
                 done = true;
                 break;
             }
-            int r = AwaitAnswer(answer_, kAnswerBufferSize, frame_, sendLength_);
-            const uint8_t* a = reinterpret_cast<const uint8_t*>(answer_);
-            if (r == 2 && a[0] == kAck && a[1] == writeSequence_) {
-                done = true;
-            } else if (r > 0 && a[0] == kNakByte) {
-                code_ = kNak;
-            } else if (r >= 2 && a[1] != writeSequence_) {
-                code_ = kBadSequence;
+            const auto deadline = AnswerDeadline();
+            for (;;) {
+                int r = AwaitAnswer(answer_, kAnswerBufferSize, frame_, sendLength_, deadline);
+                const uint8_t* a = reinterpret_cast<const uint8_t*>(answer_);
+                if (r == 2 && a[0] == kAck && a[1] == writeSequence_) {
+                    done = true;
+                } else if (r > 0 && a[0] == kNakByte) {
+                    code_ = kNak;
+                } else if (r >= 2 && a[1] != writeSequence_) {
+                    // An answer to an earlier attempt or frame: dropped, and the wait for this
+                    // attempt's own answer goes on.
+                    code_ = kBadSequence;
+                    continue;
+                }
+                break;
             }
             if (!done) yieldProcessor();
         }
@@ -214,7 +228,7 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
         remaining_ -= n;
         ++frame_index_;
     }
-    if (!broadcast) ++writeSequence_;
+    if (!broadcast) writeSequence_ += sequenceStep_;
     return code_;
 }
 
@@ -230,11 +244,21 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
         const int n = remaining_ < kMaxFrameWords ? remaining_ : kMaxFrameWords;
         // A sequence byte of its own for every frame: a late reply to frame k has the length of
         // frame k + 1 and would otherwise be copied in as its words.
-        if (frame_index_ > 0) ++readSequence_;
-        sendLength_ = BuildFrame(reinterpret_cast<uint8_t*>(request_), 'R', unit, octet3,
-                                 readSequence_, area, word_, nullptr, n);
+        if (frame_index_ > 0) readSequence_ += sequenceStep_;
         bool done = false;
         for (attempt_ = 0; attempt_ < attempts && !done; ++attempt_) {
+            // Every further attempt, too, carries a sequence byte of its own. A request that is
+            // sent again leaves the unit's answer to the earlier send under way; with one byte
+            // for both, that answer, arriving after this frame was done, differs from the next
+            // frame's byte by one only, and a reply damaged in that one byte (checksum still
+            // valid) would be copied in as the next frame's words.
+            if (attempt_ > 0) ++readSequence_;
+            // After a frame sent more than once, an answer to an earlier send may still be
+            // under way; the next byte skips one value, so that such an answer damaged by one
+            // in its sequence byte cannot pass for the next frame either.
+            sequenceStep_ = attempt_ > 0 ? 2 : 1;
+            sendLength_ = BuildFrame(reinterpret_cast<uint8_t*>(request_), 'R', unit, octet3,
+                                     readSequence_, area, word_, nullptr, n);
             DrainInput();
             if (!SendTo(destination_, request_, sendLength_)) {
                 code_ = kSendFailed;
@@ -242,21 +266,34 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
                 continue;
             }
             const int want = 2 * n + 11;
-            int r = AwaitAnswer(frame_, want, request_, sendLength_);
-            const uint8_t* f = reinterpret_cast<const uint8_t*>(frame_);
-            if (r <= 0) {
-                code_ = kNoReply;
-            } else if (r < 11 || endian::getU16BE(f + 7) != 2 * n || r != want ||
-                       !FrameChecksum(frame_, false)) {
-                code_ = kBadFrame;
-            } else if (f[6] != readSequence_) {
-                code_ = kBadSequence;
-            } else if (f[4] != uint8_t(unit)) {
-                code_ = kOtherUnit;
-            } else {
-                short* out = buffer + kMaxFrameWords * frame_index_;
-                for (int i = 0; i < n; ++i) out[i] = endian::getI16BE(f + 9 + 2 * i);
-                done = true;
+            const auto deadline = AnswerDeadline();
+            bool stale = false;
+            for (;;) {
+                int r = AwaitAnswer(frame_, want, request_, sendLength_, deadline);
+                const uint8_t* f = reinterpret_cast<const uint8_t*>(frame_);
+                if (r <= 0) {
+                    // After a dropped reply of another sequence byte that is what the attempt
+                    // met; the time-out adds nothing.
+                    code_ = stale ? kBadSequence : kNoReply;
+                } else if (r < 11 || endian::getU16BE(f + 7) != 2 * n || r != want ||
+                           !FrameChecksum(frame_, false)) {
+                    code_ = kBadFrame;
+                } else if (f[6] != readSequence_) {
+                    // A reply to an earlier attempt or frame (or one damaged in its sequence
+                    // byte): dropped, and the wait for this request's own reply goes on.
+                    // Sending again at once would put a second reply under way, which could
+                    // then arrive while the next frame waits.
+                    code_ = kBadSequence;
+                    stale = true;
+                    continue;
+                } else if (f[4] != uint8_t(unit)) {
+                    code_ = kOtherUnit;
+                } else {
+                    short* out = buffer + kMaxFrameWords * frame_index_;
+                    for (int i = 0; i < n; ++i) out[i] = endian::getI16BE(f + 9 + 2 * i);
+                    done = true;
+                }
+                break;
             }
             if (!done) yieldProcessor();
         }
@@ -266,6 +303,6 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
         remaining_ -= n;
         ++frame_index_;
     }
-    ++readSequence_;
+    readSequence_ += sequenceStep_;
     return code_;
 }

@@ -12,7 +12,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
 
 #include "link/UnitStatus.h"
 #include "platform/TUdp.h"
@@ -107,7 +109,14 @@ public:
     // still at the old read index is seen to hold the delivered result, so the entry is neither
     // lost nor collected twice. In modes 2 and 3 a wave whose numerical entry was already
     // delivered alone (the unit named the wave late) is passed over: its result is in the queue.
-    int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode);
+    //
+    // handOver (when given) is called with a record just read (raw filled) before the read
+    // indices are written back, so the result reaches its safe place while the unit still holds
+    // it; when it returns false nothing is written back and the poll returns kPollNothing (the
+    // unit keeps the entry and it is read again later). Passed-over entries are not handed.
+    using HandOver = std::function<bool(const short* raw)>;
+    int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode,
+                    const HandOver* handOver = nullptr);
     // Ring sizes the poll wraps at: layout-0 numerical and wave rings, layout-1 numerical and
     // wave rings (defaults 2700, 25, 4000, 25).
     void SetRingSizes(int numerical0, int wave0, int numerical1, int wave1);
@@ -138,8 +147,10 @@ private:
     };
     void UpdateUnitStatus(int unit, int group, UnitStatus& st, bool indexReadOk, const short* block,
                           int layout);
-    int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode);
-    int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode);
+    int CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode,
+                       const HandOver* handOver);
+    int CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode,
+                       const HandOver* handOver);
     // What one poll takes: whether a record was read, and which read indices advance.
     struct Taken {
         bool read = false;
@@ -177,8 +188,12 @@ public:
 protected:
     // Waits up to the reply time-out for one datagram of at most size bytes from the current
     // destination; datagrams from any other sender, and our own request looped back, are
-    // dropped. Returns the byte count, 0 when nothing came, -1 on a receive error.
-    int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength);
+    // dropped. Returns the byte count, 0 when nothing came by the deadline, -1 on a receive
+    // error.
+    int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength,
+                    std::chrono::steady_clock::time_point deadline);
+    // The end of the wait for the answer to a request sent now (the reply time-out).
+    std::chrono::steady_clock::time_point AnswerDeadline() const;
     // Parses the address text; false when it is not a letter followed by digits.
     static bool ParseAddress(const char* address, char* area, uint32_t* word);
     // Opens a write or read of count words (data: the caller's words, needed when count > 0)
@@ -198,6 +213,7 @@ protected:
     std::atomic<int> ip3_{0};
     uint8_t writeSequence_ = 0;
     uint8_t readSequence_ = 0;
+    uint8_t sequenceStep_ = 1;  // to the next frame's sequence byte: 2 after a frame sent again
     char frame_[kFrameBufferSize] = {};
     char destination_[24] = {};
     uint32_t destinationIp_ = 0;  // network byte order

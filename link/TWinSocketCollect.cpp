@@ -266,13 +266,13 @@ void TWinSocket::UpdateUnitStatus(int unit, int group, UnitStatus& st, bool inde
 }
 
 int TWinSocket::CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout,
-                            int mode) {
+                            int mode, const HandOver* handOver) {
     if (mode == 0) return kPollNothing;
     std::fill(raw, raw + kCollectedWords, short(0));
     if (unit < 1 || unit > 32 || status == nullptr) return kPollFailed;
     UnitStatus& st = status[unit - 1];
-    return layout == 1 ? CollectLayout1(unit, group, st, raw, mode)
-                       : CollectLayout0(unit, group, st, raw, mode);
+    return layout == 1 ? CollectLayout1(unit, group, st, raw, mode, handOver)
+                       : CollectLayout0(unit, group, st, raw, mode, handOver);
 }
 
 bool TWinSocket::ReadNumericalEntry(int unit, int group, int layout, int entry, short* dst) {
@@ -354,7 +354,8 @@ int TWinSocket::TakeEntries(int unit, int group, int layout, int mode, int r, in
     return kPollNewData;
 }
 
-int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode) {
+int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, int mode,
+                               const HandOver* handOver) {
     const int numSize = ringSize_[0][0], waveSize = ringSize_[0][1];
     short block[kIndexBlockWords0] = {};
     bool ok = ReadWords(unit, group, 1, block, kIndexBlock0, kIndexBlockWords0) == kDone;
@@ -397,6 +398,8 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     const int result = TakeEntries(unit, group, 0, mode, r, q, r != w, q != wq, raw, t);
     if (result != kPollNewData) return result;
 
+    // The record is in its safe place before the unit is told to let go of it.
+    if (t.read && handOver && !(*handOver)(raw)) return kPollNothing;
     const int r2 = t.numerical ? advance(r, numSize) : r;
     const int q2 = t.wave ? advance(q, waveSize) : q;
     short back[3] = {short(r2), short(q2), 1};
@@ -408,7 +411,8 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     return kPollNewData;
 }
 
-int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode) {
+int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, int mode,
+                               const HandOver* handOver) {
     const int numSize = ringSize_[1][0], waveSize = ringSize_[1][1];
     short* buf = layout1Buffer_;
     std::fill(buf, buf + kLayout1Words, short(0));
@@ -446,6 +450,9 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
     const int result = TakeEntries(unit, group, 1, mode, r, q, r != w, q != wq, buf, t);
     if (result != kPollNewData) return result;
 
+    PackRawResult(raw, buf);
+    // The record is in its safe place before the unit is told to let go of it.
+    if (t.read && handOver && !(*handOver)(raw)) return kPollNothing;
     const int r2 = t.numerical ? advance(r, numSize) : r;
     const int q2 = t.wave ? advance(q, waveSize) : q;
     bool numOk = true, waveOk = true;
@@ -464,6 +471,5 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
         // and finish whichever did not arrive at the next poll.
         p = PendingWriteBack{true, 1, t.numerical, t.wave, r, r2, q, q2, runningIndexOf(buf)};
     }
-    PackRawResult(raw, buf);
     return kPollNewData;
 }

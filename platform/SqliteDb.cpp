@@ -145,6 +145,14 @@ bool SqliteDb::Rows::integerAt(int pos, int64_t& out) const {
     return true;
 }
 
+bool SqliteDb::Rows::realAt(int pos, double& out) const {
+    if (!atRow() || pos < 0 || pos >= columnCount()) return false;
+    int t = sqlite3_column_type(stmt_, pos);
+    if (t != SQLITE_INTEGER && t != SQLITE_FLOAT) return false;
+    out = sqlite3_column_double(stmt_, pos);
+    return true;
+}
+
 bool SqliteDb::Rows::textAt(int pos, std::string& out) const {
     if (!atRow() || pos < 0 || pos >= columnCount()) return false;
     if (sqlite3_column_type(stmt_, pos) == SQLITE_NULL) return false;
@@ -253,11 +261,15 @@ SqliteDb::CreateResult SqliteDb::createFile(const std::string& path,
 bool SqliteDb::open(const std::string& path) {
     close();
     error_.clear();
+    errorCode_ = 0;
     sqlite3* db = nullptr;
     // No SQLITE_OPEN_CREATE: a look-up of a missing file fails instead of making an empty one.
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (rc != SQLITE_OK || !configure(db)) {
         error_ = db ? sqlite3_errmsg(db) : "cannot open";
+        errorCode_ = db ? (sqlite3_extended_errcode(db) & 0xFF) : rc;
+        systemErrno_ = db ? sqlite3_system_errno(db) : 0;
+        if (errorCode_ == 0) errorCode_ = rc != SQLITE_OK ? rc : SQLITE_ERROR;
         sqlite3_close(db);
         return false;
     }
@@ -288,6 +300,8 @@ sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
     if (sqlite3_prepare_v2(db_, st.Text.c_str(), int(st.Text.size()), &stmt, &tail) != SQLITE_OK ||
         !stmt) {
         error_ = sqlite3_errmsg(db_);
+        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -313,7 +327,12 @@ bool SqliteDb::execute(const SqlStatement& st) {
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
-    if (rc != SQLITE_DONE) error_ = sqlite3_errmsg(db_);
+    errorCode_ = 0;
+    if (rc != SQLITE_DONE) {
+        error_ = sqlite3_errmsg(db_);
+        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
+    }
     sqlite3_finalize(stmt);
     return rc == SQLITE_DONE;
 }
@@ -325,9 +344,12 @@ bool SqliteDb::query(const SqlStatement& st, Rows& rows) {
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         error_ = sqlite3_errmsg(db_);
+        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
         sqlite3_finalize(stmt);
         return false;
     }
+    errorCode_ = 0;
     rows.stmt_ = stmt;
     rows.atRow_ = rc == SQLITE_ROW;
     return true;

@@ -89,6 +89,7 @@ public:
         // The field at a position of the current row. false when there is no current row, the
         // position does not exist or the value is no number / no text.
         bool integerAt(int pos, int64_t& out) const;
+        bool realAt(int pos, double& out) const;
         bool textAt(int pos, std::string& out) const;
         bool isNullAt(int pos) const;
         // Size in bytes of a field (0 for NULL); -1 when there is no such field.
@@ -131,6 +132,11 @@ public:
 
     // The last error text of this connection (for tests and diagnostics).
     std::string lastError() const;
+    // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_NOTADB, ...);
+    // 0 when the last operation succeeded or failed before SQLite was asked.
+    int lastErrorCode() const { return errorCode_; }
+    // The system's errno behind the last failure (ENOSPC, EACCES, ...), 0 when none.
+    int lastSystemErrno() const { return systemErrno_; }
 
 private:
     sqlite3_stmt* prepare(const SqlStatement& st);
@@ -138,4 +144,6 @@ private:
 
     sqlite3* db_ = nullptr;
     std::string error_;
+    int errorCode_ = 0;
+    int systemErrno_ = 0;
 };

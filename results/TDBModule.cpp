@@ -1,7 +1,10 @@
 #include "results/TDBModule.h"
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 
@@ -292,6 +295,60 @@ bool TDBModule::InsertResult(const std::string& file, const ZEVWAVE& result, boo
     BusyScope busy(OnBusy);
     SqlStatement st = BuildInsertSql(result, waveStored);
     return Execute(target, st);
+}
+
+bool TDBModule::InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
+                              std::vector<int>& rows, int& sqliteCode, int* systemErrno) {
+    rows.assign(results.size(), RowFailed);
+    sqliteCode = 0;
+    if (systemErrno) *systemErrno = 0;
+    if (results.empty()) return true;
+    errno = 0;
+    if (CreateDatabase(file, DataTableStatements()) == 2) {
+        sqliteCode = SQLITE_CANTOPEN;
+        if (systemErrno) *systemErrno = errno;
+        return false;
+    }
+    SqliteDb db;
+    if (!db.open(file)) {
+        sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_CANTOPEN;
+        if (systemErrno) *systemErrno = db.lastSystemErrno();
+        return false;
+    }
+    BusyScope busy(OnBusy);
+    auto fail = [&] {
+        sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_ERROR;
+        if (systemErrno) *systemErrno = db.lastSystemErrno();
+        db.execute("ROLLBACK");
+        rows.assign(results.size(), RowFailed);
+        return false;
+    };
+    if (!db.execute("BEGIN IMMEDIATE")) return fail();
+    for (size_t i = 0; i < results.size(); ++i) {
+        // The statement inserts nothing when the key is stored already.
+        SqlStatement st = BuildInsertSql(*results[i]);
+        if (st.empty()) {
+            rows[i] = RowRefused;  // the wave does not compress into its column
+            continue;
+        }
+        if (db.execute(st)) {
+            rows[i] = RowStored;
+            continue;
+        }
+        switch (db.lastErrorCode()) {
+            case SQLITE_CONSTRAINT:
+            case SQLITE_TOOBIG:
+            case SQLITE_MISMATCH:
+            case SQLITE_RANGE:
+                // Only this statement is undone; the transaction goes on.
+                rows[i] = RowRefused;
+                break;
+            default:
+                return fail();
+        }
+    }
+    if (!db.execute("COMMIT")) return fail();
+    return true;
 }
 
 bool TDBModule::InsertNumerical(const std::string& file, const ZEVNUME& result) {

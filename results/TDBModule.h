@@ -63,6 +63,17 @@ public:
     // a connection of their own (ExecuteOn). It inserts nothing when the key is already stored.
     SqlStatement BuildInsertSql(const ZEVWAVE& result, bool* waveStored = nullptr);
 
+    // What became of each result of InsertResults.
+    enum RowOutcome : int { RowStored = 0, RowRefused = 1, RowFailed = 2 };
+    // Stores results into one file over one connection in one transaction (the file created
+    // with its table when missing; a result already there counts as stored). A result the
+    // database refuses for itself (a constraint, a value it cannot take, a wave that does not
+    // compress) is RowRefused and does not stop the others. When the file, the folder or the
+    // transaction fails, nothing is stored, every row is RowFailed, false is returned and
+    // sqliteCode holds the SQLite result code (SQLITE_CANTOPEN when the file could not be made).
+    // systemErrno (when given) the errno behind it.
+    bool InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
+                       std::vector<int>& rows, int& sqliteCode, int* systemErrno = nullptr);
     // ---- many stores into one file on a held connection ----
     // The same statements and duplicate rule as InsertNumerical and StoreWave, run in
     // transactions of up to BatchRows stores on one connection (one file open for a whole

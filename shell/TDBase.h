@@ -216,16 +216,22 @@ public:
     static uint64_t JudgeCodeFlags(const ZEVNUME& rec);
     // The numerical CSV header line (ends in CR LF).
     std::string NumericalCsvHeader() const;
-    // Appends the result's line (and the header to a new or empty file). path empty: the day's
-    // numerical CSV file of the data folder. False when the file could not be written.
-    bool WriteNumericalCsv(const std::string& path, double time, const ZEVNUME& rec);
-    // Writes the result's wave CSV file into the day folder. False when the day folder cannot
-    // be created or a write fails.
-    bool WriteWaveCsv(double time, const ZEVWAVE& rec);
+    // Appends the result's line (and the header to a new or empty file), whole or not at all.
+    // path empty: the day's numerical CSV file of the data folder. With once, nothing is written
+    // when one of the file's last lines is this result's line already (a store repeated after
+    // an interruption). False when the file could not be written (LastCsvError gives the errno).
+    bool WriteNumericalCsv(const std::string& path, double time, const ZEVNUME& rec,
+                           bool once = false);
+    // Writes the result's wave CSV file into the day folder (its numerical line and its wave
+    // text go in one whole append; with once, not when the file holds that line already).
+    // False when the day folder cannot be created or the write fails.
+    bool WriteWaveCsv(double time, const ZEVWAVE& rec, bool once = false);
     // The wave CSV file name of a result (controller texts made safe for a file name).
     std::string ExpandFileNamePattern(double time, const ZEVNUME& rec);
-    // Writes the sample CSV file anew; false when it cannot be created or a write fails.
+    // Writes the sample CSV file anew (replaced whole); false when it cannot be written.
     bool WriteSampleCsv(const ZEVWAVE& rec);
+    // The errno of the last failed CSV write (0 when the last one succeeded).
+    int LastCsvError() const { return csvError_; }
     // A controller text made safe as (part of) a file name: path separators, "..", control
     // characters and characters no file system takes are replaced by '_'.
     static std::string SafeFileNamePart(const std::string& text);
@@ -239,6 +245,9 @@ public:
     bool GetDiskSpace(const std::string& path, int32_t* total, int32_t* free) const;
     // The date whose day names the result files of a result handled at time.
     double ResultFileDate(double time, const ZEVNUME& rec);
+    // The day's result database of a result handled at time: data folder, result file date in
+    // the file date format, "-GX.mdb".
+    std::string ResultDatabasePath(double time, const ZEVNUME& rec);
     // The data folder with a path separator at its end.
     std::string DataFolder() const;
 
@@ -322,6 +331,7 @@ public:
     // ---- END error texts and tool bar layout ----
 
 private:
+    int csvError_ = 0;
     mutable std::mutex receiveMutex_;
     SpindleReceiveSetting receiveBlock_[32];
     // ReceiveSetting.zdt exists but could not be read: it is not overwritten by the saved

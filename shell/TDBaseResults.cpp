@@ -2,6 +2,7 @@
 #include <locale.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include "link/TWinComms.h"
 #include "platform/DateTime.h"
+#include "platform/FileReplace.h"
 #include "shell/TDBase.h"
 
 namespace {
@@ -43,10 +45,6 @@ std::string oneLine(std::string s) {
     for (char& c : s)
         if ((unsigned char)c < 32) c = ' ';
     return s;
-}
-
-bool appendText(const std::filesystem::path& path, const std::string& text) {
-    return TFiles::WriteRecord(path, text.data(), text.size(), -1);
 }
 
 }  // namespace
@@ -234,23 +232,26 @@ std::string TDBase::NumericalCsvHeader() const {
     return out + "\r\n";
 }
 
+std::string TDBase::ResultDatabasePath(double time, const ZEVNUME& rec) {
+    return DataFolder() + FormatDateTime(FileDateFormat, ResultFileDate(time, rec)) + "-GX.mdb";
+}
+
 std::string TDBase::DataFolder() const {
     std::string f = fieldText(FolderSetting.DataSave, sizeof FolderSetting.DataSave);
     if (f.empty() || f.back() != '/') f += '/';
     return f;
 }
 
-bool TDBase::WriteNumericalCsv(const std::string& path, double time, const ZEVNUME& rec) {
+bool TDBase::WriteNumericalCsv(const std::string& path, double time, const ZEVNUME& rec,
+                               bool once) {
     std::string file = path;
     if (file.empty())
         file = DataFolder() + "NUM_" + FormatDateTime(FileDateFormat, ResultFileDate(time, rec)) +
                ".csv";
-    std::error_code ec;
-    auto size = std::filesystem::file_size(file, ec);
-    std::string text;
-    if (ec || size == 0) text = NumericalCsvHeader();
-    text += FormatResultColumns(NumericalCsvMask, rec) + "\r\n";
-    return appendText(file, text);
+    const std::string line = FormatResultColumns(NumericalCsvMask, rec);
+    csvError_ = 0;
+    if (once && TFiles::TailHasLine(file, line)) return true;
+    return TFiles::AppendWhole(file, line + "\r\n", NumericalCsvHeader(), &csvError_);
 }
 
 std::string TDBase::SafeFileNamePart(const std::string& text) {
@@ -282,13 +283,16 @@ std::string TDBase::ExpandFileNamePattern(double time, const ZEVNUME& rec) {
     return SafeFileNamePart(name);
 }
 
-bool TDBase::WriteWaveCsv(double time, const ZEVWAVE& rec) {
+bool TDBase::WriteWaveCsv(double time, const ZEVWAVE& rec, bool once) {
     std::string dayFolder =
         DataFolder() + FormatDateTime(FileDateFormat, ResultFileDate(time, rec.Nume));
     std::error_code ec;
     if (!std::filesystem::is_directory(dayFolder, ec)) {
         std::filesystem::create_directory(dayFolder, ec);
-        if (ec || !std::filesystem::is_directory(dayFolder, ec)) return false;
+        if (ec || !std::filesystem::is_directory(dayFolder, ec)) {
+            csvError_ = ec ? ec.value() : ENOENT;
+            return false;
+        }
     }
     std::string path = dayFolder + "/" + ExpandFileNamePattern(time, rec.Nume);
 
@@ -309,20 +313,20 @@ bool TDBase::WriteWaveCsv(double time, const ZEVWAVE& rec) {
                 FormatValue(AngleFormat, rec.Ch[1][i]) + sep + fixed(false, 1, 3, rec.Ch[2][i]) +
                 sep + fixed(false, 1, 3, rec.Ch[3][i]) + "\r\n";
     }
-    bool ok = WriteNumericalCsv(path, time, rec.Nume);
-    return appendText(path, wave) && ok;
+    const std::string line = FormatResultColumns(NumericalCsvMask, rec.Nume);
+    csvError_ = 0;
+    if (once && TFiles::TailHasLine(path, line)) return true;
+    return TFiles::AppendWhole(path, line + "\r\n" + wave, NumericalCsvHeader(), &csvError_);
 }
 
 bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
     const CsvSettings& c = CsvSetting;
     std::string path = fieldText(c.SampleCSV_FileName, sizeof c.SampleCSV_FileName);
     if (path.empty()) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
     const std::string& sep = ListSeparator;
     std::string title = oneLine(fieldText(c.Sample[0].Title, sizeof c.Sample[0].Title)) + sep +
                         oneLine(fieldText(c.Sample[1].Title, sizeof c.Sample[1].Title)) + "\r\n";
-    bool ok = std::fwrite(title.data(), 1, title.size(), f) == title.size();
+    std::string text = title;
 
     int width[2], precision[2];
     for (int k = 0; k < 2; ++k) {
@@ -334,7 +338,7 @@ bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
     }
     int n = std::clamp<int>(rec.sampleCount(), 0, ZEVWAVE::MaxSamples);
     int interval = rec.intervalMs();
-    for (int i = 0; i < n && ok; ++i) {
+    for (int i = 0; i < n; ++i) {
         std::string line;
         for (int k = 0; k < 2; ++k) {
             double v;
@@ -353,7 +357,19 @@ bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
             line += fixed(c.SampleCSV_ZeroSuppress != 0, width[k], precision[k], v);
         }
         line += "\r\n";
-        ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+        text += line;
     }
-    return (std::fclose(f) == 0) && ok;
+    // Replaced whole: a reader (or a failure midway) never sees half a wave. The file's folder
+    // must be there already.
+    csvError_ = 0;
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+        csvError_ = ENOENT;
+        return false;
+    }
+    errno = 0;
+    if (filereplace::ReplaceFile(path, text)) return true;
+    csvError_ = errno ? errno : EIO;
+    return false;
 }

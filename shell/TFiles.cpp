@@ -187,3 +187,100 @@ uint8_t* TFiles::RecordCursor(const std::filesystem::path& path, int mode, int32
             return nullptr;
     }
 }
+
+bool TFiles::AppendWhole(const std::filesystem::path& path, std::string_view text,
+                         std::string_view header, int* error) {
+    auto fail = [&](int e) {
+        if (error) *error = e;
+        return false;
+    };
+    int fd = openFile(path, O_RDWR | O_CREAT);
+    if (fd < 0) return fail(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int e = errno;
+        ::close(fd);
+        return fail(e);
+    }
+    off_t size = st.st_size;
+    // A last line without its line end is cut off: look back for the last line end.
+    if (size > 0) {
+        uint8_t last = 0;
+        if (readFully(fd, &last, 1, size - 1) != 1) {
+            int e = errno ? errno : EIO;
+            ::close(fd);
+            return fail(e);
+        }
+        if (last != '\n') {
+            uint8_t chunk[4096];
+            off_t end = size - 1, cut = 0;
+            while (end > 0) {
+                const off_t from = end > off_t(sizeof chunk) ? end - off_t(sizeof chunk) : 0;
+                const ssize_t got = readFully(fd, chunk, size_t(end - from), from);
+                if (got != ssize_t(end - from)) break;
+                bool found = false;
+                for (off_t i = end - from; i > 0; --i)
+                    if (chunk[i - 1] == '\n') {
+                        cut = from + i;
+                        found = true;
+                        break;
+                    }
+                if (found) break;
+                end = from;
+            }
+            if (::ftruncate(fd, cut) != 0) {
+                int e = errno;
+                ::close(fd);
+                return fail(e);
+            }
+            size = cut;
+        }
+    }
+    std::string data;
+    if (size == 0) data.assign(header);
+    data.append(text);
+    const bool ok =
+        writeFully(fd, reinterpret_cast<const uint8_t*>(data.data()), data.size(), size);
+    int e = ok ? 0 : (errno ? errno : ENOSPC);
+    if (!ok) {
+        // Nothing of a record that did not go whole stays behind.
+        while (::ftruncate(fd, size) != 0 && errno == EINTR) {
+        }
+    }
+    if (::close(fd) != 0 && ok) return fail(errno);
+    return ok ? true : fail(e);
+}
+
+bool TFiles::TailHasLine(const std::filesystem::path& path, std::string_view line,
+                         size_t tailBytes) {
+    int fd = openFile(path, O_RDONLY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool found = false;
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        const off_t from = st.st_size > off_t(tailBytes) ? st.st_size - off_t(tailBytes) : 0;
+        std::string tail(size_t(st.st_size - from), '\0');
+        const ssize_t got =
+            readFully(fd, reinterpret_cast<uint8_t*>(tail.data()), tail.size(), from);
+        if (got > 0) {
+            tail.resize(size_t(got));
+            size_t pos = 0;
+            // The first piece may be the end of a line that began before the window.
+            bool whole = from == 0;
+            while (pos < tail.size()) {
+                size_t nl = tail.find('\n', pos);
+                if (nl == std::string::npos) break;  // a last line without its end is no line
+                std::string_view l(tail.data() + pos, nl - pos);
+                if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+                if (whole && l == line) {
+                    found = true;
+                    break;
+                }
+                whole = true;
+                pos = nl + 1;
+            }
+        }
+    }
+    ::close(fd);
+    return found;
+}

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TFiles {
@@ -36,6 +37,18 @@ public:
     // created; existing content stays.
     static bool WriteRecord(const std::filesystem::path& path, const void* buffer, size_t size,
                             int64_t index);
+
+    // Appends text to a text file as a whole or not at all. A file that does not end with a
+    // line end (a line cut short by an earlier failure) is first cut back to its last line
+    // end, so a record never continues a broken one; header goes first when the file is then
+    // empty. A write that fails or stops short is undone (the file cut back to its length
+    // before). A missing file is created. On failure *error (when given) holds the errno.
+    static bool AppendWhole(const std::filesystem::path& path, std::string_view text,
+                            std::string_view header = {}, int* error = nullptr);
+    // Whether one of the file's lines within its last tailBytes bytes equals line (given
+    // without its line end). False for a missing or unreadable file.
+    static bool TailHasLine(const std::filesystem::path& path, std::string_view line,
+                            size_t tailBytes = 256 * 1024);
 
     // Sequential reading of a file of fixed-size records.
     //   mode 0: open path (only when no file is open), record size recordSize; returns null.

@@ -19,6 +19,10 @@
 //                  empty text means 127.a.b.254 of the unit's own network
 //   delay          reads and writes: the answer leaves `delayMs` later (the server goes on
 //                  serving other units meanwhile)
+//   staleReply     reads: just before this read's answer, the unit's previous read answer
+//                  (as built before any damage) goes out once more, as if the unit had been
+//                  sent that earlier request twice; the own answer then follows 2 ms later;
+//                  nothing when the unit has answered no read
 // Broadcast (unit 255) frames are never subject to faults.
 //
 // The random generator is seeded with `seed` + unit number whenever faults are set, so a run
@@ -48,5 +52,6 @@ struct SimFaults {
     std::string otherAddressText;
     SimFault delay;
     int delayMs = 0;
+    SimFault staleReply;
     uint32_t seed = 1;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <random>
@@ -75,7 +76,8 @@ struct SimResults::State {
         std::mt19937 rng;
         uint16_t nextIndex = 1;
         uint64_t serial = 0;
-        std::vector<SimProducedResult> log;
+        std::deque<SimProducedResult> log;
+        size_t producedCount = 0;
         uint64_t overruns = 0;
         double rate = 0;
         double credit = 0;
@@ -290,6 +292,9 @@ struct SimResults::State {
             nameWave(u, layout, wNext);
         }
         u.log.push_back(std::move(r));
+        ++u.producedCount;
+        if (u.cfg.logLimit > 0)
+            while (u.log.size() > u.cfg.logLimit) u.log.pop_front();
         return true;
     }
 
@@ -457,13 +462,14 @@ bool SimResults::produceResult(int unit, int program, int judgement) {
 std::vector<SimProducedResult> SimResults::log(int unit) const {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
-    return it == state_->units.end() ? std::vector<SimProducedResult>{} : it->second.log;
+    if (it == state_->units.end()) return {};
+    return std::vector<SimProducedResult>(it->second.log.begin(), it->second.log.end());
 }
 
 size_t SimResults::produced(int unit) const {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
-    return it == state_->units.end() ? 0 : it->second.log.size();
+    return it == state_->units.end() ? 0 : it->second.producedCount;
 }
 
 uint64_t SimResults::overruns(int unit) const {

@@ -90,6 +90,9 @@ struct SimResultConfig {
     // write index named the result (0: both at once), as a slow unit may do. While it is set
     // the unit keeps its own wave write position and ignores the register's value.
     int waveIndexDelayMs = 0;
+    // Results kept in log(): the newest this many (0: every result). A long-running
+    // simulator (the demo, soak benchmarks) bounds it so its memory stays flat.
+    size_t logLimit = 0;
     // A unit whose rings nobody reads: when a ring is full the newest result overwrites the
     // oldest entry instead of being held back (our assumption of a unit left running while no
     // program collects).
@@ -134,6 +137,7 @@ public:
     bool produceResult(int unit, int program = 0, int judgement = 0);
 
     std::vector<SimProducedResult> log(int unit) const;
+    // Results made since attach (also those no longer in a bounded log).
     size_t produced(int unit) const;
     uint64_t overruns(int unit) const;
     // Entries of the numerical ring not yet passed by the program's read index.

@@ -155,6 +155,9 @@ bool SimUnit::faultHits(FaultKind k) {
         case FaultKind::Delay:
             f = &faults_.delay;
             break;
+        case FaultKind::StaleReply:
+            f = &faults_.staleReply;
+            break;
     }
     bool hit = false;
     if (f->next > 0) {
@@ -180,6 +183,12 @@ void SimUnit::noteFrame(const SimFrameRecord& r) {
 void SimUnit::noteBadFrame() {
     std::lock_guard lock(statMutex_);
     ++counters_.badFrames;
+}
+
+std::vector<uint8_t> SimUnit::swapLastReadAnswer(std::vector<uint8_t> answer) {
+    std::lock_guard lock(statMutex_);
+    lastReadAnswer_.swap(answer);
+    return answer;
 }
 
 void SimUnit::noteFault() {

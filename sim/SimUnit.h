@@ -114,13 +114,16 @@ public:
         ShortReply,
         Oversize,
         OtherAddress,
-        Delay
+        Delay,
+        StaleReply
     };
     // True when the fault hits this frame (counts down `next`, else draws `percent`).
     bool faultHits(FaultKind k);
     void noteFrame(const SimFrameRecord& r);
     void noteBadFrame();
     void noteFault();
+    // The last read answer as built before any damage; exchanges it for the given one.
+    std::vector<uint8_t> swapLastReadAnswer(std::vector<uint8_t> answer);
 
 private:
     static constexpr int kPageWords = 256;
@@ -148,4 +151,5 @@ private:
     std::mt19937 rng_;
     SimCounters counters_;
     std::deque<SimFrameRecord> log_;
+    std::vector<uint8_t> lastReadAnswer_;
 };

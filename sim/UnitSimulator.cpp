@@ -390,6 +390,7 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
     if (dropped) return std::nullopt;
 
     std::vector<uint8_t> answer;
+    bool staleSent = false;
     if (req->command == 'W') {
         const bool nak = u.faultHits(K::Nak);
         if (!nak) u.frameWrite(req->area, req->word, req->data.data(), req->count);
@@ -414,6 +415,17 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
         endian::putU16BE(&answer[7], uint16_t(L));
         for (size_t i = 0; i < words.size(); ++i) endian::putU16BE(&answer[9 + 2 * i], words[i]);
         answer[9 + size_t(L)] = ETX;
+        answer[10 + size_t(L)] = checksum(answer.data(), size_t(9 + L));
+        std::vector<uint8_t> previous = u.swapLastReadAnswer(answer);
+        if (!previous.empty() && u.faultHits(K::StaleReply)) {
+            Pending stale;
+            stale.fd = ep.fd;
+            stale.bytes = std::move(previous);
+            stale.toAddr = fromAddr;
+            stale.toPort = fromPort;
+            sendNow(stale);
+            staleSent = true;
+        }
         if (u.faultHits(K::WrongUnit)) answer[4] = uint8_t(u.number() + 1);
         if (u.faultHits(K::WrongSequence)) answer[6] = uint8_t(req->seq + 1);
         answer[10 + size_t(L)] = checksum(answer.data(), size_t(9 + L));
@@ -435,8 +447,11 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
         p.fromAddress = f.otherAddressText.empty() ? base_ + ".254" : f.otherAddressText;
         p.fromPort = ep.port;
     }
-    if (u.faultHits(K::Delay)) {
-        p.due += std::chrono::milliseconds(std::max(0, u.faults().delayMs));
+    const bool delayed = u.faultHits(K::Delay);
+    if (delayed || staleSent) {
+        // After a stale copy the own answer follows a little later, as it would from a unit
+        // still busy with the request sent twice.
+        p.due += std::chrono::milliseconds(delayed ? std::max(0, u.faults().delayMs) : 2);
         {
             std::lock_guard lock(mutex_);
             pending_.push_back(std::move(p));

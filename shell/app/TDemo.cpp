@@ -146,6 +146,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     }
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;
+    cfg.logLimit = 64;  // the demo runs for hours: its units remember only recent results
     cfg.layout = 0;
     cfg.ratePerSecond = ratePerSecond;
     cfg.ngPercent = 10;

@@ -46,6 +46,7 @@
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TSignalClose.h"
 #include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
 
@@ -172,6 +173,8 @@ int main(int argc, char** argv) {
         int rc = 0;
         {
             TMain main;
+            // SIGTERM, SIGINT and SIGHUP close the program as File > Exit does.
+            TSignalClose closer([&main](int signal) { main.CloseOnSignal(signal); });
             main.show();
             const QString shot = stringArg(argc, argv, "--screenshot");
             if (!shot.isEmpty()) {

@@ -28,7 +28,9 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
+#include "results/TResultStore.h"
 #include "shell/TDBase.h"
+#include "shell/TJournal.h"
 #include "shell/TSettingsCheck.h"
 #include "shell/TUtils.h"
 #include "shell/ui/ElidedLabel.h"
@@ -285,7 +287,8 @@ void TMain::FormSettings(int mode) {
                 "Forms.zin [Main] Timer2Interval=" + ini.readString(s, "Timer2Interval", "") +
                 ": not a whole number from 1 to 60000; 400 is used");
         }
-        timer2_.setInterval(interval < 1 || interval > 60000 ? 400 : interval);
+        pumpInterval_ = interval < 1 || interval > 60000 ? 400 : interval;
+        timer2_.setInterval(pumpInterval_);
         const std::string sd = "StartDisplay";
         startCollect_ = ini.readBool(sd, "Collect", false);
         startNumerical_ = ini.readBool(sd, "Numerical", false);
@@ -308,7 +311,7 @@ void TMain::FormSettings(int mode) {
         ini.writeBool(s, "Toolbar", toolbar->isChecked());
         ini.writeBool(s, "Statusbar", statusbar->isChecked());
         ini.writeBool(s, "MainMenu_Debug", debugMenu->isVisible());
-        ini.writeInteger(s, "Timer2Interval", timer2_.interval());
+        ini.writeInteger(s, "Timer2Interval", pumpInterval_);
     }
 }
 
@@ -362,6 +365,29 @@ void TMain::FormCreate() {
     DataManager = new TDataManager;
     DataManager->LoadFactorTable();
     ServiceLog << "+DataManager";
+    // The journal: results are on disk before a unit lets go of them. Without it (the home
+    // folder cannot take it) collection works as before, results waiting only in memory.
+    journal_ = std::make_unique<TJournal>();
+    if (journal_->Open(home::file(TJournal::FileName)))
+        DataManager->SetJournal(journal_.get());
+    else
+        storeNotice_ = Msge->Text(185).arg(QString::fromStdString(journal_->File().string()),
+                                           QString::fromStdString(journal_->Error()));
+    store_ = std::make_unique<TResultStore>(*DBModule, *DBase,
+                                            DataManager->Journal() ? journal_.get() : nullptr);
+    store_->OnStored = [this](const ZEVWAVE& r) {
+        DBase->StoreNumerical(r.Nume);
+        if (r.sampleCount() > 1) DBase->StoreWave(r);
+        if (!destroyed_)
+            for (const ResultView& v : resultViews())
+                if (v.OnResult) v.OnResult(r);
+    };
+    // Results of a run that ended before storing them are stored first, before collection.
+    if (const int replayed = store_->Replay(); replayed > 0) {
+        pumpResults(60000);
+        storeNotice_ = Msge->Text(189).arg(replayed);
+    }
+    showStoreStatus();
     updateCommandStates();
 }
 
@@ -495,11 +521,26 @@ void TMain::closeEvent(QCloseEvent* e) {
     e->accept();
 }
 
-// Stores every result still waiting in the queue (collection already stopped).
+void TMain::CloseOnSignal(int) {
+    closeRequested_ = true;
+    if (destroyed_ || !isVisible()) return;
+    if (AWait) {
+        // The operation under way is asked to stop; the close is tried again when it has.
+        AWait->CancelFlag = true;
+        QTimer::singleShot(200, this, [this] { CloseOnSignal(0); });
+        return;
+    }
+    if (!close()) QTimer::singleShot(500, this, [this] { CloseOnSignal(0); });
+}
+
+// Stores every result still waiting in the queue (collection already stopped). What cannot be
+// stored now stays in the journal for the next start.
 void TMain::drainQueue() {
-    if (!DataManager || !DBModule || !DBase) return;
-    while (DataManager->PendingCount() > 0)
-        if (!storeOne(datetime::now())) break;
+    if (!DataManager || !DBModule || !DBase || !store_) return;
+    while (DataManager->PendingCount() > 0 || store_->Held() > 0) {
+        pumpResults(5000);
+        if (store_->LastStatus().cause != TResultStore::Cause::None) break;
+    }
 }
 
 void TMain::FormDestroy() {
@@ -516,6 +557,9 @@ void TMain::FormDestroy() {
     }
     ServiceLog << "-ReceiveThread";
     drainQueue();
+    store_.reset();
+    if (DataManager) DataManager->SetJournal(nullptr);
+    journal_.reset();
     delete DataManager;
     DataManager = nullptr;
     ServiceLog << "-DataManager";
@@ -869,7 +913,7 @@ void TMain::collect(QObject* sender) {
     }
     if (item->isChecked()) {
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(true);
-        timer2_.start();
+        timer2_.start(pumpInterval_);
     } else {
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Stop();
         timer2_.stop();
@@ -1013,62 +1057,76 @@ void TMain::Timer1Timer() {
 }
 
 QString TMain::ResultDatabaseName(const ZEVNUME& result, double time) const {
-    const double day = DBase->ResultFileDate(time, result);
-    return QString::fromStdString(DBase->DataFolder() +
-                                  DBase->FormatDateTime(DBase->FileDateFormat, day) + "-GX.mdb");
+    return QString::fromStdString(DBase->ResultDatabasePath(time, result));
 }
 
-// Takes one result out of the queue and stores it everywhere it goes. The database row and
-// the CSV line carry the same time t. False when the queue was empty.
-bool TMain::storeOne(double t) {
-    if (!DataManager->PopResult(current_.get())) return false;
-    const ZEVWAVE& r = *current_;
-    QStringList failures;
-    const QString db = ResultDatabaseName(r.Nume, t);
-    if (!DBModule->InsertResult(db.toStdString(), r))
-        failures << QString("database %1").arg(QFileInfo(db).fileName());
-    DBase->StoreNumerical(r.Nume);
-    if (DBase->CsvSetting.Numerical && !DBase->WriteNumericalCsv("", t, r.Nume))
-        failures << "numerical CSV";
-    if (r.sampleCount() > 1) {
-        DBase->StoreWave(r);
-        if (DBase->CsvSetting.Wave && !DBase->WriteWaveCsv(t, r)) failures << "wave CSV";
-        if (DBase->CsvSetting.SampleCSV_Use && !DBase->WriteSampleCsv(r)) failures << "sample CSV";
-    }
-    if (!failures.isEmpty())
-        setStoreError(QString("Store failed (%1) for spindle %2 at %3: %4")
-                          .arg(failures.join(", "))
-                          .arg(r.Nume.SpNo)
-                          .arg(QString::fromStdString(datetime::format("hh:nn:ss", t)))
-                          .arg("check the data folder and free disk space"));
-    if (!destroyed_)
+int TMain::pumpResults(int budgetMs) {
+    if (!store_) return 0;
+    const int stored = store_->Pump(DataManager, budgetMs);
+    if (stored > 0 && !destroyed_)
         for (const ResultView& v : resultViews())
-            if (v.OnResult) v.OnResult(r);
-    return true;
+            if (v.OnBatchEnd) v.OnBatchEnd();
+    showStoreStatus();
+    return stored;
+}
+
+// One message for the state of storing: why it stops (folder or file and cause), cleared by
+// itself once storing works again; notices of set-aside files and refused results stay until
+// then.
+void TMain::showStoreStatus() {
+    if (!store_ || !Msge) return;
+    for (const TResultStore::SetAside& a : store_->TakeSetAside())
+        storeNotice_ =
+            Msge->Text(186).arg(QString::fromStdString(a.file), QString::fromStdString(a.as));
+    for (const TResultStore::Refused& r : store_->TakeRefused())
+        storeNotice_ = Msge->Text(188).arg(r.unit).arg(r.index);
+    const TResultStore::Status& st = store_->LastStatus();
+    if (st.cause == TResultStore::Cause::None) {
+        setStoreError(storeNotice_);
+        return;
+    }
+    QString cause;
+    switch (st.cause) {
+        case TResultStore::Cause::NoSpace:
+            cause = "no space left";
+            break;
+        case TResultStore::Cause::NoPermission:
+            cause = "no permission to write";
+            break;
+        case TResultStore::Cause::Damaged:
+            cause = "the file is damaged";
+            break;
+        case TResultStore::Cause::Busy:
+            cause = "the file is in use by another program";
+            break;
+        default:
+            cause = QString::fromStdString(st.detail);
+    }
+    setStoreError(Msge->Text(185).arg(QString::fromStdString(st.place), cause));
 }
 
 void TMain::Timer2Timer() {
     timer2_.stop();
-    QElapsedTimer clock;
-    clock.start();
-    int stored = 0;
-    while (DataManager->PendingCount() > 0) {
-        if (!storeOne(datetime::now())) break;
-        ++stored;
-        if (clock.elapsed() >= PumpBudgetMs) break;
-    }
-    if (stored > 0)
-        for (const ResultView& v : resultViews())
-            if (v.OnBatchEnd) v.OnBatchEnd();
+    pumpResults(PumpBudgetMs);
     if (DBase->FolderSetting.WriteStepCheck) {
         int32_t freeMb = 0;
         if (DBase->GetDiskSpace(DBase->DataFolder(), nullptr, &freeMb) &&
             freeMb < DBase->FolderSetting.WriteStopRemainderSize && Collecting()) {
+            // Collection off (Timer2 stays off); what is queued is safe in the journal and is
+            // stored when collection is switched on again or at exit.
             ActionByTag(CollectTag)->trigger();
+            storeNotice_ =
+                TMsge::FormatNumber(Msge->Text(187), DBase->FolderSetting.WriteStopRemainderSize);
+            setStoreError(storeNotice_);
+            Msge->ShowWarningNumber(187, DBase->FolderSetting.WriteStopRemainderSize);
             return;
         }
     }
-    if (Collecting()) timer2_.start();
+    // Results still waiting after a full tick (a burst, a backlog after a failure) are taken
+    // up again soon; otherwise the next tick comes after the configured interval.
+    const bool backlog = store_ && store_->LastStatus().cause == TResultStore::Cause::None &&
+                         (DataManager->PendingCount() > 0 || store_->Held() > 0);
+    if (Collecting()) timer2_.start(backlog ? BacklogIntervalMs : pumpInterval_);
 }
 
 void TMain::Timer3Timer() {

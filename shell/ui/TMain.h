@@ -26,6 +26,8 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QToolButton;
+class TJournal;
+class TResultStore;
 class TLinkUiWindow;
 
 class TMain : public QMainWindow {
@@ -124,9 +126,17 @@ public:
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
     UnitStatus& StatusCopy(int unit) { return unitStatus_[size_t((unit - 1) & 31)]; }
     QString StoreErrorText() const;
+    // The result storing (queue to database and CSV files) and its journal.
+    TResultStore* Store() const { return store_.get(); }
+    TJournal* ResultJournal() const { return journal_.get(); }
     // The note on units that did not answer when collection was switched on ("" when none).
     QString CollectNoteText() const;
     QTimer* Timer(int n) const;
+    // A signal asked the program to end (SIGTERM, SIGINT, SIGHUP): closes as File > Exit does.
+    // While a long operation runs (wait dialog) it is asked to stop (Cancel) and the close
+    // follows when it has ended.
+    void CloseOnSignal(int signal);
+    bool CloseRequested() const { return closeRequested_; }
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
     // A name unique among the children: base, base_1, base_2, ...
@@ -137,6 +147,8 @@ public:
 
     // Budget of one result pump tick in ms: results left over wait for the next tick.
     int PumpBudgetMs = 150;
+    // The pause before the next tick while results are still waiting after one.
+    static constexpr int BacklogIntervalMs = 20;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -158,7 +170,10 @@ private:
     void programPopup();
     void programPopupItem(QObject* sender);
     void openWindow(int tag);
-    bool storeOne(double t);
+    // Stores what the queue (and the journal's left-overs) hold, within the budget, and shows
+    // how storing goes.
+    int pumpResults(int budgetMs);
+    void showStoreStatus();
     void drainQueue();
     void setPanel(int panel, const QString& text);
     void setStoreError(const QString& text);
@@ -170,6 +185,7 @@ private:
     std::unique_ptr<TLinkUiWindow> linkUi_;
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
+    int pumpInterval_ = 400;  // Forms.zin [Main] Timer2Interval
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
     QLabel* collectNote_ = nullptr;
@@ -177,6 +193,9 @@ private:
     QToolButton* collectButton_ = nullptr;
     QList<QIcon> imageList_;
     std::unique_ptr<ZEVWAVE> current_;
+    std::unique_ptr<TJournal> journal_;
+    std::unique_ptr<TResultStore> store_;
+    QString storeNotice_;  // a notice (file set aside, results replayed) kept until an error
     std::array<UnitStatus, 32> unitStatus_{};
     bool startCollect_ = false, startNumerical_ = false, startWave_ = false,
          startMultiWave_ = false, startWorkMonitor_ = false;
@@ -188,6 +207,7 @@ private:
     std::vector<std::string> startProblems_;  // settings of the main window's own
     bool homeWritable_ = true;
     bool destroyed_ = false;
+    bool closeRequested_ = false;
     // Timer1 state.
     int rrIndex_ = -1;
     int lastAppCode_ = 0;

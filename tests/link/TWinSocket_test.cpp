@@ -294,8 +294,10 @@ TEST_F(WinSocketSimTest, ResultCodesThroughFaults) {
         EXPECT_EQ(code, c.code);
         EXPECT_EQ(sim.unit(1)->counters().frames, c.frames);
         sim.clearFaultsAll();
-        // Late answers of this case must not disturb the next one.
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        // Late answers of this case must not disturb the next one: a reply that comes after
+        // the next case began is taken for a stale reply there (code 4).
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sock.DrainInput();
     }
 }
 
@@ -367,4 +369,59 @@ TEST_F(WinSocketTest, BroadcastWithNoUnitReturnsAtOnce) {
     EXPECT_EQ(sock.WriteWords(255, 0, 1, &w, "C000324", 1), TWinSocket::kDone);
     // Not a timing assertion on speed: with a 5 s time-out, any wait would show as seconds.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(4));
+}
+
+// A reply that belongs to an earlier frame (the unit was sent that frame twice) arrives while
+// the next frame waits, and some replies carry a sequence byte damaged to the next value with
+// a valid checksum: every word read must still be the unit's own word at its place.
+TEST_F(WinSocketSimTest, StaleAndWrongSequenceRepliesNeverPassForAnotherFrame) {
+    const int words = 8140;  // a wave record: 17 frames of nearly the same length
+    std::vector<uint16_t> memory(words);
+    for (int i = 0; i < words; ++i) memory[size_t(i)] = uint16_t(i * 7 + 1);
+    sim.unit(1)->writeBlock('R', 266000, memory);
+    SimFaults f;
+    f.staleReply.percent = 60;
+    f.wrongSequence.percent = 20;
+    f.seed = 11;
+    sim.setFaults(1, f);
+    sock.SetRetryTimeout(6, 15);
+    int done = 0;
+    for (int run = 0; run < 40; ++run) {
+        std::vector<short> got(words, 0);
+        int code = sock.ReadWords(1, 0, 1, got.data(), "R266000", words);
+        if (code != TWinSocket::kDone) continue;
+        ++done;
+        for (int i = 0; i < words; ++i)
+            ASSERT_EQ(uint16_t(got[size_t(i)]), memory[size_t(i)])
+                << "run " << run << " word " << i;
+    }
+    EXPECT_GT(done, 30);
+    EXPECT_GT(sim.unit(1)->counters().faults, 100u);
+}
+
+// The two cases one by one: a stale reply of the frame before is passed over without a second
+// request, and a reply damaged in its sequence byte gives code 4 and another attempt.
+TEST_F(WinSocketSimTest, StaleReplyIsSkippedAndDamagedSequenceIsTriedAgain) {
+    std::vector<uint16_t> memory(1004);
+    for (size_t i = 0; i < memory.size(); ++i) memory[i] = uint16_t(0x4000 + i);
+    sim.unit(1)->writeBlock('R', 1000, memory);
+    std::vector<short> got(1004, 0);
+    SimFaults f;
+    f.staleReply.next = 1;
+    sim.setFaults(1, f);
+    sim.unit(1)->resetCounters();
+    // The first frame's answer is the unit's first; the second frame is preceded by a copy of the
+    // first frame's answer.
+    ASSERT_EQ(sock.ReadWords(1, 0, 1, got.data(), "R001000", 1004), TWinSocket::kDone);
+    EXPECT_EQ(sim.unit(1)->counters().reads, 2u);  // no request was sent twice
+    for (size_t i = 0; i < memory.size(); ++i) ASSERT_EQ(uint16_t(got[i]), memory[i]) << i;
+
+    SimFaults damaged;
+    damaged.wrongSequence.next = 1;
+    sim.setFaults(1, damaged);
+    sim.unit(1)->resetCounters();
+    short w[3] = {};
+    ASSERT_EQ(sock.ReadWords(1, 0, 1, w, "R001000", 3), TWinSocket::kDone);
+    EXPECT_EQ(sim.unit(1)->counters().reads, 2u);
+    EXPECT_EQ(uint16_t(w[2]), memory[2]);
 }

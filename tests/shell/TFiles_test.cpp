@@ -1,7 +1,10 @@
 #include "shell/TFiles.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -124,6 +127,57 @@ TEST(TUtils, CommaItemAndCopies) {
     TUtils::CopyBytes(field, "abc", 16, 3);
     EXPECT_EQ(std::string(field, 4), std::string("abc\0", 4));
     EXPECT_EQ(field[15], '\0');
+}
+
+namespace {
+
+std::string readText(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+// A record goes whole or not at all: a line left without its end is cut off before the next
+// record, and a write that stops short (here at a file size limit) leaves the file as it was.
+TEST(TFiles, AppendWholeNeverGluesOrTearsLines) {
+    TempHome home;
+    auto p = home.file("n.csv");
+    ASSERT_TRUE(TFiles::AppendWhole(p, "a,1\r\n", "H\r\n"));
+    ASSERT_TRUE(TFiles::AppendWhole(p, "b,2\r\n", "H\r\n"));
+    EXPECT_EQ(readText(p), "H\r\na,1\r\nb,2\r\n");
+    EXPECT_TRUE(TFiles::TailHasLine(p, "a,1"));
+    EXPECT_FALSE(TFiles::TailHasLine(p, "a,"));
+
+    // A torn line (as a failure of another writer would leave it) never starts the next record.
+    {
+        std::ofstream f(p, std::ios::binary | std::ios::app);
+        f << "c,3";
+    }
+    EXPECT_FALSE(TFiles::TailHasLine(p, "c,3"));
+    ASSERT_TRUE(TFiles::AppendWhole(p, "d,4\r\n", "H\r\n"));
+    EXPECT_EQ(readText(p), "H\r\na,1\r\nb,2\r\nd,4\r\n");
+    // A file that is nothing but a torn line gets the header again.
+    auto q = home.file("torn.csv");
+    std::ofstream(q, std::ios::binary) << "xyz";
+    ASSERT_TRUE(TFiles::AppendWhole(q, "e,5\r\n", "H\r\n"));
+    EXPECT_EQ(readText(q), "H\r\ne,5\r\n");
+
+    // A write that runs out of room part way is undone.
+    const std::string before = readText(p);
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 5);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int error = 0;
+    const bool ok = TFiles::AppendWhole(p, "a long record that does not fit\r\n", "H\r\n", &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(error, EFBIG);
+    EXPECT_EQ(readText(p), before);
 }
 
 TEST(TFiles, ReadTextLines) {

@@ -23,6 +23,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
+#include "results/TResultStore.h"
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TMain.h"
@@ -49,32 +50,8 @@ struct Rig {
         const std::string lan = uniqueLoopbackBase();  // "127.X.Y.*"
         simBase = lan.substr(0, lan.size() - 2);
         const int base = uniquePortBase();
-        IniFile ini(home::file("Ostelin.zin"));
-        ini.writeString("Communication", "LAN_IPAddress", lan);
-        for (int c = 0; c < 4; ++c) {
-            ports[size_t(c)] = base + c;
-            ini.writeInteger("PortArray", std::to_string(c + 1), base + c);
-        }
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-        }
-        ini.writeString("CSV save", "Numerical", "1");
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
-        IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
-        {
-            auto db = std::make_unique<TDBase>();
-            for (int u = 1; u <= 32; ++u) {
-                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= kUnits);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= kUnits);
-                db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Wave, waves && u <= kUnits ? 2 : 0);
-            }
-            db->ReceiveSettings(1);
-        }
+        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
+        WriteCollectingHome(lan, ports, home.path() / "Data", kUnits, waves ? 2 : 0);
         sim = std::make_unique<UnitSimulator>(simBase, ports);
         for (int u = 1; u <= kUnits; ++u) sim->addUnit(u, (u - 1) % 4);
         results = std::make_unique<SimResults>(*sim);
@@ -183,28 +160,36 @@ TEST(EndToEnd, EveryProducedResultStoredOnceInDatabaseAndCsv) {
     EXPECT_EQ(db.size(), size_t(kUnits * (kPerUnit + 1)));
 }
 
-TEST(EndToEnd, FailingStoreIsShownInTheStatusBar) {
+// A store that fails keeps its result first in line: one message names the file, nothing is
+// dropped, and once the file can be written the result is stored and the message clears.
+TEST(EndToEnd, FailingStoreKeepsTheResultAndIsShownUntilItWorks) {
     Rig rig;
     auto main = std::make_unique<TMain>();
     main->show();
     rig.run(200);
     ASSERT_TRUE(main->Collecting());
-    // Today's database and CSV file names are taken by folders: both stores fail.
+    // Today's database file name is taken by a folder: the store fails.
     const double now = datetime::now();
-    std::filesystem::create_directories(main->ResultDatabaseName(ZEVNUME{}, now).toStdString());
-    std::filesystem::create_directories(DBase->DataFolder() + "NUM_" +
-                                        DBase->FormatDateTime(DBase->FileDateFormat, now) + ".csv");
+    const std::string dbFile = main->ResultDatabaseName(ZEVNUME{}, now).toStdString();
+    std::filesystem::create_directories(dbFile);
     rig.results->produceResult(1);
     QElapsedTimer t;
     t.start();
-    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
-    ASSERT_EQ(rig.stored, 1);
+    while (main->StoreErrorText().isEmpty() && t.elapsed() < 10000) rig.run(20);
     const QString text = main->StoreErrorText();
-    EXPECT_TRUE(text.contains("database")) << text.toStdString();
-    EXPECT_TRUE(text.contains("numerical CSV")) << text.toStdString();
-    EXPECT_TRUE(text.contains("spindle 1")) << text.toStdString();
-    // The pump goes on.
+    EXPECT_TRUE(text.contains(QString::fromStdString(dbFile))) << text.toStdString();
+    rig.run(600);
+    EXPECT_EQ(rig.stored, 0);
+    EXPECT_EQ(main->Store()->Held(), 1u);
     EXPECT_TRUE(main->Timer(2)->isActive() || main->Collecting());
+    // The way is free again: stored once, message gone.
+    std::filesystem::remove_all(dbFile);
+    t.restart();
+    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
+    EXPECT_EQ(rig.stored, 1);
+    EXPECT_TRUE(main->StoreErrorText().isEmpty()) << main->StoreErrorText().toStdString();
+    TDBModule db;
+    EXPECT_EQ(db.CountRows(dbFile, {}), 1);
 }
 
 TEST(EndToEnd, LowDiskStopSwitchesCollectionOff) {

@@ -5,11 +5,13 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
@@ -29,6 +31,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TCOLog.h"
+#include "shell/ui/TSignalClose.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -434,4 +437,26 @@ TEST(TMainStart, PortTakenShowsWarning11AndStartsAnyway) {
     EXPECT_TRUE(rig.main->isVisible());
     EXPECT_TRUE(rig.main->Timer(3)->isActive());  // the first idle actions ran
     ::close(fd);
+}
+
+// SIGTERM closes as File > Exit does; while a long operation runs (wait dialog) it is asked to
+// stop first and the close follows once it has ended.
+TEST(TMainClose, SignalClosesOnceTheLongOperationHasStopped) {
+    MainRig rig;
+    rig.start();
+    TSignalClose closer([&](int s) { rig.main->CloseOnSignal(s); });
+    auto* wait = new TAWait(rig.main.get(), 9);
+    AWait = wait;
+    wait->SetRunning(true);
+    wait->show();
+    ASSERT_EQ(raise(SIGTERM), 0);
+    settle();
+    EXPECT_TRUE(rig.main->CloseRequested());
+    EXPECT_TRUE(wait->CancelFlag);
+    EXPECT_TRUE(rig.main->isVisible());
+    wait->Finish();  // the operation saw Cancel and ended
+    QElapsedTimer t;
+    t.start();
+    while (rig.main->isVisible() && t.elapsed() < 3000) settle();
+    EXPECT_FALSE(rig.main->isVisible());
 }

@@ -2,7 +2,16 @@
 #pragma once
 
 #include <QList>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
 
+#include "link/SpindleReceiveSetting.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "shell/TDBase.h"
 #include "shell/ui/TMsge.h"
 
 class MessageRecorder {
@@ -25,3 +34,34 @@ public:
 private:
     int answer_;
 };
+
+// A home folder (the current home::dir()) for the program collecting from simulated units at
+// lan ("127.X.Y.*") on ports: units 1..32 spread over the four channels, the numerical CSV file
+// on, the data folder dataDir, Collect switched on at start, and the first `units` units
+// enabled with numerical results of every judgement and waves (0 none, 1 two channels, 2 four).
+inline void WriteCollectingHome(const std::string& lan, const std::array<int, 4>& ports,
+                                const std::filesystem::path& dataDir, int units, int waves) {
+    IniFile ini(home::file("Ostelin.zin"));
+    ini.writeString("Communication", "LAN_IPAddress", lan);
+    for (int c = 0; c < 4; ++c)
+        ini.writeInteger("PortArray", std::to_string(c + 1), ports[size_t(c)]);
+    for (int u = 1; u <= 32; ++u) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%02d", u);
+        ini.writeString("Communication", key, std::to_string((u - 1) % 4));
+    }
+    ini.writeString("CSV save", "Numerical", "1");
+    std::filesystem::create_directories(dataDir);
+    IniFile(home::file("FolderSetting.zin"))
+        .writeString("Folder", "DataSave", dataDir.string() + "/");
+    IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
+    auto db = std::make_unique<TDBase>();
+    for (int u = 1; u <= 32; ++u) {
+        db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= units);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= units);
+        db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= units ? waves : 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
+    }
+    db->ReceiveSettings(1);
+}

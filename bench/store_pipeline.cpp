@@ -1,0 +1,296 @@
+// The program's own storing pipeline end to end: 32 simulated units (in a child process) make
+// results with four-channel waves; the four receive threads collect them through the result
+// journal into the queue, and the result pump (for at most 150 ms a tick, every 400 ms, or
+// after 20 ms while results are still waiting, as the main window's timer runs it) stores them into
+// the day's database and the numerical CSV file in a folder on disk. Prints results stored per
+// second, CPU per result and the backlog (queue and results taken but not yet stored); then the
+// database insert alone, result by result (the old way: a connection per result) against one
+// transaction per batch, on disk and on tmpfs.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "bench/BenchSupport.h"
+#include "link/SpindleReceiveSetting.h"
+#include "link/TDataManager.h"
+#include "link/TReceiveThread.h"
+#include "link/TWinComms.h"
+#include "platform/DateTime.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "results/TDBModule.h"
+#include "results/TResultStore.h"
+#include "shell/TDBase.h"
+#include "shell/TJournal.h"
+#include "sim/SimResults.h"
+#include "sim/UnitSimulator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Scenario {
+    const char* name;
+    double rate;   // results per second per unit (large: as fast as the unit can)
+    int waves;     // receive setting: 0 none, 1 two channels, 2 four channels
+    int samples;   // wave samples per result
+    int seconds;   // production time
+    bool drain;    // wait until the program has read everything (else stop at once)
+    bool waveCsv;  // wave and sample CSV files too
+};
+
+void runScenario(const Scenario& s, int round) {
+    const int pid = int(getpid());
+    const int o2 = 100 + (pid + round) % 100, o3 = (pid / 100 + round * 7) % 200;
+    const std::string base = "127." + std::to_string(o2) + "." + std::to_string(o3);
+    const int port0 = 50000 + ((pid * 4 + round * 4) % 8000);  // apart from the soak's ports
+    const std::array<int, 4> ports{port0, port0 + 1, port0 + 2, port0 + 3};
+
+    int go[2], report[2];
+    if (pipe(go) != 0 || pipe(report) != 0) return;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(go[1]);
+        close(report[0]);
+        bench::runUnits(base, ports, s.rate, s.waves != 0, s.samples, s.seconds, s.drain, go[0],
+                        report[1]);
+    }
+    close(go[0]);
+    close(report[1]);
+
+    // The program's side, in a home folder of its own on disk.
+    const auto home = std::filesystem::path("/var/tmp") /
+                      ("ostelin-pipeline-" + std::to_string(pid) + "-" + std::to_string(round));
+    std::filesystem::remove_all(home);
+    std::filesystem::create_directories(home / "Data");
+    home::set(home);
+    {
+        IniFile ini(home::file("Ostelin.zin"));
+        ini.writeString("Communication", "LAN_IPAddress", base + ".*");
+        for (int c = 0; c < 4; ++c)
+            ini.writeInteger("PortArray", std::to_string(c + 1), ports[size_t(c)]);
+    }
+    DBase = new TDBase();
+    std::snprintf(DBase->FolderSetting.DataSave, sizeof DBase->FolderSetting.DataSave, "%s",
+                  (home / "Data/").c_str());
+    DBase->CsvSetting.Numerical = 1;
+    if (s.waveCsv) {
+        DBase->CsvSetting.Wave = 1;
+        DBase->CsvSetting.SampleCSV_Use = 1;
+        std::snprintf(DBase->CsvSetting.SampleCSV_FileName,
+                      sizeof DBase->CsvSetting.SampleCSV_FileName, "%s",
+                      (home / "Data/sample.csv").c_str());
+    }
+    for (int u = 1; u <= 32; ++u) {
+        DBase->UnitComm[u - 1].Channel = (u - 1) % 4;
+        DBase->SetReceiveValue(u, SpindleReceiveSetting::Numerical, 1);
+        DBase->SetReceiveValue(u, SpindleReceiveSetting::Wave, s.waves);
+        DBase->SetReceiveValue(u, SpindleReceiveSetting::Enabled, 1);
+    }
+    WinComms = new TWinComms();
+    DataManager = new TDataManager();
+    TJournal journal;
+    journal.Open(home / TJournal::FileName);
+    DataManager->SetJournal(&journal);
+    TDBModule db;
+    TResultStore store(db, *DBase, &journal);
+    WinComms->OpenSockets();
+    for (int u = 1; u <= 32; ++u) {
+        int fpga = 0, sw = 0;
+        auto end = Clock::now() + std::chrono::seconds(10);
+        while (!WinComms->ReadVersions(u, fpga, sw) && Clock::now() < end) {
+        }
+    }
+    WinComms->CheckRingLayout(0);
+    WinComms->SyncRingIndices(0);
+    for (int c = 0; c < 4; ++c) {
+        ReceiveThread[c] = new TReceiveThread(c);
+        ReceiveThread[c]->Prepare(true);
+    }
+
+    long long stored = 0;
+    size_t backlogMax = 0, leftMax = 0;
+    const double cpu0 = bench::cpuSeconds();
+    const auto t0 = Clock::now();
+    char byte = 1;
+    if (::write(go[1], &byte, 1) != 1) return;
+    bench::UnitTotals totals;
+    bool reported = false;
+    auto lastStored = Clock::now();
+    while (!reported) {
+        backlogMax = std::max(backlogMax, size_t(DataManager->PendingCount()) + store.Held());
+        const int n = store.Pump(DataManager, 150);
+        if (n > 0) lastStored = Clock::now();
+        stored += n;
+        const size_t left = size_t(DataManager->PendingCount()) + store.Held();
+        leftMax = std::max(leftMax, left);
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(report[0], &set);
+        timeval tv{0, left > 0 ? 20000 : 400000};
+        if (select(report[0] + 1, &set, nullptr, nullptr, &tv) > 0) {
+            bench::readAll(report[0], &totals, sizeof totals);
+            reported = true;
+        }
+    }
+    for (int c = 0; c < 4; ++c) ReceiveThread[c]->Stop();
+    // What is still queued goes too (as at exit).
+    while (DataManager->PendingCount() > 0 || store.Held() > 0) {
+        const int n = store.Pump(DataManager, 1000);
+        if (n == 0) break;
+        stored += n;
+        lastStored = Clock::now();
+    }
+    const double cpu = bench::cpuSeconds() - cpu0;
+    const double wall =
+        std::chrono::duration<double>(s.drain ? lastStored - t0 : Clock::now() - t0).count();
+    for (auto*& t : ReceiveThread) {
+        delete t;
+        t = nullptr;
+    }
+    DataManager->SetJournal(nullptr);
+    delete DataManager;
+    DataManager = nullptr;
+    WinComms->CloseSockets();
+    delete WinComms;
+    WinComms = nullptr;
+    delete DBase;
+    DBase = nullptr;
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(go[1]);
+    close(report[0]);
+    std::filesystem::remove_all(home);
+
+    std::printf("%s\n    produced %lld, stored %lld, not made for a full ring %lld\n", s.name,
+                totals.produced, stored, totals.overruns);
+    std::printf(
+        "    %.1f results/s stored over %.2f s; CPU %.1f%% of one core, %.0f us per result\n"
+        "    backlog (collected, not yet stored): largest before a tick %zu, after %zu\n",
+        wall > 0 ? stored / wall : 0.0, wall, wall > 0 ? 100.0 * cpu / wall : 0.0,
+        stored > 0 ? 1e6 * cpu / double(stored) : 0.0, backlogMax, leftMax);
+}
+
+// A result with n samples on every channel.
+std::unique_ptr<ZEVWAVE> sampleResult(int unit, int index, int n) {
+    auto w = std::make_unique<ZEVWAVE>();
+    w->Nume.SpNo = int16_t(unit);
+    w->Nume.PrNo = 1;
+    w->Nume.EStep = 1;
+    w->Nume.Indx = index;
+    w->Nume.TJud = 1;
+    w->Nume.Dttm = datetime::now();
+    w->Nume.WaveCnt = int16_t(n);
+    w->HeaderWords[ZEVWAVE::IntervalWord] = 1;
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = int16_t(n);
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 4; ++c) w->Ch[c][i] = float(i * 0.01 * (c + 1));
+    return w;
+}
+
+void insertFigures(const std::filesystem::path& folder, const char* where) {
+    constexpr int kCount = 600;
+    std::vector<std::unique_ptr<ZEVWAVE>> results;
+    for (int i = 0; i < kCount; ++i) results.push_back(sampleResult(1 + i % 32, i, 1000));
+    std::filesystem::create_directories(folder);
+    TDBModule db;
+    const std::string one = (folder / "one-by-one-GX.mdb").string();
+    auto t0 = Clock::now();
+    for (auto& r : results) db.InsertResult(one, *r);
+    const double single = std::chrono::duration<double>(Clock::now() - t0).count();
+    const std::string batch = (folder / "batches-GX.mdb").string();
+    t0 = Clock::now();
+    for (int i = 0; i < kCount; i += int(TResultStore::BatchSize)) {
+        std::vector<const ZEVWAVE*> b;
+        for (int k = i; k < std::min(kCount, i + int(TResultStore::BatchSize)); ++k)
+            b.push_back(results[size_t(k)].get());
+        std::vector<int> rows;
+        int code = 0;
+        db.InsertResults(batch, b, rows, code);
+    }
+    const double batched = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf(
+        "InsertResult on %s, %d results with 1000-sample waves: one by one %.0f/s, "
+        "batches of %zu %.0f/s (x%.1f)\n",
+        where, kCount, kCount / single, TResultStore::BatchSize, kCount / batched,
+        single / batched);
+    std::filesystem::remove_all(folder);
+}
+
+// The pump alone: results already in the journal (as after collection) stored at full speed.
+void pumpFigures(const std::filesystem::path& homeDir, bool waveCsv) {
+    constexpr int kCount = 2000;
+    std::filesystem::remove_all(homeDir);
+    std::filesystem::create_directories(homeDir / "Data");
+    home::set(homeDir);
+    auto owned = std::make_unique<TDBase>();  // large: its latest-wave table
+    TDBase& base = *owned;
+    std::snprintf(base.FolderSetting.DataSave, sizeof base.FolderSetting.DataSave, "%s",
+                  (homeDir / "Data/").c_str());
+    base.CsvSetting.Numerical = 1;
+    if (waveCsv) {
+        base.CsvSetting.Wave = 1;
+        base.CsvSetting.SampleCSV_Use = 1;
+        std::snprintf(base.CsvSetting.SampleCSV_FileName, sizeof base.CsvSetting.SampleCSV_FileName,
+                      "%s", (homeDir / "Data/sample.csv").c_str());
+    }
+    TJournal journal;
+    journal.Open(homeDir / TJournal::FileName);
+    auto t0 = Clock::now();
+    for (int i = 0; i < kCount; ++i) {
+        uint64_t id = 0;
+        journal.Append(*sampleResult(1 + i % 32, i, 1000), datetime::now(), id);
+    }
+    const double append = std::chrono::duration<double>(Clock::now() - t0).count();
+    TDBModule db;
+    TResultStore store(db, base, &journal);
+    store.Replay();
+    const double cpu0 = bench::cpuSeconds();
+    t0 = Clock::now();
+    int stored = 0;
+    while (store.Held() > 0) {
+        const int n = store.Pump(nullptr, 150);
+        if (n == 0) break;
+        stored += n;
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::printf(
+        "pump alone, %d results with 1000-sample waves, database + numerical CSV%s: "
+        "%.0f/s stored, %.0f us CPU per result (journal appends one thread: %.0f/s)\n",
+        kCount, waveCsv ? " + wave and sample CSV" : "", stored / wall,
+        1e6 * (bench::cpuSeconds() - cpu0) / std::max(1, stored), kCount / append);
+    std::filesystem::remove_all(homeDir);
+}
+
+}  // namespace
+
+int main() {
+    signal(SIGPIPE, SIG_IGN);
+    const Scenario scenarios[] = {
+        {"32 units as fast as they can, 4-channel waves of 1000; database + numerical CSV", 100000,
+         2, 1000, 8, false, false},
+        {"32 units as fast as they can, 4-channel waves of 1000; + wave and sample CSV", 100000, 2,
+         1000, 8, false, true},
+        {"32 units at 2 per second, 4-channel waves of 1000; database + numerical CSV", 2, 2, 1000,
+         15, true, false},
+    };
+    int round = 0;
+    for (const Scenario& s : scenarios) runScenario(s, round++);
+    const int pid = int(getpid());
+    pumpFigures("/var/tmp/ostelin-pump-" + std::to_string(pid), false);
+    pumpFigures("/var/tmp/ostelin-pump-" + std::to_string(pid), true);
+    insertFigures("/var/tmp/ostelin-insert-" + std::to_string(pid), "disk (/var/tmp)");
+    insertFigures("/dev/shm/ostelin-insert-" + std::to_string(pid), "tmpfs (/dev/shm)");
+    return 0;
+}

@@ -1,0 +1,200 @@
+// Storing collected results: nothing dropped when a store fails, whole CSV lines, a damaged
+// day file set aside, a refused result kept aside, and a result journalled before a kill
+// stored exactly once at the next start.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <random>
+
+#include "ResultFactory.h"
+#include "platform/SqliteDb.h"
+#include "results/TDBModule.h"
+#include "results/TResultStore.h"
+#include "shell/TDBase.h"
+#include "shell/TJournal.h"
+#include "support/TempHome.h"
+
+using namespace testresults;
+
+namespace {
+
+const double kHandled = at(2016, 5, 12, 9, 30, 0);
+
+struct Rig {
+    TempHome home;
+    std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
+    TDBModule db;
+    TJournal journal;
+    std::unique_ptr<TResultStore> store;
+    int storedCalls = 0;
+    std::string dayFile, csvFile;
+
+    Rig() {
+        const std::string data = (home.path() / "Data/").string();
+        std::filesystem::create_directories(data);
+        std::snprintf(base->FolderSetting.DataSave, sizeof base->FolderSetting.DataSave, "%s",
+                      data.c_str());
+        base->CsvSetting.Numerical = 1;
+        EXPECT_TRUE(journal.Open(home.file(TJournal::FileName)));
+        store = std::make_unique<TResultStore>(db, *base, &journal);
+        store->OnStored = [this](const ZEVWAVE&) { ++storedCalls; };
+        const std::string day = base->FormatDateTime(base->FileDateFormat, kHandled);
+        dayFile = data + day + "-GX.mdb";
+        csvFile = data + "NUM_" + day + ".csv";
+    }
+    // Results journalled as the receive threads do, then taken up as at a start.
+    void journalResults(int first, int count, int samples = 600) {
+        for (int i = first; i < first + count; ++i) {
+            uint64_t id = 0;
+            ASSERT_TRUE(journal.Append(*withWave(1 + i % 4, i, kHandled + i / 86400.0, samples),
+                                       kHandled, id));
+        }
+    }
+    int rows() { return db.CountRows(dayFile, {}); }
+    // Lines of the CSV file: every one ends in CR LF, none is torn; the header first.
+    std::vector<std::string> csvLines() {
+        std::ifstream f(csvFile, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(f)), {});
+        std::vector<std::string> lines;
+        size_t pos = 0;
+        while (pos < text.size()) {
+            size_t end = text.find("\r\n", pos);
+            EXPECT_NE(end, std::string::npos) << "a line without its end";
+            if (end == std::string::npos) break;
+            lines.push_back(text.substr(pos, end - pos));
+            pos = end + 2;
+        }
+        return lines;
+    }
+    // Number of CSV lines of result index i (the index is the 7th field).
+    int csvCount(int index) {
+        int n = 0;
+        const std::string sep = base->ListSeparator;
+        for (const std::string& l : csvLines()) {
+            size_t p = 0;
+            for (int f = 0; f < 6 && p != std::string::npos; ++f) p = l.find(sep, p) + 1;
+            if (p != std::string::npos &&
+                l.compare(p, std::to_string(index).size() + 1, std::to_string(index) + sep) == 0)
+                ++n;
+        }
+        return n;
+    }
+};
+
+}  // namespace
+
+TEST(ResultStore, DamagedDayFileIsSetAsideAndANewOneStarted) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        {"random bytes",
+         [](const std::string& f) {
+             std::mt19937 rng(5);
+             std::ofstream o(f, std::ios::binary);
+             for (int i = 0; i < 40000; ++i) o.put(char(rng()));
+         }},
+        {"truncated",
+         [](const std::string& f) {
+             TDBModule m;
+             for (int i = 0; i < 50; ++i) m.InsertResult(f, *withWave(1, 900 + i, kHandled, 1000));
+             std::filesystem::resize_file(f, std::filesystem::file_size(f) / 3);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rig rig;
+        c.damage(rig.dayFile);
+        const auto damagedSize = std::filesystem::file_size(rig.dayFile);
+        rig.journalResults(0, 5);
+        ASSERT_EQ(rig.store->Replay(), 5);
+        EXPECT_EQ(rig.store->Pump(nullptr, 10000), 5);
+        EXPECT_EQ(rig.store->LastStatus().cause, TResultStore::Cause::None);
+        auto aside = rig.store->TakeSetAside();
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_EQ(aside[0].file, rig.dayFile);
+        // Kept whole beside the new file, never deleted.
+        EXPECT_EQ(std::filesystem::file_size(aside[0].as), damagedSize);
+        EXPECT_EQ(rig.rows(), 5);
+        EXPECT_EQ(rig.journal.PendingCount(), 0);
+    }
+}
+
+// The database refuses a result whose text does not fit its column: it goes to the CSV file and
+// stays aside in the journal; the results around it are stored as usual.
+TEST(ResultStore, RefusedResultGoesToCsvAndIsKeptAside) {
+    Rig rig;
+    rig.journalResults(0, 1);
+    auto bad = withWave(2, 1, kHandled, 0);
+    std::strcpy(bad->Nume.ModelType, "A-MODEL-TEXT-TOO-LONG");  // 21 characters, column 18
+    uint64_t id = 0;
+    ASSERT_TRUE(rig.journal.Append(*bad, kHandled, id));
+    rig.journalResults(2, 1);
+    rig.store->Replay();
+    EXPECT_EQ(rig.store->Pump(nullptr, 10000), 3);
+    EXPECT_EQ(rig.storedCalls, 3);
+    EXPECT_EQ(rig.rows(), 2);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(rig.csvCount(i), 1) << i;
+    auto refused = rig.store->TakeRefused();
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].index, 1);
+    EXPECT_EQ(rig.journal.PendingCount(), 0);
+    EXPECT_EQ(rig.journal.SetAsideCount(), 1);
+}
+
+// A kill may fall between a store and its mark: at the next start the database refuses the
+// duplicate and the CSV line already written is found among the last lines.
+TEST(ResultStore, ReplayStoresEachResultOnceWhereverTheKillFell) {
+    Rig rig;
+    rig.journalResults(0, 4);
+    // Result 0: nothing stored. 1: database only. 2: database and CSV line, no marks.
+    // 3: everything stored and marked database.
+    auto pending = rig.journal.Pending();
+    ASSERT_EQ(pending.size(), 4u);
+    for (int i = 1; i < 4; ++i)
+        ASSERT_TRUE(rig.db.InsertResult(rig.dayFile, *pending[size_t(i)].result));
+    for (int i = 2; i < 4; ++i)
+        ASSERT_TRUE(rig.base->WriteNumericalCsv("", kHandled, pending[size_t(i)].result->Nume));
+    ASSERT_TRUE(rig.journal.Apply({{pending[3].id, TJournal::Database, TJournal::Change::Mark}}));
+    EXPECT_EQ(rig.store->Replay(), 4);
+    EXPECT_EQ(rig.store->Pump(nullptr, 10000), 4);
+    EXPECT_EQ(rig.rows(), 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(rig.csvCount(i), 1) << i;
+    EXPECT_EQ(rig.journal.PendingCount(), 0);
+}
+
+// The data folder runs out of room (here: a file size limit, the same errors as a full file
+// system): nothing is dropped, no CSV line is torn, and storing resumes once there is room.
+TEST(ResultStore, FullDiskLosesNothingAndResumes) {
+    Rig rig;
+    // Room for the first results only.
+    rig.journalResults(0, 3);
+    rig.store->Replay();
+    ASSERT_EQ(rig.store->Pump(nullptr, 10000), 3);
+    rig.journalResults(3, 40);
+    rig.store->Replay();
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(std::filesystem::file_size(rig.csvFile) + 700);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    int storedWhileFull = 0;
+    for (int tick = 0; tick < 5; ++tick) storedWhileFull += rig.store->Pump(nullptr, 10000);
+    const TResultStore::Status full = rig.store->LastStatus();
+    const size_t held = rig.store->Held();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(full.cause, TResultStore::Cause::NoSpace) << full.place << ": " << full.detail;
+    EXPECT_LT(storedWhileFull, 40);
+    EXPECT_EQ(held, size_t(40 - storedWhileFull));
+    // Room again: everything goes, each result once.
+    EXPECT_EQ(rig.store->Pump(nullptr, 10000), 40 - storedWhileFull);
+    EXPECT_EQ(rig.store->LastStatus().cause, TResultStore::Cause::None);
+    EXPECT_EQ(rig.rows(), 43);
+    for (int i = 0; i < 43; ++i) EXPECT_EQ(rig.csvCount(i), 1) << i;
+    EXPECT_EQ(rig.journal.PendingCount(), 0);
+}
