@@ -222,6 +222,9 @@ public:
     // Writes the result's wave CSV file into the day folder. False when the day folder cannot
     // be created or a write fails.
     bool WriteWaveCsv(double time, const ZEVWAVE& rec);
+    // The channel title line and one line per sample of a wave CSV (each ends in CR LF), shared
+    // by every wave CSV this program writes.
+    std::string WaveCsvSampleLines(const ZEVWAVE& rec) const;
     // The wave CSV file name of a result (controller texts made safe for a file name).
     std::string ExpandFileNamePattern(double time, const ZEVNUME& rec);
     // Writes the sample CSV file anew; false when it cannot be created or a write fails.
