@@ -38,7 +38,7 @@ namespace {
 constexpr float kNoMin = 99999.0f, kNoMax = -99999.0f;
 enum Scale { ScaleAuto = 0, ScaleData = 1, ScaleManual = 2 };
 // The buttons this window carries out (by Tag); the others stay disabled.
-constexpr int kWiredTags[] = {0, 1, 8};
+constexpr int kWiredTags[] = {0, 1, 3, 7, 8};
 
 bool wired(int tag) {
     return std::find(std::begin(kWiredTags), std::end(kWiredTags), tag) != std::end(kWiredTags);
@@ -753,6 +753,12 @@ void TCWave::BitBtnClick(int tag) {
             WaveSettingsFile(1);
             return;
         }
+        case 3:
+            SaveCommand();
+            return;
+        case 7:
+            ClearWaves();
+            return;
         case 8:
             closeWindow();
             return;
