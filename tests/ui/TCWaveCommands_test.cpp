@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,7 @@
 #include "shell/ui/TMsge.h"
 #include "support/TempHome.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveS.h"
 
 namespace {
 
@@ -131,4 +134,58 @@ TEST(TCWaveCommands, CsvOfTheCurrentColumnAndClear) {
     r.window->BitBtnClick(7);
     EXPECT_EQ(DBase->LatestWaves[3][0].Nume.SpNo, 0);
     EXPECT_EQ(r.window->Slot(0).Nume.SpNo, 0);
+}
+
+TEST(TCWaveCommands, SkipNavigatorStepsThroughTheFileInTimeOrder) {
+    CommandRig r;
+    const std::string file = r.home.file("skip.mdb").string();
+    // Stored out of time order; one row without a wave is never listed.
+    for (int i : {3, 1, 4, 0, 2, 5, 6, 7, 8, 9}) {
+        auto w = makeWave(1, 100 + i, 90, 10);
+        w->Nume.Dttm = 42500.5 + i * 0.01;
+        ASSERT_TRUE(r.db.InsertResult(file, *w));
+    }
+    auto bare = makeWave(2, 999, 90, 10);
+    ASSERT_TRUE(r.db.InsertNumerical(file, bare->Nume));
+    std::vector<int32_t> recNos(10);
+    ASSERT_EQ(
+        r.db.ListRecNos(file, SqlStatement{"where WaveCnt>0 order by Dttm", {}}, recNos.data(), 10),
+        10);
+
+    r.window->OpenFileName = QString::fromStdString(file);
+    r.window->RecordNumber = recNos[2];
+    r.window->BitBtnClick(4);
+    ASSERT_NE(CWaveS, nullptr);
+    QApplication::processEvents();
+    TCWaveS* s = CWaveS;
+    EXPECT_EQ(s->Info()->text(), "3 / 10");
+    EXPECT_EQ(s->Indx()->text(), "102");
+    EXPECT_EQ(r.window->Slot(0).Nume.Indx, 102);
+    s->BitBtnClick(3);
+    EXPECT_EQ(s->Info()->text(), "10 / 10");
+    EXPECT_FALSE(s->Button(2)->isEnabled());
+    EXPECT_TRUE(s->Button(1)->isEnabled());
+    s->BitBtnClick(2);  // Next on the last changes nothing
+    EXPECT_EQ(s->Position(), 9);
+    s->BitBtnClick(0);
+    EXPECT_EQ(r.window->Slot(0).Nume.Indx, 100);
+    EXPECT_FALSE(s->Button(0)->isEnabled());
+    EXPECT_FALSE(s->Button(1)->isEnabled());
+    // A second Skip shows the same navigator again.
+    r.window->BitBtnClick(4);
+    EXPECT_EQ(CWaveS, s);
+    // Showing a single result closes it.
+    r.window->ShowResultWave(*bare);
+    QApplication::processEvents();
+    EXPECT_EQ(CWaveS, nullptr);
+
+    // One result with a wave: every move is disabled.
+    const std::string one = r.home.file("one.mdb").string();
+    auto w = makeWave(5, 7, 90, 10);
+    ASSERT_TRUE(r.db.InsertResult(one, *w));
+    TCWaveS single(QString::fromStdString(one), r.window.get(), 1);
+    single.show();
+    QApplication::processEvents();
+    EXPECT_EQ(single.Info()->text(), "1 / 1");
+    for (int tag = 0; tag < 4; ++tag) EXPECT_FALSE(single.Button(tag)->isEnabled()) << tag;
 }

@@ -38,7 +38,7 @@ namespace {
 constexpr float kNoMin = 99999.0f, kNoMax = -99999.0f;
 enum Scale { ScaleAuto = 0, ScaleData = 1, ScaleManual = 2 };
 // The buttons this window carries out (by Tag); the others stay disabled.
-constexpr int kWiredTags[] = {0, 1, 3, 7, 8};
+constexpr int kWiredTags[] = {0, 1, 3, 4, 7, 8};
 
 bool wired(int tag) {
     return std::find(std::begin(kWiredTags), std::end(kWiredTags), tag) != std::end(kWiredTags);
@@ -428,6 +428,7 @@ void TCWave::LoadWaves(const ZEVWAVE* records, int count, int mode, const ZoneJu
 }
 
 void TCWave::ShowResultWave(const ZEVWAVE& result) {
+    CloseSkip();
     OpenFileName.clear();
     for (int k = 0; k < WaveSlots; ++k) slots_[size_t(k)] = ZEVWAVE();
     slots_[0] = result;
@@ -755,6 +756,9 @@ void TCWave::BitBtnClick(int tag) {
         }
         case 3:
             SaveCommand();
+            return;
+        case 4:
+            if (mode_ == 1) SkipCommand();
             return;
         case 7:
             ClearWaves();

@@ -80,6 +80,9 @@ public:
     bool SaveWaveCsv(const QString& file, const ZEVWAVE& wave);
     // Clear (Tag 7): the data store's latest waves and all 32 slots are emptied.
     void ClearWaves();
+    // Skip (Tag 4 of the viewer): the navigator over OpenFileName, made once and shown again.
+    void SkipCommand();
+    void CloseSkip();
 
     // ---- state -------------------------------------------------------------------------------
     ZEVWAVE& Slot(int k) { return slots_[size_t(k)]; }

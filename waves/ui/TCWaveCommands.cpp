@@ -2,6 +2,8 @@
 // envelope wave file, the CSV file of one wave, and emptying every wave.
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QTableWidget>
 #include <cstring>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "waves/WaveCsv.h"
 #include "waves/WaveEnvelope.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveS.h"
 
 namespace {
 constexpr int kNotStoredMessage = 200;
@@ -70,4 +73,30 @@ void TCWave::ClearWaves() {
     if (DBase) std::memset(static_cast<void*>(DBase->LatestWaves), 0, sizeof DBase->LatestWaves);
     for (int k = 0; k < SlotCount; ++k) Slot(k) = ZEVWAVE{};
     PlotCharts(0);
+}
+
+void TCWave::SkipCommand() {
+    if (OpenFileName.isEmpty() || !QFileInfo::exists(OpenFileName)) return;
+    if (CWaveS) {
+        QWidget* frame = CWaveS->parentWidget() ? CWaveS->parentWidget() : CWaveS;
+        frame->showNormal();
+        return;
+    }
+    auto* s = new TCWaveS(OpenFileName, this, RecordNumber);
+    CWaveS = s;
+    // Beside the viewer: in its MDI area when it has one.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub->mdiArea()) {
+        QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(s);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->showNormal();
+    } else {
+        s->showNormal();
+    }
+}
+
+void TCWave::CloseSkip() {
+    if (!CWaveS) return;
+    QWidget* frame = CWaveS->parentWidget() ? CWaveS->parentWidget() : CWaveS;
+    frame->close();
 }
