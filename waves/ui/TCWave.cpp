@@ -114,7 +114,7 @@ TCWave::TCWave(QWidget* owner, int mode)
                                 ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn9, ui->BitBtn10};
     for (QPushButton* b : buttons) {
         const int tag = b->property("Tag").toInt();
-        b->setEnabled(wired(tag));
+        b->setEnabled(wired(tag) && !(tag == 4 && mode_ == 0));
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     ui->BitBtn1->setVisible(mode_ == 0);
@@ -352,8 +352,8 @@ void TCWave::FormSettings(int mode) {
 // ---- unit choice and live waves ------------------------------------------------------------
 
 void TCWave::sNoChange(bool chooser) {
-    const int unit = ui->SNo->currentData().toInt();
-    ui->BitBtn5->setEnabled(unit >= 1 && unit <= 32 && wired(4));
+    // Receive (the monitor's Tag 4) is not carried out yet: its button stays disabled.
+    if (mode_ == 0) ui->BitBtn5->setEnabled(false);
     if (chooser && ui->SNo->currentIndex() == 0) {
         auto* d = new TASele(SelectFlags, this, true, 32, 1);
         d->exec();
