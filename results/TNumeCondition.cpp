@@ -21,7 +21,10 @@ const JudgeChoice kJudge[TNumeCondition::JudgeChoices] = {
 
 const char* const kTextColumns[4] = {"ModelType", "SerialNo", "StationNo", "WorkPosName"};
 
-std::string numberList(const char* column, int number, const int32_t* flags, int count) {
+}  // namespace
+
+std::string TNumeCondition::NumberList(const char* column, int number, const int32_t* flags,
+                                       int count) {
     char buf[48];
     if (number != 0) {
         std::snprintf(buf, sizeof buf, "%s=%d", column, number);
@@ -38,12 +41,11 @@ std::string numberList(const char* column, int number, const int32_t* flags, int
     return list.empty() ? "(0=1)" : "(" + list + ")";
 }
 
-std::string timePart(const char* op, int hour, int minute) {
+std::string TNumeCondition::TimePart(const char* op, int hour, int minute) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "substr(Dttm,12,5) %s '%02d:%02d'", op, hour, minute);
     return buf;
 }
-}  // namespace
 
 const char* TNumeCondition::JudgeText(int item) {
     return item >= 0 && item < JudgeChoices ? kJudge[item].text : "";
@@ -89,16 +91,16 @@ SqlStatement TNumeCondition::Build(const NumeCriteria& c) {
         if (!clause.empty()) clause += " and ";
         clause += part;
     };
-    if (c.Checked[NumeCriteria::Unit]) add(numberList("SpNo", c.UnitNo, c.UnitFlags, 32));
-    if (c.Checked[NumeCriteria::Program]) add(numberList("PrNo", c.ProgramNo, c.ProgramFlags, 31));
+    if (c.Checked[NumeCriteria::Unit]) add(NumberList("SpNo", c.UnitNo, c.UnitFlags, 32));
+    if (c.Checked[NumeCriteria::Program]) add(NumberList("PrNo", c.ProgramNo, c.ProgramFlags, 31));
     if (c.Checked[NumeCriteria::Judge]) add(kJudge[JudgeItem(c.JudgeValue)].clause);
     for (int t = 0; t < 4; ++t) {
         if (!c.Checked[NumeCriteria::Model + t]) continue;
         add(std::string(kTextColumns[t]) + " LIKE ?");
         st.Params.push_back(SqlValue::of(LikePattern(c.Texts[t])));
     }
-    if (c.Checked[NumeCriteria::Start]) add(timePart(">=", c.StaHou, c.StaMin));
-    if (c.Checked[NumeCriteria::End]) add(timePart("<=", c.EndHou, c.EndMin));
+    if (c.Checked[NumeCriteria::Start]) add(TimePart(">=", c.StaHou, c.StaMin));
+    if (c.Checked[NumeCriteria::End]) add(TimePart("<=", c.EndHou, c.EndMin));
     if (!clause.empty()) clause = "where " + clause;
     return st;
 }

@@ -40,4 +40,9 @@ public:
     static std::string LikePattern(const std::string& text);
     // The integer of an edit's text; 0 for a text that is no integer.
     static int IntegerOf(const std::string& text);
+    // "column=n" for a number, else "(column=a or column=b ...)" over the set flags (flag i is
+    // number i + 1); no flag set gives the always-false "(0=1)".
+    static std::string NumberList(const char* column, int number, const int32_t* flags, int count);
+    // "substr(Dttm,12,5) op 'hh:mm'": the time of day of the stored date text.
+    static std::string TimePart(const char* op, int hour, int minute);
 };

@@ -226,6 +226,9 @@ public:
     // text go in one whole append; with once, not when the file holds that line already).
     // False when the day folder cannot be created or the write fails.
     bool WriteWaveCsv(double time, const ZEVWAVE& rec, bool once = false);
+    // The channel title line and one line per sample of a wave CSV (each ends in CR LF), shared
+    // by every wave CSV this program writes.
+    std::string WaveCsvSampleLines(const ZEVWAVE& rec) const;
     // The wave CSV file name of a result (controller texts made safe for a file name).
     std::string ExpandFileNamePattern(double time, const ZEVNUME& rec);
     // Writes the sample CSV file anew (replaced whole); false when it cannot be written.

@@ -283,6 +283,27 @@ std::string TDBase::ExpandFileNamePattern(double time, const ZEVNUME& rec) {
     return SafeFileNamePart(name);
 }
 
+std::string TDBase::WaveCsvSampleLines(const ZEVWAVE& rec) const {
+    const std::string& sep = ListSeparator;
+    unsigned codes = uint16_t(rec.HeaderWords[ZEVWAVE::ChannelCodesWord]);
+    std::string ch3, ch4;
+    if (WinComms) {
+        WinComms->FindWaveSelect(int(codes >> 8), nullptr, &ch3);
+        WinComms->FindWaveSelect(int(codes & 0xFF), nullptr, &ch4);
+    }
+    ch3 = oneLine(ch3);
+    ch4 = oneLine(ch4);
+    std::string text = "Time" + sep + "Torque" + sep + "Angle" + sep + ch3 + sep + ch4 + "\r\n";
+    int n = std::clamp<int>(rec.sampleCount(), 0, ZEVWAVE::MaxSamples);
+    int interval = rec.intervalMs();
+    for (int i = 0; i < n; ++i) {
+        text += intText("%d", i * interval) + sep + FormatValue(TorqueFormat, rec.Ch[0][i]) + sep +
+                FormatValue(AngleFormat, rec.Ch[1][i]) + sep + fixed(false, 1, 3, rec.Ch[2][i]) +
+                sep + fixed(false, 1, 3, rec.Ch[3][i]) + "\r\n";
+    }
+    return text;
+}
+
 bool TDBase::WriteWaveCsv(double time, const ZEVWAVE& rec, bool once) {
     std::string dayFolder =
         DataFolder() + FormatDateTime(FileDateFormat, ResultFileDate(time, rec.Nume));
@@ -296,23 +317,7 @@ bool TDBase::WriteWaveCsv(double time, const ZEVWAVE& rec, bool once) {
     }
     std::string path = dayFolder + "/" + ExpandFileNamePattern(time, rec.Nume);
 
-    const std::string& sep = ListSeparator;
-    unsigned codes = uint16_t(rec.HeaderWords[ZEVWAVE::ChannelCodesWord]);
-    std::string ch3, ch4;
-    if (WinComms) {
-        WinComms->FindWaveSelect(int(codes >> 8), nullptr, &ch3);
-        WinComms->FindWaveSelect(int(codes & 0xFF), nullptr, &ch4);
-    }
-    ch3 = oneLine(ch3);
-    ch4 = oneLine(ch4);
-    std::string wave = "Time" + sep + "Torque" + sep + "Angle" + sep + ch3 + sep + ch4 + "\r\n";
-    int n = std::clamp<int>(rec.sampleCount(), 0, ZEVWAVE::MaxSamples);
-    int interval = rec.intervalMs();
-    for (int i = 0; i < n; ++i) {
-        wave += intText("%d", i * interval) + sep + FormatValue(TorqueFormat, rec.Ch[0][i]) + sep +
-                FormatValue(AngleFormat, rec.Ch[1][i]) + sep + fixed(false, 1, 3, rec.Ch[2][i]) +
-                sep + fixed(false, 1, 3, rec.Ch[3][i]) + "\r\n";
-    }
+    std::string wave = WaveCsvSampleLines(rec);
     const std::string line = FormatResultColumns(NumericalCsvMask, rec.Nume);
     csvError_ = 0;
     if (once && TFiles::TailHasLine(path, line)) return true;

@@ -23,14 +23,17 @@ constexpr uint32_t kIndexBlock0 = 130;       // D, layout 0
 constexpr uint32_t kIndexWords1 = 47210;     // R, layout 1
 constexpr uint32_t kNumericalRing = 50000;   // R
 constexpr uint32_t kWaveRing = 266000;       // R
-constexpr uint32_t kPcIoMode = 0;            // D
-constexpr uint32_t kStatusBits = 1;          // D
-constexpr uint32_t kErrorCode = 2;           // D
-constexpr uint32_t kRunJudgement = 8;        // D
-constexpr uint32_t kStatusValue = 10;        // D
-constexpr uint32_t kBatteryWord = 12;        // D
-constexpr uint32_t kInputBits = 118;         // C, two words
-constexpr uint32_t kRunBlock = 18;           // D, 34 words
+constexpr uint32_t kNgWaveRing = 544200;     // R: NG/alarm wave ring, 15 entries
+constexpr uint32_t kNgWaveIndex = 47193;     // R: its write index, 0, wrap flag
+constexpr int kNgWaveEntries = 15;
+constexpr uint32_t kPcIoMode = 0;      // D
+constexpr uint32_t kStatusBits = 1;    // D
+constexpr uint32_t kErrorCode = 2;     // D
+constexpr uint32_t kRunJudgement = 8;  // D
+constexpr uint32_t kStatusValue = 10;  // D
+constexpr uint32_t kBatteryWord = 12;  // D
+constexpr uint32_t kInputBits = 118;   // C, two words
+constexpr uint32_t kRunBlock = 18;     // D, 34 words
 constexpr uint32_t kRunBlockTrigger = 18 + 33;
 constexpr uint32_t kResetCommand = 17;   // C
 constexpr uint32_t kErrorDetail1 = 339;  // C, layout 1 detail (error code 16)
@@ -273,6 +276,17 @@ struct SimResults::State {
                 put32(w, ch0 + 6000 + 2 * size_t(i), x100(current));
             }
             s.writeBlock('R', kWaveRing + uint32_t(waveWords) * wWrite, w);
+            if (ng) {
+                // Our assumption of the unit: every NG result with a wave also enters the
+                // NG/alarm ring (same entry size as the wave ring), in both layouts, and its
+                // index words name the entry once it is complete.
+                const uint32_t at = s.read('R', kNgWaveIndex) % uint32_t(kNgWaveEntries);
+                s.writeBlock('R', kNgWaveRing + uint32_t(waveWords) * at, w);
+                const uint16_t next = uint16_t((at + 1) % uint32_t(kNgWaveEntries));
+                s.write('R', kNgWaveIndex, next);
+                s.write('R', kNgWaveIndex + 1, 0);
+                if (next == 0) s.write('R', kNgWaveIndex + 2, 1);
+            }
             r.waveEntry = int(wWrite);
             r.samples = n;
         }

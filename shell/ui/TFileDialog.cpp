@@ -4,6 +4,7 @@
 #include <QStringList>
 
 TFileDialog::HookFn TFileDialog::Hook;
+int TFileDialog::FilterIndex = 1;
 
 QString TFileDialog::QtFilter(const QString& filter) {
     const QStringList parts = filter.split('|');
@@ -20,12 +21,15 @@ QString TFileDialog::QtFilter(const QString& filter) {
 }
 
 QString TFileDialog::Run(QWidget* owner, const Request& r) {
+    FilterIndex = 1;
     if (Hook) return Hook(r);
     QFileDialog dialog(owner, r.Title, r.Folder, QtFilter(r.Filter));
     dialog.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(r.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.DefaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.DefaultSuffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    FilterIndex = int(QtFilter(r.Filter).split(";;").indexOf(dialog.selectedNameFilter())) + 1;
+    if (FilterIndex < 1) FilterIndex = 1;
     return dialog.selectedFiles().first();
 }
 

@@ -18,6 +18,8 @@ public:
     };
     using HookFn = std::function<QString(const Request&)>;
     static HookFn Hook;
+    // The filter (from 1) chosen in the last dialog; a hook may set it, else it is 1.
+    static int FilterIndex;
 
     // The chosen path ("" on Cancel). An open dialog takes only an existing file; a save dialog
     // asks before overwriting and needs an existing folder.

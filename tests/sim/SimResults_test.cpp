@@ -326,3 +326,31 @@ TEST(SimResults, RateProducesResultsOnItsOwn) {
 }
 
 }  // namespace
+
+TEST(SimResults, NgResultsWithWavesEnterTheNgRingInBothLayouts) {
+    for (int layout : {0, 1}) {
+        Bench b;
+        ASSERT_TRUE(b.sim.addUnit(1, 0));
+        SimResults res(b.sim);
+        SimResultConfig cfg;
+        cfg.layout = layout;
+        cfg.waves = true;
+        cfg.overwrite = true;
+        cfg.minSamples = cfg.maxSamples = 8;
+        ASSERT_TRUE(res.attach(1, cfg));
+        b.sim.start();
+        const uint32_t words = layout == 0 ? 8140 : 8130;
+        ASSERT_TRUE(res.produceResult(1, 0, 1));  // OK: not in the NG ring
+        for (int i = 0; i < 7; ++i) ASSERT_TRUE(res.produceResult(1, 0, 2));
+        EXPECT_EQ(b.readWords(1, 'R', 47193, 3), (std::vector<uint16_t>{7, 0, 0}));
+        const auto first = res.log(1)[1];
+        auto w = b.readWords(1, 'R', 544200, int(first.numerical.size()));
+        EXPECT_EQ(w, first.numerical) << layout;
+        for (int i = 0; i < 9; ++i) ASSERT_TRUE(res.produceResult(1, 0, 2));
+        EXPECT_EQ(b.readWords(1, 'R', 47193, 3), (std::vector<uint16_t>{1, 0, 1}));
+        const auto last = res.log(1).back();
+        w = b.readWords(1, 'R', 544200, int(last.numerical.size()));
+        EXPECT_EQ(w, last.numerical) << layout;
+        EXPECT_EQ(b.readWords(1, 'R', 544200 + words + (layout == 0 ? 124 : 114), 1)[0], 8u);
+    }
+}

@@ -38,7 +38,7 @@ namespace {
 constexpr float kNoMin = 99999.0f, kNoMax = -99999.0f;
 enum Scale { ScaleAuto = 0, ScaleData = 1, ScaleManual = 2 };
 // The buttons this window carries out (by Tag); the others stay disabled.
-constexpr int kWiredTags[] = {0, 1, 8};
+constexpr int kWiredTags[] = {0, 1, 3, 4, 7, 8};
 
 bool wired(int tag) {
     return std::find(std::begin(kWiredTags), std::end(kWiredTags), tag) != std::end(kWiredTags);
@@ -114,7 +114,7 @@ TCWave::TCWave(QWidget* owner, int mode)
                                 ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn9, ui->BitBtn10};
     for (QPushButton* b : buttons) {
         const int tag = b->property("Tag").toInt();
-        b->setEnabled(wired(tag));
+        b->setEnabled(wired(tag) && !(tag == 4 && mode_ == 0));
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     ui->BitBtn1->setVisible(mode_ == 0);
@@ -352,8 +352,8 @@ void TCWave::FormSettings(int mode) {
 // ---- unit choice and live waves ------------------------------------------------------------
 
 void TCWave::sNoChange(bool chooser) {
-    const int unit = ui->SNo->currentData().toInt();
-    ui->BitBtn5->setEnabled(unit >= 1 && unit <= 32 && wired(4));
+    // Receive (the monitor's Tag 4) is not carried out yet: its button stays disabled.
+    if (mode_ == 0) ui->BitBtn5->setEnabled(false);
     if (chooser && ui->SNo->currentIndex() == 0) {
         auto* d = new TASele(SelectFlags, this, true, 32, 1);
         d->exec();
@@ -428,6 +428,7 @@ void TCWave::LoadWaves(const ZEVWAVE* records, int count, int mode, const ZoneJu
 }
 
 void TCWave::ShowResultWave(const ZEVWAVE& result) {
+    CloseSkip();
     OpenFileName.clear();
     for (int k = 0; k < WaveSlots; ++k) slots_[size_t(k)] = ZEVWAVE();
     slots_[0] = result;
@@ -753,6 +754,15 @@ void TCWave::BitBtnClick(int tag) {
             WaveSettingsFile(1);
             return;
         }
+        case 3:
+            SaveCommand();
+            return;
+        case 4:
+            if (mode_ == 1) SkipCommand();
+            return;
+        case 7:
+            ClearWaves();
+            return;
         case 8:
             closeWindow();
             return;

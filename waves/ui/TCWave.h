@@ -69,6 +69,20 @@ public:
     void WaveSettingsFile(int direction);
     void FormSettings(int mode);
     bool IsSlotShown(int slot) const;
+    // Save (Tag 3): the save dialog, then by its filter the shown waves, the envelope or the
+    // CSV of the grid's current column. Failures end with a warning of how many were not stored.
+    void SaveCommand();
+    static QString SaveFilter();
+    // Stores every shown slot 0..29 into the file; returns how many could not be stored.
+    int StoreShownWaves(const QString& file);
+    // A WaveEnvelope::SaveResult of the shown slots' envelope written to the file.
+    int SaveEnvelope(const QString& file);
+    bool SaveWaveCsv(const QString& file, const ZEVWAVE& wave);
+    // Clear (Tag 7): the data store's latest waves and all 32 slots are emptied.
+    void ClearWaves();
+    // Skip (Tag 4 of the viewer): the navigator over OpenFileName, made once and shown again.
+    void SkipCommand();
+    void CloseSkip();
 
     // ---- state -------------------------------------------------------------------------------
     ZEVWAVE& Slot(int k) { return slots_[size_t(k)]; }

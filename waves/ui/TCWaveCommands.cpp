@@ -1,0 +1,102 @@
+// The wave window's Save and Clear commands: the shown waves into a result database file, the
+// envelope wave file, the CSV file of one wave, and emptying every wave.
+#include <QDir>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTableWidget>
+#include <cstring>
+#include <vector>
+
+#include "results/TDBModule.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TFileDialog.h"
+#include "shell/ui/TMsge.h"
+#include "waves/WaveCsv.h"
+#include "waves/WaveEnvelope.h"
+#include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveS.h"
+
+namespace {
+constexpr int kNotStoredMessage = 200;
+constexpr int kEmptyColumnMessage = 36;
+}  // namespace
+
+QString TCWave::SaveFilter() {
+    return "Wave file(*.mdb)|*.mdb|Envelope wave file(*.mdb)|*.mdb|CSV file(*.csv)|*.csv";
+}
+
+void TCWave::SaveCommand() {
+    const QString file =
+        TFileDialog::Save(this, windowTitle(), FileSaveFolder, SaveFilter(), "mdb");
+    if (file.isEmpty()) return;
+    const int kind = TFileDialog::FilterIndex;
+    int notStored = 0;
+    if (kind == 2) {
+        notStored = SaveEnvelope(file) == int(WaveEnvelope::SaveResult::StoreFailed) ? 2 : 0;
+    } else if (kind == 3) {
+        const int column = Grid()->currentColumn();
+        if (column < 0 || column >= SlotCount || Slot(column).Nume.SpNo == 0) {
+            if (Msge) Msge->ShowWarning(kEmptyColumnMessage);
+            return;
+        }
+        if (!SaveWaveCsv(file, Slot(column))) notStored = 1;
+    } else {
+        notStored = StoreShownWaves(file);
+    }
+    FileSaveFolder = QDir::fromNativeSeparators(QFileInfo(file).absolutePath());
+    if (notStored > 0 && Msge) Msge->ShowWarningNumber(kNotStoredMessage, notStored);
+}
+
+int TCWave::StoreShownWaves(const QString& file) {
+    int failed = 0;
+    for (int k = 0; k < WaveSlots; ++k) {
+        if (!IsSlotShown(k)) continue;
+        if (!DBModule || !DBModule->StoreWave(file.toStdString(), Slot(k))) ++failed;
+    }
+    return failed;
+}
+
+int TCWave::SaveEnvelope(const QString& file) {
+    std::vector<const ZEVWAVE*> shown;
+    for (int k = 0; k < WaveSlots; ++k)
+        if (IsSlotShown(k)) shown.push_back(&Slot(k));
+    if (!DBModule) return int(WaveEnvelope::SaveResult::StoreFailed);
+    return int(WaveEnvelope::Save(*DBModule, file.toStdString(), shown));
+}
+
+bool TCWave::SaveWaveCsv(const QString& file, const ZEVWAVE& wave) {
+    return DBase && WaveCsv::Write(*DBase, file.toStdString(), wave, WaveCsv::Title::Repeated);
+}
+
+void TCWave::ClearWaves() {
+    if (DBase) std::memset(static_cast<void*>(DBase->LatestWaves), 0, sizeof DBase->LatestWaves);
+    for (int k = 0; k < SlotCount; ++k) Slot(k) = ZEVWAVE{};
+    PlotCharts(0);
+}
+
+void TCWave::SkipCommand() {
+    if (OpenFileName.isEmpty() || !QFileInfo::exists(OpenFileName)) return;
+    if (CWaveS) {
+        QWidget* frame = CWaveS->parentWidget() ? CWaveS->parentWidget() : CWaveS;
+        frame->showNormal();
+        return;
+    }
+    auto* s = new TCWaveS(OpenFileName, this, RecordNumber);
+    CWaveS = s;
+    // Beside the viewer: in its MDI area when it has one.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    if (sub && sub->mdiArea()) {
+        QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(s);
+        frame->setAttribute(Qt::WA_DeleteOnClose);
+        frame->showNormal();
+    } else {
+        s->showNormal();
+    }
+}
+
+void TCWave::CloseSkip() {
+    if (!CWaveS) return;
+    QWidget* frame = CWaveS->parentWidget() ? CWaveS->parentWidget() : CWaveS;
+    frame->close();
+}
