@@ -115,8 +115,9 @@ TCWaveO::TCWaveO(QWidget* owner) : QWidget(owner), ui(new Ui::TCWaveO) {
             g->setRowCount(rows);
             g->horizontalHeader()->hide();
             g->verticalHeader()->hide();
-            g->verticalHeader()->setDefaultSectionSize(16);
             g->verticalHeader()->setMinimumSectionSize(10);
+            g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            g->verticalHeader()->setDefaultSectionSize(16);
             g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             g->setFrameShape(QFrame::NoFrame);

@@ -11,6 +11,7 @@
 
 #include "waves/MultiWaveSlots.h"
 #include "waves/WaveMultiSettings.h"
+#include "waves/ui/TCWave.h"
 
 namespace Ui {
 class TCWaveO;
@@ -23,7 +24,6 @@ class QMenu;
 class QTabBar;
 class QTableWidget;
 class TChartView;
-class TCWave;
 
 class TCWaveO : public QWidget {
     Q_OBJECT
