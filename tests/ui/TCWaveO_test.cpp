@@ -10,7 +10,10 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -426,4 +429,64 @@ TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
     EXPECT_EQ(CWaveO, nullptr);
     TMain::ClearRegistrations();
     sim.stop();
+}
+
+namespace {
+void mouseUp(QWidget* viewport, QPoint at, Qt::MouseButton b) {
+    QMouseEvent e(QEvent::MouseButtonRelease, QPointF(at), viewport->mapToGlobal(QPointF(at)), b,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &e);
+}
+QPoint cellCentre(QTableWidget* g, int row, int col) {
+    return g->visualItemRect(g->item(row, col)).center();
+}
+}  // namespace
+
+TEST(TCWaveO, JudgePopupOnlyOnTheJudgeCodeRowOfFirstPageGrids) {
+    MonitorRig rig;
+    TCWaveO& m = *rig.monitor;
+    m.TabControl(0)->resize(976, 527);
+    m.FormResize();
+    QTableWidget* g = m.Grid(0, 2);
+    mouseUp(g->viewport(), cellCentre(g, 10, 1), Qt::RightButton);
+    EXPECT_FALSE(m.PopupMenu()->isVisible());
+    mouseUp(g->viewport(), cellCentre(g, 11, 0), Qt::RightButton);
+    EXPECT_FALSE(m.PopupMenu()->isVisible());
+    mouseUp(g->viewport(), cellCentre(g, 11, 1), Qt::RightButton);
+    EXPECT_TRUE(m.PopupMenu()->isVisible());
+    EXPECT_EQ(m.PopupMenu()->actions().first()->property("HelpContext").toInt(), 1);
+    m.PopupMenu()->hide();
+    // An empty slot's grid opens a numerical data window with blank values.
+    m.StringGridDblClick(0, 3);
+    ASSERT_TRUE(CWaveOn);
+    EXPECT_EQ(CWaveOn->Grid()->item(4, 1)->text(), "");
+}
+
+TEST(TCWaveOn, LeftClickOnJudgeCodeOpensJudgeDetailsAndEscCloses) {
+    TempHome home;
+    ScopedDBase db;
+    QPointer<TCWaveOn> on = new TCWaveOn(nullptr);
+    CWaveOn = on;
+    on->show();
+    ZEVNUME r;
+    r.SpNo = 5;
+    on->ShowResult(r);
+    QTableWidget* g = on->Grid();
+    int opened = 0;
+    auto expectDialog = [&] {
+        answerNextModal([&](QWidget* d) {
+            opened += d->objectName() == "CNumeJ";
+            static_cast<QDialog*>(d)->reject();
+        });
+    };
+    mouseUp(g->viewport(), cellCentre(g, 8, 1), Qt::LeftButton);  // another row: nothing
+    EXPECT_EQ(opened, 0);
+    expectDialog();
+    mouseUp(g->viewport(), cellCentre(g, TCWaveOn::JudgeCodeRow, 1), Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(QChar(27)));
+    QApplication::sendEvent(on, &esc);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(on);
+    EXPECT_EQ(CWaveOn, nullptr);
 }
