@@ -372,7 +372,5 @@ void TCNume::StringGridClick(int row, int col) {
         JudgeDetailsHook(result);
         return;
     }
-    CNumeJ = new TCNumeJ(this, result);
-    CNumeJ->exec();
-    delete CNumeJ;
+    TCNumeJ::Run(this, result);
 }

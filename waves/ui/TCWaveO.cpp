@@ -654,10 +654,7 @@ bool TCWaveO::eventFilter(QObject* o, QEvent* e) {
 void TCWaveO::OpenJudgeTable(int slot) {
     if (slot < 0 || slot >= MultiWaveSlots::SlotsPerPage) return;
     const ZEVNUME rec = slots_.Slot(ActivePage(), slot).Wave.Nume;
-    CNumeJ = new TCNumeJ(this, rec);
-    CNumeJ->exec();
-    delete CNumeJ;
-    CNumeJ = nullptr;
+    TCNumeJ::Run(this, rec);
 }
 
 void TCWaveO::StringGridDblClick(int page, int position) {

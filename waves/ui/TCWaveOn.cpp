@@ -161,8 +161,5 @@ void TCWaveOn::StringGridMouseUp(Qt::MouseButton button, QPoint pos) {
 }
 
 void TCWaveOn::OpenJudgeDetails() {
-    CNumeJ = new TCNumeJ(this, held_);
-    CNumeJ->exec();
-    delete CNumeJ;
-    CNumeJ = nullptr;
+    TCNumeJ::Run(this, held_);
 }
