@@ -25,6 +25,7 @@
 #include "results/ui/TCNumeRs.h"
 #include "results/ui/TCNumeS.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TCWPSetting.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCNume.h"
 
@@ -86,9 +87,7 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
         const int tag = b->property("Tag").toInt();
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
-    // The work position dialog belongs to a window not in this program; Receive needs the
-    // numerical file viewer.
-    ui->BitBtn1->setEnabled(false);
+    // Receive needs the numerical file viewer.
     ui->BitBtn2->setEnabled(bool(ReceiveViewer));
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
     connect(g, &QTableWidget::cellPressed, this, &TCNume::StringGridPress);
@@ -321,6 +320,13 @@ void TCNume::BitBtnClick(int tag) {
         CloseMonitor();
         return;
     }
+    if (tag == 0) {
+        CWPSetting = new TCWPSetting(this);
+        const bool ok = CWPSetting->exec() == QDialog::Accepted;
+        delete CWPSetting;
+        if (ok) RefreshRows();
+        return;
+    }
     if (tag == 1) {
         if (!ReceiveViewer) return;
         int unit = 0, count = 0;
@@ -366,7 +372,5 @@ void TCNume::StringGridClick(int row, int col) {
         JudgeDetailsHook(result);
         return;
     }
-    CNumeJ = new TCNumeJ(this, result);
-    CNumeJ->exec();
-    delete CNumeJ;
+    TCNumeJ::Run(this, result);
 }

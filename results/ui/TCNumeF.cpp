@@ -533,9 +533,7 @@ void TCNumeF::GridMouseUp(int row, int col, Qt::MouseButton button) {
     } else if (button == Qt::LeftButton && col == 9) {
         const ZEVNUME* rec = CurrentRecord();
         if (rec && rec->SpNo != 0) {
-            CNumeJ = new TCNumeJ(this, *rec);
-            CNumeJ->exec();
-            delete CNumeJ;
+            TCNumeJ::Run(this, *rec);
         }
     }
 }
@@ -559,9 +557,7 @@ void TCNumeF::MenuItemClick(int tag) {
         }
         case 2:
             if (!rec) return;
-            CNumeJ = new TCNumeJ(this, *rec);
-            CNumeJ->exec();
-            delete CNumeJ;
+            TCNumeJ::Run(this, *rec);
             return;
     }
 }

@@ -91,6 +91,12 @@ TCNumeJ::TCNumeJ(QWidget* owner, const ZEVNUME& result) : QDialog(owner), ui(new
     if (Language) Language->Translate(this);
 }
 
+void TCNumeJ::Run(QWidget* owner, const ZEVNUME& result) {
+    CNumeJ = new TCNumeJ(owner, result);
+    CNumeJ->exec();
+    delete CNumeJ;
+}
+
 TCNumeJ::~TCNumeJ() {
     if (CNumeJ == this) CNumeJ = nullptr;
 }

@@ -16,6 +16,8 @@ class TCNumeJ : public QDialog {
 public:
     TCNumeJ(QWidget* owner, const ZEVNUME& result);
     ~TCNumeJ() override;
+    // Makes the dialog into CNumeJ, shows it modally and frees it.
+    static void Run(QWidget* owner, const ZEVNUME& result);
 
     // Code of item k (0-based) of block b (0 final, 1 to 3 judge 1 to 3): 4 not judged, else
     // minus-NG x 2 + plus-NG.

@@ -15,6 +15,7 @@
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
+#include "waves/WaveMultiSettings.h"
 #include "waves/WaveSettings.h"
 
 void TDemo::PrepareHome(int units) {
@@ -55,6 +56,16 @@ void TDemo::PrepareHome(int units) {
             w.Slot[k].LineWidth = 1;
         }
         w.Save(waveFile);
+    }
+    // The multi-spindle wave monitor follows the demo's units: slot k of each page shows unit
+    // k + 1, all programs.
+    const auto multiFile = home::file(WaveMultiSettings::FileName);
+    if (!std::filesystem::exists(multiFile)) {
+        WaveMultiSettings m = WaveMultiSettings::Defaults();
+        for (int p = 0; p < WaveMultiSettings::Pages; ++p)
+            for (int k = 0; k < std::min(units, WaveMultiSettings::SlotsPerPage); ++k)
+                m.Filters[p][k].Unit = k + 1;
+        m.Save(multiFile);
     }
     // The data folder exists beforehand, so the first start shows no "folder created" box.
     std::error_code ec;

@@ -1,5 +1,6 @@
 #include "waves/ui/WaveRegistration.h"
 
+#include <QCoreApplication>
 #include <QMdiSubWindow>
 #include <QPointer>
 
@@ -7,6 +8,7 @@
 #include "shell/ui/TMain.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveO.h"
 #include "waves/ui/TCWaveV.h"
 
 void RegisterWaveWindows() {
@@ -19,8 +21,6 @@ void RegisterWaveWindows() {
                                    return static_cast<QWidget*>(w);
                                }});
     }
-    // Every result with more than one sample goes to the open monitor; it redraws once after
-    // each batch of the result pump.
     // Debug > Voltage wave.
     TMain::RegisterWindow(8070, {reinterpret_cast<QWidget**>(&CWaveV), [](TMain* main) {
                                      auto* w = new TCWaveV(main);
@@ -28,6 +28,8 @@ void RegisterWaveWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    // Every result with more than one sample goes to the open monitor; it redraws once after
+    // each batch of the result pump.
     TMain::RegisterResultView({[](const ZEVWAVE& r) {
                                    if (CWave[0] && TWaveUtil::SampleCount(r) > 1)
                                        CWave[0]->RefreshLive(r.Nume.SpNo, false);
@@ -35,6 +37,19 @@ void RegisterWaveWindows() {
                                [] {
                                    if (CWave[0]) CWave[0]->FlushLive();
                                }});
+    // Monitor > Wave(Multi); it takes every result with more than one sample after the wave
+    // monitor, the unit read as unsigned 16-bit.
+    TMain::RegisterWindow(TCWaveO::MenuTag, {reinterpret_cast<QWidget**>(&CWaveO), [](TMain* main) {
+                                                 auto* w = new TCWaveO(main);
+                                                 CWaveO = w;
+                                                 main->AddChild(w);
+                                                 return static_cast<QWidget*>(w);
+                                             }});
+    TMain::RegisterResultView({[](const ZEVWAVE& r) {
+                                   if (CWaveO && TWaveUtil::SampleCount(r) > 1)
+                                       CWaveO->AddWave(int(uint16_t(r.Nume.SpNo)));
+                               },
+                               {}});
     TMain::RegisterService({"WaveUtil", [] { WaveUtil = new TWaveUtil; },
                             [] {
                                 delete WaveUtil;
@@ -87,6 +102,12 @@ TCWave* ShowWaveInNewViewer(QWidget* owner, const ZEVWAVE& result, const QString
     w->ShowResultWave(result);
     w->SetSource(file, recordNumber);
     return w;
+}
+
+TCWave* OpenOwnedViewer(QWidget* owner) {
+    closeViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return newViewer(owner);
 }
 
 TCWave* LoadWavesIntoViewer(const ZEVWAVE* records, int count, int mode) {

@@ -18,6 +18,9 @@ class TCWave;
 // record number (TCWave::SetSource).
 TCWave* ShowWaveInNewViewer(QWidget* owner, const ZEVWAVE& result, const QString& file,
                             int recordNumber);
+// Closes an open viewer and waits until it is gone (its settings written), then makes a new
+// one that closes with owner.
+TCWave* OpenOwnedViewer(QWidget* owner);
 // For its Wave button: loads up to 30 records into the viewer (made when none is open) with
 // TCWave::LoadWaves in mode (0 Over Write, 1 Additional, 2 Reference).
 TCWave* LoadWavesIntoViewer(const ZEVWAVE* records, int count, int mode);
