@@ -21,7 +21,8 @@ bool usable(double min, double max) {
 }  // namespace
 
 TChartView::TChartView(QWidget* parent) : QChartView(parent) {
-    auto* c = new QChart();
+    // The view's own chart: a chart set over it would only be released, never deleted.
+    QChart* c = chart();
     c->legend()->hide();
     c->setAnimationOptions(QChart::NoAnimation);
     c->setMargins(QMargins(4, 4, 4, 4));
@@ -31,7 +32,6 @@ TChartView::TChartView(QWidget* parent) : QChartView(parent) {
     axisY_ = new QValueAxis(c);
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
-    setChart(c);
     setRenderHint(QPainter::Antialiasing, false);
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
