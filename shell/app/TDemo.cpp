@@ -7,12 +7,15 @@
 #include <memory>
 #include <string>
 
+#include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
+#include "sim/SimCommands.h"
 #include "sim/SimResults.h"
+#include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
+#include "waves/WaveSettings.h"
 
 void TDemo::PrepareHome(int units) {
     IniFile ini(home::file("Ostelin.zin"));
@@ -32,16 +35,27 @@ void TDemo::PrepareHome(int units) {
     forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units");
     if (!forms.valueExists("CNume", "DisplayType")) forms.writeInteger("CNume", "DisplayType", 1);
 
-    // The receive settings: the demo units are collected with their numerical results.
+    // The receive settings: the demo units are collected with their numerical results and
+    // their four-channel waves.
     auto db = std::make_unique<TDBase>();  // large: the latest waves of every unit
     for (int u = 1; u <= 32; ++u) {
         const bool on = u <= units;
         db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, on ? 1 : 0);
         db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, on ? 1 : 0);
         db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, on ? 2 : 0);  // four channels
     }
     db->ReceiveSettings(1);
+    // The wave monitor shows every slot of the demo's waves.
+    const auto waveFile = home::file(WaveSettings::FileName(0));
+    if (!std::filesystem::exists(waveFile)) {
+        WaveSettings w = WaveSettings::Defaults(0);
+        for (int k = 0; k < WaveSettings::Slots; ++k) {
+            w.Slot[k].Display = 1;
+            w.Slot[k].LineWidth = 1;
+        }
+        w.Save(waveFile);
+    }
     // The data folder exists beforehand, so the first start shows no "folder created" box.
     std::error_code ec;
     std::filesystem::create_directories(db->DataFolder(), ec);
@@ -124,12 +138,18 @@ bool TDemo::Start(int units, double ratePerSecond) {
     sim_ = std::make_unique<UnitSimulator>(
         Base, std::array<int, 4>{FirstPort, FirstPort + 1, FirstPort + 2, FirstPort + 3});
     if (!sim_->valid()) return false;
-    for (int u = 1; u <= units; ++u) sim_->addUnit(u, (u - 1) % 4);
+    for (int u = 1; u <= units; ++u) {
+        if (!sim_->addUnit(u, (u - 1) % 4)) continue;
+        commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+        // Each unit holds a tool; the three tool kinds take turns over the units.
+        SimStoreToolRecord(*sim_->unit(u), SimDemoToolRecord((u - 1) % 3, u));
+    }
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;
     cfg.layout = 0;
     cfg.ratePerSecond = ratePerSecond;
     cfg.ngPercent = 10;
+    cfg.waves = true;
     for (int u = 1; u <= units; ++u) {
         cfg.seed = uint32_t(1000 + u);
         results_->attach(u, cfg);
@@ -141,6 +161,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
 void TDemo::Stop() {
     if (sim_) sim_->stop();
     results_.reset();
+    commands_.clear();
     sim_.reset();
 }
 

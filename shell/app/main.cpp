@@ -28,10 +28,13 @@
 #include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
+#include "results/ui/TCFMana.h"
 #include "results/ui/TCFold.h"
+#include "results/ui/TCJoin.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCNumeF.h"
 #include "results/ui/TCRese.h"
+#include "results/ui/TCRevi.h"
 #include "results/ui/TCStartDisp.h"
 #include "results/ui/TCStatistics.h"
 #include "results/ui/TCWorkSetting.h"
@@ -40,8 +43,11 @@
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TCPass.h"
+#include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
+#include "tools/ui/TCTool.h"
+#include "waves/ui/WaveRegistration.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -92,6 +98,9 @@ void registerWindows() {
                                       CProg = w;
                                       return static_cast<QWidget*>(w);
                                   }});
+    registerChild(1010, CFMana, [](TMain* m) { return new TCFMana(m); });
+    registerChild(1020, CJoin, [](TMain* m) { return new TCJoin(m); });
+    registerChild(1030, CRevi, [](TMain* m) { return new TCRevi(m); });
     registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
@@ -100,6 +109,16 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    // Setting > Tool: an open backup view of the tool window is closed first.
+    TFeatureFrame::Register(
+        6050, CTool, [](TMain* m) { return new TCTool(m); },
+        [] {
+            if (CTool && CTool->property("Tag").toInt() == TCTool::BackupTag) {
+                QWidget* frame = TFormPosition::Frame(CTool);
+                frame->close();
+                delete CTool;  // gone before the menu looks for the window
+            }
+        });
     registerChild(10010, CNumeF, [](TMain* m) { return new TCNumeF(m, 0, 0); });
     registerChild(11010, CStatistics, [](TMain* m) { return new TCStatistics(m); });
     // The monitor's Receive: a viewer of the unit's newest results in place of an open one.
@@ -116,6 +135,7 @@ void registerWindows() {
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
+    RegisterWaveWindows();
 }
 }  // namespace
 

@@ -57,10 +57,14 @@ const char* const kStateTexts[9] = {"",        "Error",   "Initial",
 // Commands the main window carries out itself.
 bool isDirectCommand(int tag) {
     switch (tag) {
+        case 1040:
+        case 1051:
+        case 1052:
         case 1060:
         case 4030:
         case 6011:
         case 7020:
+        case 7010:
         case 7030:
         case 7040:
         case 7050:
@@ -113,15 +117,34 @@ std::vector<TMain::ResultView>& TMain::resultViews() {
     return v;
 }
 
+std::map<int, std::function<void()>>& TMain::beforeOpen() {
+    static std::map<int, std::function<void()>> m;
+    return m;
+}
+
+void TMain::RegisterBeforeOpen(int tag, std::function<void()> before) {
+    beforeOpen()[tag] = std::move(before);
+}
+
 void TMain::RegisterWindow(int tag, WindowEntry entry) {
     windows()[tag] = std::move(entry);
 }
 void TMain::RegisterResultView(ResultView view) {
     resultViews().push_back(std::move(view));
 }
+void TMain::RegisterService(Service service) {
+    services().push_back(std::move(service));
+}
 void TMain::ClearRegistrations() {
     windows().clear();
+    beforeOpen().clear();
     resultViews().clear();
+    services().clear();
+}
+
+std::vector<TMain::Service>& TMain::services() {
+    static std::vector<Service> s;
+    return s;
 }
 
 TMain::TMain(QWidget* parent)
@@ -324,6 +347,10 @@ void TMain::FormCreate() {
     SetLinkUi(linkUi_.get());
     Language = new TLanguage;
     ServiceLog << "+Language";
+    for (const Service& sv : services()) {
+        if (sv.Create) sv.Create();
+        ServiceLog << "+" + sv.Name;
+    }
     DBModule = new TDBModule;
     ServiceLog << "+DBModule";
     for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i, this);
@@ -495,6 +522,10 @@ void TMain::FormDestroy() {
     delete DBModule;
     DBModule = nullptr;
     ServiceLog << "-DBModule";
+    for (auto it = services().rbegin(); it != services().rend(); ++it) {
+        if (it->Destroy) it->Destroy();
+        ServiceLog << "-" + it->Name;
+    }
     delete Utils;
     Utils = nullptr;
     ServiceLog << "-Utils";
@@ -662,6 +693,7 @@ void TMain::openWindow(int tag) {
     auto it = windows().find(tag);
     if (it == windows().end()) return;
     WindowEntry& e = it->second;
+    if (auto b = beforeOpen().find(tag); b != beforeOpen().end() && b->second) b->second();
     QWidget* w = e.Pointer ? *e.Pointer : nullptr;
     if (!w) {
         w = e.Create(this);
@@ -770,6 +802,16 @@ void TMain::MenuItemClick(QObject* sender) {
         }
         case 7030:
             allClose();
+            return;
+        case 1040:
+            ConvertDataFiles();
+            return;
+        case 1051:
+        case 1052:
+            settingFileCommand(tag);
+            return;
+        case 7010:
+            openToolBarEditor();
             return;
         case 7040:
         case 7050: {

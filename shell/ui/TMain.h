@@ -51,6 +51,17 @@ public:
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
     static void RegisterResultView(ResultView view);
+    // A service object of a feature library (made after Language and before DBModule, deleted
+    // after DBModule), so that the shell does not depend on the feature's folder.
+    struct Service {
+        QString Name;
+        std::function<void()> Create;
+        std::function<void()> Destroy;
+    };
+    static void RegisterService(Service service);
+    // Runs before the window of the tag is looked for at every command (closes a window of
+    // another kind that holds the same global pointer, e.g. the tool window's backup view).
+    static void RegisterBeforeOpen(int tag, std::function<void()> before);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -97,6 +108,17 @@ public:
     void ShowLanAddress();
     QString ResultDatabaseName(const ZEVNUME& result, double time) const;
 
+    // The setting-file bundle (extension zss): mode 1 writes it, mode 0 reads it; true on
+    // success. Reading refuses while a wave window is open (its settings would be overwritten
+    // when it closes).
+    bool SettingFile(const QString& fileName, int mode);
+    // True while a wave window (monitor, viewer or multi-spindle monitor) is open.
+    bool WaveWindowOpen() const;
+    // File > Data conversion: older data files into a result database file.
+    void ConvertDataFiles();
+    // The main menu bar (the tool bar editor lists its commands).
+    QMenuBar* MainMenuBar() const;
+
     QMdiArea* ClientArea() const { return mdi_; }
     QString PanelText(int panel) const;
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
@@ -126,6 +148,8 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    void settingFileCommand(int tag);
+    void openToolBarEditor();
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
     void reportSettingProblems();
@@ -172,7 +196,9 @@ private:
     bool midnightDone_ = false;
 
     static std::map<int, WindowEntry>& windows();
+    static std::map<int, std::function<void()>>& beforeOpen();
     static std::vector<ResultView>& resultViews();
+    static std::vector<Service>& services();
 };
 
 extern TMain* Main;
