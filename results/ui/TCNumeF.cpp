@@ -161,6 +161,9 @@ TCNumeF::TCNumeF(QWidget* owner, int unit, int count)
 }
 
 TCNumeF::~TCNumeF() {
+    // The grid outlives this part of the window: it must not ask the model (which asks this
+    // window) for rows while the base classes are taken down.
+    ui->StringGrid->setModel(nullptr);
     ClearList();
     if (CNumeF == this) CNumeF = nullptr;
 }

@@ -23,7 +23,8 @@ bool usable(double min, double max) {
 }  // namespace
 
 TChartView::TChartView(QWidget* parent) : QChartView(parent) {
-    auto* c = new QChart();
+    // The view's own chart: a chart set over it would only be released, never deleted.
+    QChart* c = chart();
     c->legend()->hide();
     c->setAnimationOptions(QChart::NoAnimation);
     c->setMargins(QMargins(4, 4, 4, 4));
@@ -33,7 +34,6 @@ TChartView::TChartView(QWidget* parent) : QChartView(parent) {
     axisY_ = new QValueAxis(c);
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
-    setChart(c);
     connect(c, &QChart::plotAreaChanged, this, [this] {
         for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
             applyTicks(o, axis(o)->max() - axis(o)->min());
