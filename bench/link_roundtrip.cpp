@@ -1,8 +1,11 @@
 // Round trip of TWinComms::ReadWords against the unit simulator on loopback, next to a bare UDP
 // ping-pong of the same datagram sizes (19-byte request, 2n + 11-byte reply) and a bare client
 // sending real read frames to the simulator. The three are measured round by round in turn, so
-// that the load of the machine weighs on each alike.
+// that the load of the machine weighs on each alike; once where the scheduler places the
+// threads and once with the whole process on one CPU, each ratio against the baseline measured
+// in the same placement.
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -71,6 +74,24 @@ private:
     std::thread thread_;
 };
 
+// Puts every thread of the process on the first CPU it may use; that CPU, or -1.
+int pinProcessToOneCpu() {
+    cpu_set_t allowed;
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) != 0) return -1;
+    int cpu = 0;
+    while (cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &allowed)) ++cpu;
+    if (cpu == CPU_SETSIZE) return -1;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    bool ok = true;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        const pid_t tid = pid_t(std::stol(task.path().filename().string()));
+        if (::sched_setaffinity(tid, sizeof one, &one) != 0) ok = false;
+    }
+    return ok ? cpu : -1;
+}
+
 }  // namespace
 
 int main() {
@@ -114,58 +135,86 @@ int main() {
 
     const int rounds = 3000, warmup = 200;
     int failures = 0;
-    std::vector<double> link[2], bare[2], bareSim[2], linkMinimal[2];
     std::vector<short> words502(502);
-    for (int i = 0; i < warmup + rounds; ++i) {
-        for (int k = 0; k < 2; ++k) {
-            const int n = k == 0 ? 1 : 502;
-            auto t0 = Clock::now();
-            if (!WinComms->ReadWords(1, 1, words502.data(), "R047210", n)) ++failures;
-            double tl = microsSince(t0);
+    // One measurement in the process's current placement: medians per read size of the link to
+    // the simulator, the bare ping-pong, the bare client to the simulator and the link to the
+    // minimal unit.
+    struct Medians {
+        double link, bare, bareSim, linkMinimal;
+    };
+    auto measure = [&](Medians(&out)[2]) {
+        std::vector<double> link[2], bare[2], bareSim[2], linkMinimal[2];
+        for (int i = 0; i < warmup + rounds; ++i) {
+            for (int k = 0; k < 2; ++k) {
+                const int n = k == 0 ? 1 : 502;
+                auto t0 = Clock::now();
+                if (!WinComms->ReadWords(1, 1, words502.data(), "R047210", n)) ++failures;
+                double tl = microsSince(t0);
 
-            const sockaddr_in& to = k == 0 ? to1 : to502;
-            t0 = Clock::now();
-            ::sendto(client, request.data(), request.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&to), sizeof to);
-            ::recv(client, buf.data(), buf.size(), 0);
-            double tb = microsSince(t0);
+                const sockaddr_in& to = k == 0 ? to1 : to502;
+                t0 = Clock::now();
+                ::sendto(client, request.data(), request.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&to), sizeof to);
+                ::recv(client, buf.data(), buf.size(), 0);
+                double tb = microsSince(t0);
 
-            auto frame = UnitSimulator::buildRequest('R', 1, b, uint8_t(i), 'R', 47210, n);
-            t0 = Clock::now();
-            ::sendto(client, frame.data(), frame.size(), 0,
-                     reinterpret_cast<const sockaddr*>(&toSim), sizeof toSim);
-            ::recv(client, buf.data(), buf.size(), 0);
-            double ts = microsSince(t0);
+                auto frame = UnitSimulator::buildRequest('R', 1, b, uint8_t(i), 'R', 47210, n);
+                t0 = Clock::now();
+                ::sendto(client, frame.data(), frame.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&toSim), sizeof toSim);
+                ::recv(client, buf.data(), buf.size(), 0);
+                double ts = microsSince(t0);
 
-            t0 = Clock::now();
-            if (!WinComms->ReadWords(3, 1, words502.data(), "R047210", n)) ++failures;
-            double tm = microsSince(t0);
+                t0 = Clock::now();
+                if (!WinComms->ReadWords(3, 1, words502.data(), "R047210", n)) ++failures;
+                double tm = microsSince(t0);
 
-            if (i >= warmup) {
-                linkMinimal[k].push_back(tm);
-                link[k].push_back(tl);
-                bare[k].push_back(tb);
-                bareSim[k].push_back(ts);
+                if (i >= warmup) {
+                    linkMinimal[k].push_back(tm);
+                    link[k].push_back(tl);
+                    bare[k].push_back(tb);
+                    bareSim[k].push_back(ts);
+                }
             }
         }
-    }
+        for (int k = 0; k < 2; ++k)
+            out[k] = {bench::median(link[k]), bench::median(bare[k]), bench::median(bareSim[k]),
+                      bench::median(linkMinimal[k])};
+    };
+
+    // First where the scheduler puts the threads, then with every thread of the process on one
+    // CPU (the first the process may use).
+    Medians unpinned[2], pinned[2];
+    measure(unpinned);
+    const int cpu = pinProcessToOneCpu();
+    if (cpu >= 0) measure(pinned);
     ::close(client);
     WinComms->CloseSockets();
 
     std::printf("link round trip, %d rounds each, medians in microseconds\n", rounds);
-    std::printf("%-10s %12s %12s %7s %12s %7s %14s %7s\n", "read", "bare ping", "ReadWords",
-                "ratio", "bare->sim", "ratio", "ReadWords min", "ratio");
-    std::printf("%-10s %12s %12s %7s %12s %7s %14s %7s\n", "", "pong", "to sim", "", "", "", "unit",
-                "");
-    for (int k = 0; k < 2; ++k) {
-        double p = bench::median(bare[k]), l = bench::median(link[k]),
-               s = bench::median(bareSim[k]), m = bench::median(linkMinimal[k]);
-        std::printf("%-10s %12.1f %12.1f %7.2f %12.1f %7.2f %14.1f %7.2f\n",
-                    k == 0 ? "1 word" : "502 words", p, l, l / p, s, l / s, m, m / p);
+    std::printf("%-9s %-10s %10s %10s %7s %10s %7s %11s %7s\n", "placement", "read", "bare ping",
+                "ReadWords", "ratio", "bare->sim", "ratio", "ReadWords", "ratio");
+    std::printf("%-9s %-10s %10s %10s %7s %10s %7s %11s %7s\n", "", "", "pong", "to sim", "", "",
+                "", "min unit", "");
+    auto print = [](const char* placement, const Medians(&m)[2]) {
+        for (int k = 0; k < 2; ++k)
+            std::printf("%-9s %-10s %10.1f %10.1f %7.2f %10.1f %7.2f %11.1f %7.2f\n", placement,
+                        k == 0 ? "1 word" : "502 words", m[k].bare, m[k].link,
+                        m[k].link / m[k].bare, m[k].bareSim, m[k].link / m[k].bareSim,
+                        m[k].linkMinimal, m[k].linkMinimal / m[k].bare);
+    };
+    print("unpinned", unpinned);
+    if (cpu >= 0) {
+        char label[16];
+        std::snprintf(label, sizeof label, "CPU %d", cpu);
+        print(label, pinned);
+    } else {
+        std::printf("pinned: the process could not be placed on one CPU\n");
     }
     std::printf(
-        "ratios: ReadWords to sim / bare ping-pong, ReadWords to sim / bare client to sim,\n"
-        "        ReadWords to a minimal blocking unit / bare ping-pong\n");
+        "ratios: ReadWords to sim / bare ping-pong (goal: within 1.5 on one CPU), ReadWords to\n"
+        "        sim / bare client to sim, ReadWords to a minimal blocking unit / bare ping-pong;\n"
+        "        each against its baseline in the same placement\n");
     std::printf("failed reads: %d\n", failures);
 
     delete WinComms;

@@ -29,8 +29,9 @@ public:
     virtual void ProcessMessages() {}
 
     // True when the calling thread is the window thread of an interface that keeps its
-    // windows alive during a transfer: the transfer then exchanges its frames on a helper
-    // thread while the caller processes pending messages until the transfer ends.
+    // windows alive during a transfer: while the transfer waits for its unit (the answer, or
+    // a poll still holding the channel) it calls ProcessMessages about every 5 ms. A transfer
+    // asked for from inside that processing is refused (false).
     virtual bool ProcessesDuringTransfers() { return false; }
 
     // The caption of a window, for operation-history lines ("" when unknown).

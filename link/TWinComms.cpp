@@ -2,13 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <functional>
-#include <system_error>
 #include <thread>
 
 #include "link/LinkStore.h"
@@ -93,6 +90,25 @@ int32_t toInt32(double v) {
     return int32_t(t);
 }
 
+const char* const kLanDefault = "192.168.35.*";
+
+// An integer setting within lo..hi; a value that is present but malformed or out of range is
+// noted in problems (file, section, key, value and the default used) and gives def.
+int checkedInteger(const IniFile& ini, const char* section, const std::string& key, int def, int lo,
+                   int hi, std::vector<std::string>& problems) {
+    if (!ini.valueExists(section, key)) return def;
+    const std::string raw = ini.readString(section, key, "");
+    long v = 0;
+    std::string t = raw;
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    while (!t.empty() && (t.front() == ' ' || t.front() == '\t')) t.erase(0, 1);
+    if (parseInteger(t, &v) && v >= lo && v <= hi) return int(v);
+    problems.push_back(std::string(kIniName) + " [" + section + "] " + key + "=" + raw +
+                       ": not a whole number from " + std::to_string(lo) + " to " +
+                       std::to_string(hi) + "; " + std::to_string(def) + " is used");
+    return def;
+}
+
 }  // namespace
 
 TWinComms::TWinComms() {
@@ -106,10 +122,18 @@ TWinComms::TWinComms() {
     for (int c = 0; c < kChannels; ++c) channels_[c] = new TWinSocket();
 
     IniFile ini = settings();
-    RetryCount = ini.readInteger("TWinComms", "RetryCount", 3);
-    Timeout = ini.readInteger("TWinComms", "Timeout", 50);
-    ZEVNumeCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVNumeCount", 2700);
-    ZEVWaveCount[0] = ini.readInteger("TWinComms", "ZEV_ZEVWaveCount", 25);
+    std::vector<std::string>& bad = SettingProblems;
+    RetryCount = checkedInteger(ini, "TWinComms", "RetryCount", 3, 0, 20, bad);
+    Timeout = checkedInteger(ini, "TWinComms", "Timeout", 50, 1, 10000, bad);
+    ZEVNumeCount[0] =
+        checkedInteger(ini, "TWinComms", "ZEV_ZEVNumeCount", 2700, 1, kMaxRingSize, bad);
+    ZEVWaveCount[0] =
+        checkedInteger(ini, "TWinComms", "ZEV_ZEVWaveCount", 25, 1, kMaxRingSize, bad);
+    int ip1, ip2, ip3;
+    if (!ReadLanAddress(ip1, ip2, ip3, nullptr))
+        bad.push_back(std::string(kIniName) + " [Communication] LAN_IPAddress=" +
+                      ini.readString("Communication", "LAN_IPAddress", "") +
+                      ": not a network of the form 192.168.35.*; " + kLanDefault + " is used");
     ini.writeInteger("TWinComms", "RetryCount", RetryCount);
     ini.writeInteger("TWinComms", "Timeout", Timeout);
     ini.writeInteger("TWinComms", "ZEV_ZEVNumeCount", ZEVNumeCount[0]);
@@ -175,7 +199,8 @@ void TWinComms::LoadSavePortArray(bool save) {
         if (save)
             ini.writeInteger("PortArray", key, ports_[c]);
         else
-            ports_[c] = ini.readInteger("PortArray", key, kDefaultPorts[c]);
+            ports_[c] =
+                checkedInteger(ini, "PortArray", key, kDefaultPorts[c], 1, 65535, SettingProblems);
     }
 }
 
@@ -201,9 +226,16 @@ int TWinComms::LastCode(int channel) const {
 }
 
 bool TWinComms::ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth) {
-    char def[32];
-    std::snprintf(def, sizeof def, "192.168.%d.*", kDefaultThirdOctet);
-    std::string text = settings().readString("Communication", "LAN_IPAddress", def);
+    if (ParseLanAddress(settings().readString("Communication", "LAN_IPAddress", kLanDefault), ip1,
+                        ip2, ip3, fourth))
+        return true;
+    // A malformed text is not used as far as it could be read: the default network stands in.
+    ParseLanAddress(kLanDefault, ip1, ip2, ip3, fourth);
+    return false;
+}
+
+bool TWinComms::ParseLanAddress(const std::string& text, int& ip1, int& ip2, int& ip3,
+                                int* fourth) {
     ip1 = ip2 = ip3 = 0;
     if (fourth) *fourth = 999;
     int parts[3] = {0, 0, 0};
@@ -275,7 +307,7 @@ bool TWinComms::LocalBindAddress(int ip1, int ip2, int octet3, std::string& out)
 bool TWinComms::LocalBindAddress(std::string& out) {
     int ip1, ip2, ip3;
     ReadLanAddress(ip1, ip2, ip3, nullptr);
-    return LocalBindAddress(ip1, ip2, ip3 + (LinkGroupIndex()), out);
+    return LocalBindAddress(ip1, ip2, ip3 + LinkGroupIndex(), out);
 }
 
 bool TWinComms::OpenChannel(int channel) {
@@ -330,68 +362,64 @@ int TWinComms::ChannelOfUnit(int unit, int* group) const {
     return c >= 0 && c < kChannels ? c : -1;
 }
 
-bool TWinComms::WaitChannelFree(int channel) {
+bool TWinComms::WaitChannelFree(int channel, TLinkUi* keepAlive) {
     if (channel < 0 || channel >= kChannels) return false;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
+    const auto start = std::chrono::steady_clock::now();
+    const auto deadline = start + std::chrono::milliseconds(kChannelWaitMs);
+    auto lastEvents = start;
     for (;;) {
         if (BusyFlag[channel].load() == 0) return true;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        if (keepAlive && now - lastEvents >= std::chrono::milliseconds(TWinSocket::IdleSliceMs)) {
+            keepAlive->ProcessMessages();
+            lastEvents = now;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+namespace {
+// Depth of transfers in progress on this thread: a transfer asked for while the window thread
+// processes its events inside another transfer is refused (it would wait for the channel lock
+// its own thread holds, or run on a channel object in the middle of a call).
+thread_local int tTransferDepth = 0;
+
+void ProcessEvents(void* ui) {
+    static_cast<TLinkUi*>(ui)->ProcessMessages();
+}
+}  // namespace
 
 template <typename Exchange>
 bool TWinComms::Transfer(int unit, Exchange exchange) {
     int group = 0;
     int c = ChannelOfUnit(unit, &group);
     if (c < 0) return false;
+    if (tTransferDepth > 0) {
+        lastCode_[c] = TWinSocket::kNothingYet;
+        return false;
+    }
     std::string local;
     const bool loopbackOk = unit == kAllUnits && LocalBindAddress(local);
+    // On the window thread the events go on while the unit is waited for (see TLinkUi).
+    TLinkUi& ui = LinkUi();
+    TLinkUi* keepAlive = ui.ProcessesDuringTransfers() ? &ui : nullptr;
+    ++tTransferDepth;
     RequestFlag[c].fetch_add(1);
-    auto run = [&] {
-        WaitChannelFree(c);
+    WaitChannelFree(c, keepAlive);
+    int code;
+    {
         // A poll that outlasted the wait still holds the lock: the transfer goes on after it.
         std::lock_guard<std::mutex> lock(channelMutex_[c]);
-        if (unit == kAllUnits) return Broadcast(exchange, loopbackOk, local);
-        return exchange(*channels_[c], group);
-    };
-    TLinkUi& ui = LinkUi();
-    const int code = ui.ProcessesDuringTransfers() ? RunKeepingAlive(ui, run) : run();
+        TWinSocket& s = *channels_[c];
+        if (keepAlive) s.SetIdleHook(ProcessEvents, keepAlive);
+        code = unit == kAllUnits ? Broadcast(exchange, loopbackOk, local) : exchange(s, group);
+        s.SetIdleHook(nullptr, nullptr);
+    }
     lastCode_[c] = code;
     RequestFlag[c].fetch_sub(1);
+    --tTransferDepth;
     return code == TWinSocket::kDone;
-}
-
-// The window thread must not stand still while a silent unit uses up its attempts (about
-// 0.2 s per call with the default settings, 3 s when a poll holds the channel): the frames go
-// out from a helper thread and the caller processes pending messages until they are done.
-int TWinComms::RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run) {
-    std::mutex m;
-    std::condition_variable cv;
-    bool finished = false;
-    int code = TWinSocket::kNothingYet;
-    std::thread helper;
-    try {
-        helper = std::thread([&] {
-            const int r = run();
-            std::lock_guard<std::mutex> lock(m);
-            code = r;
-            finished = true;
-            cv.notify_one();
-        });
-    } catch (const std::system_error&) {
-        return run();  // no thread to be had: the transfer runs here
-    }
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> lock(m);
-            if (cv.wait_for(lock, std::chrono::milliseconds(5), [&] { return finished; })) break;
-        }
-        ui.ProcessMessages();
-    }
-    helper.join();
-    return code;
 }
 
 bool TWinComms::WriteWords(int unit, int block, const short* data, const char* address, int count) {

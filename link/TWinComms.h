@@ -130,13 +130,16 @@ public:
     // The unit's channel (0 for unit 255) and, through group when not null, the group index.
     // -1 for a unit other than 1..32 and 255, or a table entry naming no channel 0..3.
     int ChannelOfUnit(int unit, int* group) const;
-    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0.
-    bool WaitChannelFree(int channel);
+    // Waits until the channel's busy flag is 0, at most 3000 ms; true when it was seen 0. With
+    // keepAlive the window thread's events are processed every 5 ms meanwhile.
+    bool WaitChannelFree(int channel, TLinkUi* keepAlive = nullptr);
 
     // [Communication] LAN_IPAddress ("ip1.ip2.ip3.fourth"; default 192.168.35.*): the fourth
-    // part is 999 when it begins with "*". False (outputs still set as far as read) when the
-    // text is not four dotted parts with octets 0..255.
+    // part is 999 when it begins with "*". False when the text is not four dotted parts with
+    // octets 0..255; the outputs are then those of the default network.
     static bool ReadLanAddress(int& ip1, int& ip2, int& ip3, int* fourth);
+    // The same for a given text; false (outputs set as far as read) when it is malformed.
+    static bool ParseLanAddress(const std::string& text, int& ip1, int& ip2, int& ip3, int* fourth);
     // The IPv4 address frames to the unit (1..32) go to: ip1.ip2.(ip3 + group index).unit of
     // LAN_IPAddress and the data store's group index. False when there is none.
     static bool UnitAddressText(int unit, std::string& out);
@@ -176,6 +179,7 @@ public:
     int RetryCount = 3;
     int Timeout = 50;
     // Ring sizes by ring layout (0, 1): numerical and wave rings.
+    static constexpr int kMaxRingSize = 65535;  // larger sizes in Ostelin.zin give the default
     int ZEVNumeCount[2] = {2700, 4000};
     int ZEVWaveCount[2] = {25, 25};
     // Counters of the tool-microcontroller tunnel.
@@ -183,6 +187,9 @@ public:
     // Controller class per unit (index unit - 1), 0 = not known yet.
     int ControllerClass[kUnits] = {};
     std::vector<WaveSelectEntry> WaveSelect;
+    // Settings of Ostelin.zin read at construction (and [PortArray] whenever loaded) that were
+    // malformed or out of range, each naming file, section, key, value and the default used.
+    std::vector<std::string> SettingProblems;
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
     // Ring layout of each enabled unit (unit 0: units 1..32) from its software version
@@ -313,7 +320,9 @@ public:
     int ReadVoltageWave(int unit, VoltageWaveRecord& record);  // 0, 1 failed, 2 too many, 3 none
     int StartVoltageWave(int unit);  // 0 done, 1 a transfer failed, 2 the unit did not finish
     bool TransferVoltageWaveSetting(int unit, int& value, int dir);
+    // dir 1 refuses exp1 outside kMinWaveChannels1 to kMaxWaveChannels1 (false, nothing written).
     bool TransferWaveChannels(int unit, int& exp1, int dir, int& exp2);
+    static constexpr int kMinWaveChannels1 = -8388608, kMaxWaveChannels1 = 8388607;
     bool TransferWaveParameters(int unit, short words[4], int dir);
     bool ReadMonitorValues(int unit, MonitorValueBlock& block);
     bool ReadMotorMonitor(int unit, MotorMonitorRecord& record, bool toolRead);
@@ -341,7 +350,6 @@ public:
 private:
     template <typename Exchange>
     bool Transfer(int unit, Exchange exchange);
-    static int RunKeepingAlive(TLinkUi& ui, const std::function<int()>& run);
     template <typename Exchange>
     int Broadcast(Exchange exchange, bool loopbackOk, const std::string& local);
 

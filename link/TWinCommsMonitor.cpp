@@ -72,6 +72,9 @@ bool TWinComms::TransferWaveChannels(int unit, int& exp1, int dir, int& exp2) {
         return true;
     }
     if (dir != 1) return true;
+    // The word keeps exp1's low byte in its high byte, as it always did; a value whose
+    // multiple of 256 leaves the int range is refused (nothing is written).
+    if (exp1 < kMinWaveChannels1 || exp1 > kMaxWaveChannels1) return false;
     w = short(uint16_t(exp1 * 256 + (exp2 & 0xFF)));
     return WriteWords(unit, 1, &w, "R047145", 1);
 }

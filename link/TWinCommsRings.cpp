@@ -46,28 +46,29 @@ bool TWinComms::SyncRingIndices(int unit) {
                 short w[3] = {};
                 // A write index outside the ring is never used. A read index outside it is
                 // mended from the write index: the poll could never take the unit otherwise.
-                if (!ReadWords(u, 1, w, ring.indices, 3) || !inRing(w[0], ring.size)) {
+                if (!ReadWords(u, 1, w, ring.indices, 3) || !inRing(uint16_t(w[0]), ring.size)) {
                     ok = false;
                     continue;
                 }
                 if (w[1] == w[0]) continue;
-                short r = short(newestOnly(w[0], ring.size));
+                short r = short(newestOnly(uint16_t(w[0]), ring.size));
                 if (!WriteWords(u, 1, &r, ring.readIndex, 1)) ok = false;
             }
         } else {
             short b[5] = {};
-            if (!ReadWords(u, 1, b, "D000130", 5) || !inRing(b[3], numSize) ||
-                !inRing(b[4], waveSize)) {
+            // Ring indices are unsigned 16-bit words.
+            if (!ReadWords(u, 1, b, "D000130", 5) || !inRing(uint16_t(b[3]), numSize) ||
+                !inRing(uint16_t(b[4]), waveSize)) {
                 ok = false;
                 continue;
             }
             bool changed = false;
             if (b[0] != b[3]) {
-                b[0] = short(newestOnly(b[3], numSize));
+                b[0] = short(newestOnly(uint16_t(b[3]), numSize));
                 changed = true;
             }
             if (b[1] != b[4]) {
-                b[1] = short(newestOnly(b[4], waveSize));
+                b[1] = short(newestOnly(uint16_t(b[4]), waveSize));
                 changed = true;
             }
             if (changed) {

@@ -116,12 +116,16 @@ int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLe
     const auto deadline = clock::now() + std::chrono::milliseconds(timeout_.load());
     for (;;) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        // A time-out of 0 still polls once.
+        // A time-out of 0 still polls once. With an idle hook the wait goes in slices, the hook
+        // running after each slice that brought nothing.
         int waitMs = int(left.count());
+        const bool slice = idle_ != nullptr && waitMs > IdleSliceMs;
         if (waitMs <= 0) {
             if (!WaitData(0)) return 0;
-        } else if (!WaitData(waitMs)) {
-            return 0;
+        } else if (!WaitData(slice ? IdleSliceMs : waitMs)) {
+            if (!slice) return 0;
+            idle_(idleContext_);
+            continue;
         }
         uint32_t from = 0;
         int n = RecvFrom(buffer, size, 0, &from);

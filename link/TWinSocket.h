@@ -44,6 +44,14 @@ public:
     void SetAddress(int group, int ip1, int ip2, int ip3);
     int Attempts() const { return attempts_; }
     int TimeoutMs() const { return timeout_; }
+    // Called about every IdleSliceMs while a call waits for an answer (nullptr: none). Set only
+    // by the one holding the channel, for its own call (the window thread keeps its events
+    // going while a unit is silent).
+    static constexpr int IdleSliceMs = 5;
+    void SetIdleHook(void (*hook)(void*), void* context) {
+        idle_ = hook;
+        idleContext_ = context;
+    }
 
     // Writes count words of data to the unit (255: directed broadcast to ip1.ip2.255.255, no
     // answer awaited) as block `block` (1-based) of the address text ("R047210"). Returns the
@@ -180,6 +188,8 @@ protected:
     bool StartCall(int unit, int group, int block, const void* data, const char* address, int count,
                    bool broadcastAllowed, char* area);
 
+    void (*idle_)(void*) = nullptr;
+    void* idleContext_ = nullptr;
     std::atomic<int> attempts_{3};
     std::atomic<int> timeout_{50};
     std::atomic<int> group_{0};

@@ -358,7 +358,9 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     const int numSize = ringSize_[0][0], waveSize = ringSize_[0][1];
     short block[kIndexBlockWords0] = {};
     bool ok = ReadWords(unit, group, 1, block, kIndexBlock0, kIndexBlockWords0) == kDone;
-    int r = block[NumRead], q = block[WaveRead], w = block[NumWrite], wq = block[WaveWrite];
+    // Ring indices are unsigned 16-bit words.
+    int r = uint16_t(block[NumRead]), q = uint16_t(block[WaveRead]);
+    int w = uint16_t(block[NumWrite]), wq = uint16_t(block[WaveWrite]);
     // Indices outside the rings are as good as no answer.
     ok = ok && inRing(r, numSize) && inRing(q, waveSize) && inRing(w, numSize) &&
          inRing(wq, waveSize);
@@ -385,8 +387,8 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
         if (redoR || redoQ) {
             short back[3] = {short(redoR ? p.numericalTo : r), short(redoQ ? p.waveTo : q), 1};
             if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) return kPollFailed;
-            r = back[0];
-            q = back[1];
+            r = uint16_t(back[0]);
+            q = uint16_t(back[1]);
         }
         p = PendingWriteBack{};
     }
@@ -412,7 +414,8 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
     std::fill(buf, buf + kLayout1Words, short(0));
     short idx[6] = {};
     bool ok = ReadWords(unit, group, 1, idx, kIndexWords1, 6) == kDone;
-    int w = idx[NumWrite1], r = idx[NumRead1], wq = idx[WaveWrite1], q = idx[WaveRead1];
+    int w = uint16_t(idx[NumWrite1]), r = uint16_t(idx[NumRead1]);
+    int wq = uint16_t(idx[WaveWrite1]), q = uint16_t(idx[WaveRead1]);
     ok = ok && inRing(r, numSize) && inRing(q, waveSize) && inRing(w, numSize) &&
          inRing(wq, waveSize);
     UpdateUnitStatus(unit, group, st, ok, nullptr, 1);
@@ -426,7 +429,7 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
             if (holds < 0) return kPollFailed;
             short v = short(p.numericalTo);
             if (WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) != kDone) return kPollFailed;
-            r = v;
+            r = uint16_t(v);
             p.numericalMoved = false;
         }
         if (p.layout == 1 && p.waveMoved && q == p.waveFrom &&
@@ -434,7 +437,7 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
             if (holds < 0) return kPollFailed;
             short v = short(p.waveTo);
             if (WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) != kDone) return kPollFailed;
-            q = v;
+            q = uint16_t(v);
         }
         p = PendingWriteBack{};
     }

@@ -27,6 +27,12 @@ long long daysFrom0001(int y, int m, int d) {
 }
 const long long kDelta = 693594;  // days from 0001-01-01 to 1899-12-30 + 1
 
+// Whether dt lies from 0001-01-01 00:00 up to 9999-12-31 23:59:59.999 (a damaged stored value
+// may be anything, infinities and NaN included).
+bool inRange(double dt) {
+    return dt > -693594.0 && dt < 2958466.0;  // false for NaN
+}
+
 std::string two(int v) {
     char b[16];
     std::snprintf(b, sizeof b, "%02d", v);
@@ -68,6 +74,7 @@ bool encode(const Parts& p, double& out) {
 
 Parts decode(double dt) {
     Parts p;
+    if (!inRange(dt)) return p;
     // Milliseconds since the epoch day, rounded as the classic routines do.
     long long ms = (long long)std::llround(std::fabs(dt - std::trunc(dt)) * 86400000.0);
     long long days = (long long)std::trunc(dt);
@@ -119,6 +126,7 @@ double now() {
 }
 
 int dayOfWeek(double dt) {
+    if (!inRange(dt)) dt = 0;
     long long days = (long long)std::floor(dt);
     // 1899-12-30 was a Saturday (7).
     long long w = ((days % 7) + 7 + 6) % 7;

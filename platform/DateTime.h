@@ -20,10 +20,12 @@ bool encodeDate(int year, int month, int day, double& out);
 bool encodeTime(int hour, int minute, int second, int msec, double& out);
 // Date and time together; false when either part is invalid.
 bool encode(const Parts& p, double& out);
+// The parts of dt. A value outside 0001-01-01 00:00 to 9999-12-31 23:59:59.999, infinities and
+// NaN included, gives the default parts (1899-12-30 00:00:00.000).
 Parts decode(double dt);
 // The local time now.
 double now();
-// Day of week, 1 = Sunday .. 7 = Saturday.
+// Day of week, 1 = Sunday .. 7 = Saturday (that of 1899-12-30 for a value decode refuses).
 int dayOfWeek(double dt);
 std::string format(const std::string& pattern, double dt);
 

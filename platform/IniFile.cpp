@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,11 @@ bool parseInteger(const std::string& text, long long& out) {
         base = 16;
         start += 2;
     }
+    // Digits follow at once: a second sign or a blank would let the value reach the one
+    // negative number that has no positive counterpart.
     if (start >= t.size()) return false;
+    const unsigned char first = (unsigned char)t[start];
+    if (base == 16 ? !std::isxdigit(first) : !std::isdigit(first)) return false;
     errno = 0;
     char* end = nullptr;
     long long v = std::strtoll(t.c_str() + start, &end, base);

@@ -56,7 +56,7 @@ int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int cap
     while (ok && !finished) {
         // Take the next chunk; a chunk shorter than the window (possibly empty) is the last.
         int chunk = length - taken < Window ? length - taken : Window;
-        std::memcpy(in, source + taken, size_t(chunk));
+        if (chunk > 0) std::memcpy(in, source + taken, size_t(chunk));  // source may be null
         taken += chunk;
         int flush = chunk < Window ? Z_FINISH : Z_NO_FLUSH;
         zs.next_in = in;
@@ -103,7 +103,7 @@ int TCompress::Inflate(const uint8_t* source, int length, uint8_t* dest, int cap
             ok = false;
             break;
         }
-        std::memcpy(in, source + taken, size_t(chunk));
+        if (chunk > 0) std::memcpy(in, source + taken, size_t(chunk));  // source may be null
         taken += chunk;
         zs.next_in = in;
         zs.avail_in = uInt(chunk);

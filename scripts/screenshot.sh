@@ -12,6 +12,10 @@ if [ ! -x "$build/shell/app/Ostelin" ]; then
 fi
 demo_home=$(mktemp -d "${TMPDIR:-/tmp}/ostelin-shot.XXXXXX")
 trap 'rm -rf "$demo_home"' EXIT
+# OSTELIN_SHOT_FORMS: window settings (a Forms.zin) the demo starts with.
+if [ -n "${OSTELIN_SHOT_FORMS:-}" ]; then
+    cp "$OSTELIN_SHOT_FORMS" "$demo_home/Forms.zin"
+fi
 args=(--demo --home "$demo_home" --screenshot "$out" --after "$after")
 if command -v xvfb-run >/dev/null 2>&1; then
     xvfb-run -a -s "-screen 0 1280x900x24" "$build/shell/app/Ostelin" "${args[@]}"

@@ -14,20 +14,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Word addresses (area letter, word number).
-constexpr uint32_t kVersion = 10;           // R
-constexpr uint32_t kFpgaVersion = 7;        // C
-constexpr uint32_t kIndexBlock0 = 130;      // D, layout 0
-constexpr uint32_t kIndexWords1 = 47210;    // R, layout 1
-constexpr uint32_t kNumericalRing = 50000;  // R
-constexpr uint32_t kWaveRing = 266000;      // R
-constexpr uint32_t kPcIoMode = 0;           // D
-constexpr uint32_t kStatusBits = 1;         // D
-constexpr uint32_t kErrorCode = 2;          // D
-constexpr uint32_t kRunJudgement = 8;       // D
-constexpr uint32_t kStatusValue = 10;       // D
-constexpr uint32_t kBatteryWord = 12;       // D
-constexpr uint32_t kInputBits = 118;        // C, two words
-constexpr uint32_t kRunBlock = 18;          // D, 34 words
+constexpr uint32_t kVersion = 10;            // R
+constexpr uint32_t kWaveChannels = 47145;    // R: Exp1 item x 256 + Exp2 item
+constexpr uint32_t kWaveParameters = 47200;  // R: start step, end step, interval, count
+constexpr uint32_t kFpgaVersion = 7;         // C
+constexpr uint32_t kIndexBlock0 = 130;       // D, layout 0
+constexpr uint32_t kIndexWords1 = 47210;     // R, layout 1
+constexpr uint32_t kNumericalRing = 50000;   // R
+constexpr uint32_t kWaveRing = 266000;       // R
+constexpr uint32_t kPcIoMode = 0;            // D
+constexpr uint32_t kStatusBits = 1;          // D
+constexpr uint32_t kErrorCode = 2;           // D
+constexpr uint32_t kRunJudgement = 8;        // D
+constexpr uint32_t kStatusValue = 10;        // D
+constexpr uint32_t kBatteryWord = 12;        // D
+constexpr uint32_t kInputBits = 118;         // C, two words
+constexpr uint32_t kRunBlock = 18;           // D, 34 words
 constexpr uint32_t kRunBlockTrigger = 18 + 33;
 constexpr uint32_t kResetCommand = 17;   // C
 constexpr uint32_t kErrorDetail1 = 339;  // C, layout 1 detail (error code 16)
@@ -134,7 +136,7 @@ struct SimResults::State {
     }
 
     // Makes one result into the rings; false when there is no room.
-    bool produce(int number, Unit& u, int program) {
+    bool produce(int number, Unit& u, int program, int judgementWanted = 0) {
         SimUnit& s = *u.unit;
         const int layout = layoutOf(u);
         const int nSize = numericalSize(u, layout);
@@ -145,7 +147,7 @@ struct SimResults::State {
         const uint32_t wWrite = (delayed ? u.waveWrite : ix.wWrite) % uint32_t(wSize);
         const bool fullN = (nWrite + 1) % uint32_t(nSize) == ix.nRead;
         const bool fullW = u.cfg.waves && (wWrite + 1) % uint32_t(wSize) == ix.wRead;
-        if (fullN || fullW) {
+        if ((fullN || fullW) && !u.cfg.overwrite) {
             ++u.overruns;
             return false;
         }
@@ -154,7 +156,8 @@ struct SimResults::State {
         std::uniform_real_distribution<double> uni(0.0, 1.0);
         std::normal_distribution<double> noise(0.0, 1.0);
         const double target = 20.0 + 2.0 * program;  // N.m
-        const bool ng = int(u.rng() % 100u) < u.cfg.ngPercent;
+        const bool drawnNg = int(u.rng() % 100u) < u.cfg.ngPercent;
+        const bool ng = judgementWanted == 0 ? drawnNg : judgementWanted == 2;
         double torque = target * (1.0 + 0.01 * noise(u.rng));
         if (ng) torque = target * (1.12 + 0.02 * uni(u.rng));
         const double angle = 600.0 + 200.0 * uni(u.rng);
@@ -225,20 +228,31 @@ struct SimResults::State {
         if (u.cfg.waves) {
             const int lo = std::clamp(u.cfg.minSamples, 1, 1000);
             const int hi = std::clamp(u.cfg.maxSamples, lo, 1000);
-            const int n = lo + int(u.rng() % uint32_t(hi - lo + 1));
-            const int interval = 2;
+            // The wave parameters written to "R047200" (start step, end step, interval, count)
+            // and the channel items written to "R047145" apply to the next waves; a count or
+            // interval outside 1..1000 leaves the unit's own choice.
+            const int wantInterval = s.read('R', kWaveParameters + 2);
+            const int wantCount = s.read('R', kWaveParameters + 3);
+            const int n = wantCount >= 1 && wantCount <= 1000
+                              ? wantCount
+                              : lo + int(u.rng() % uint32_t(hi - lo + 1));
+            const int interval = wantInterval >= 1 && wantInterval <= 1000 ? wantInterval : 2;
+            const uint16_t items = s.read('R', kWaveChannels);
             const int waveWords = layout == 0 ? kWaveWords0 : kWaveWords1;
             const size_t headerValues = layout == 0 ? 80 : 62;
             const size_t headerWords = layout == 0 ? 120 : 110;
             const size_t ch0 = layout == 0 ? 140 : 130;
             std::vector<uint16_t> w(size_t(waveWords), 0);
             std::copy(num.begin(), num.end(), w.begin());
-            const double hv[8] = {target, torque, angle, time, seatTorque, seatAngle, 0.0, 0.0};
+            // Header values 3 and 4 the torque edges, 5 and 6 the angle edges of the unit's
+            // torque/angle window (our choice: 90% to 110% of the target torque, 80% to 110%
+            // of the final angle).
+            const double hv[8] = {target,      torque,      target * 0.9, target * 1.1,
+                                  angle * 0.8, angle * 1.1, seatTorque,   seatAngle};
             for (int i = 0; i < 8; ++i) put32(w, headerValues + 2 * size_t(i), x100(hv[i]));
             w[headerWords + 1] = uint16_t(interval);
             w[headerWords + 4] = uint16_t(n);
-            w[headerWords + 7] =
-                uint16_t(((u.cfg.channel3Item & 0x7F) << 8) | (u.cfg.channel4Item & 0x7F));
+            w[headerWords + 7] = uint16_t(items & 0x7F7F);
             for (int i = 0; i < n; ++i) {
                 const double x = n > 1 ? double(i) / double(n - 1) : 1.0;
                 // Run-down at low torque, then the seating ramp up to the final torque.
@@ -266,6 +280,8 @@ struct SimResults::State {
         const uint16_t nNext = uint16_t((nWrite + 1) % uint32_t(nSize));
         const uint16_t wNext = uint16_t((wWrite + 1) % uint32_t(wSize));
         s.write(layout == 0 ? 'D' : 'R', layout == 0 ? kIndexBlock0 + 3 : kIndexWords1 + 0, nNext);
+        if (nNext == 0) s.write('R', kIndexWords1 + 2, 1);
+        if (u.cfg.waves && wNext == 0) s.write('R', kIndexWords1 + 5, 1);
         if (u.cfg.waves && delayed) {
             u.waveWrite = wNext;
             u.waveNaming.emplace_back(
@@ -405,6 +421,10 @@ bool SimResults::attach(int number, const SimResultConfig& cfg) {
 
         const uint16_t version = cfg.layout == 0 ? 10250 : 10350;
         s->write('R', kVersion, version);
+        s->write('R', kWaveChannels,
+                 uint16_t(((cfg.channel3Item & 0x7F) << 8) | (cfg.channel4Item & 0x7F)));
+        const uint16_t waveParameters[4] = {1, 32, 2, 0};
+        for (uint32_t i = 0; i < 4; ++i) s->write('R', kWaveParameters + i, waveParameters[i]);
         s->write('C', kFpgaVersion, 0x0100);
         s->write('D', kPcIoMode, 0);
         s->write('D', kErrorCode, 0);
@@ -412,7 +432,7 @@ bool SimResults::attach(int number, const SimResultConfig& cfg) {
         s->write('D', kStatusValue, cfg.layout == 0 ? version : 0);
         s->write('D', kBatteryWord, 0);
         for (uint32_t i = 0; i < 14; ++i) s->write('D', kIndexBlock0 + i, 0);
-        for (uint32_t i = 0; i < 5; ++i) s->write('R', kIndexWords1 + i, 0);
+        for (uint32_t i = 0; i < 6; ++i) s->write('R', kIndexWords1 + i, 0);
         State::setIdle(u);
     }
     auto keep = state_;
@@ -427,11 +447,11 @@ void SimResults::attachAll(const SimResultConfig& cfg) {
     for (int n : sim_.unitNumbers()) attach(n, cfg);
 }
 
-bool SimResults::produceResult(int unit, int program) {
+bool SimResults::produceResult(int unit, int program, int judgement) {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
     if (it == state_->units.end()) return false;
-    return state_->produce(unit, it->second, program);
+    return state_->produce(unit, it->second, program, judgement);
 }
 
 std::vector<SimProducedResult> SimResults::log(int unit) const {

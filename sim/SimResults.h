@@ -43,13 +43,23 @@
 //     numerical ring has room). A result that finds no room is not made at all: it is counted
 //     in overruns() and does not appear in the log.
 //   - With waves off the wave write index never moves.
+//   - The history wrap flags ("R047212" numerical, "R047215" wave) are set when a write index
+//     goes back to 0, and stay clear until then.
 //   - `waveIndexDelayMs` holds each wave write index update back (ticks publish it late).
 //   - The update flag of the layout-0 block is set back to 0 by the unit once it has seen the
 //     read indices written.
 //   - Every result carries a running index (word 37) that starts at 1 and counts every result
 //     the unit made, wrapping at 65536.
-//   - Wave channels 3 and 4 carry the items `channel3Item` and `channel4Item` (default 1 and
-//     2) with samples stored as value x 100 (32-bit, high half first), like torque and angle.
+//   - Wave channels 3 and 4 carry the items of R047145 (high byte channel 3, low byte channel
+//     4; set from `channel3Item` and `channel4Item`, default 1 and 2, at attach and changed by
+//     a write) with samples stored as value x 100 (32-bit, high half first), like torque and
+//     angle.
+//   - R047200..R047203 (start step, end step, sampling interval, sample count; 1, 32, 2, 0 at
+//     attach): an interval of 1..1000 ms and a count of 1..1000 written there hold for the
+//     next waves; outside that range the interval is 2 ms and the count is drawn from
+//     [minSamples, maxSamples]. The steps are stored only.
+//   - Wave header values 3 and 4 are the torque edges (90% and 110% of the target torque),
+//     5 and 6 the angle edges (80% and 110% of the final angle) of a torque/angle window.
 //
 // Hooks are installed on the units; they keep the shared state alive, so destroying a
 // SimResults while the simulator still runs is safe (the hooks then do nothing).
@@ -80,6 +90,10 @@ struct SimResultConfig {
     // write index named the result (0: both at once), as a slow unit may do. While it is set
     // the unit keeps its own wave write position and ignores the register's value.
     int waveIndexDelayMs = 0;
+    // A unit whose rings nobody reads: when a ring is full the newest result overwrites the
+    // oldest entry instead of being held back (our assumption of a unit left running while no
+    // program collects).
+    bool overwrite = false;
     // Scripted fault: the result that lands in this numerical ring entry is stored with
     // program 0, so it does not decode (-1: none).
     int undecodableEntry = -1;
@@ -115,8 +129,9 @@ public:
     void attachAll(const SimResultConfig& cfg);
 
     // Makes one result now (any thread); false when the unit is not attached or a ring is
-    // full. program 0 takes the configured program.
-    bool produceResult(int unit, int program = 0);
+    // full. program 0 takes the configured program; judgement 0 draws OK or NG by ngPercent,
+    // 1 makes an OK result, 2 an NG result.
+    bool produceResult(int unit, int program = 0, int judgement = 0);
 
     std::vector<SimProducedResult> log(int unit) const;
     size_t produced(int unit) const;

@@ -1,5 +1,6 @@
 #include "results/ui/TCNume.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -11,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -89,7 +91,9 @@ TCNume::TCNume(QWidget* owner) : QWidget(owner), ui(new Ui::TCNume) {
     ui->BitBtn1->setEnabled(false);
     ui->BitBtn2->setEnabled(bool(ReceiveViewer));
     connect(ui->DisplayType, &QComboBox::currentIndexChanged, this, [this] { RefreshRows(); });
+    connect(g, &QTableWidget::cellPressed, this, &TCNume::StringGridPress);
     connect(g, &QTableWidget::cellClicked, this, &TCNume::StringGridClick);
+    escShortcut();
     if (Language) Language->Translate(this);
     FitColumnWidths(ui->StringGrid, ColumnWidths);
 }
@@ -129,6 +133,7 @@ void TCNume::SetDisplayType(int index) {
 
 void TCNume::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
+    escShortcut();  // the frame the monitor has now
     if (shownOnce_) return;
     shownOnce_ = true;
     FormSettings(0);
@@ -141,12 +146,33 @@ void TCNume::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
+// Esc closes the monitor whichever of its children has focus, and also when its MDI frame
+// itself has it (an open drop-down list closes first).
+void TCNume::escShortcut() {
+    QWidget* scope = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    if (esc_ && esc_->parent() == scope) return;
+    delete esc_;
+    esc_ = new QShortcut(QKeySequence(Qt::Key_Escape), scope);
+    esc_->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc_, &QShortcut::activated, this, [this] {
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+            return;
+        }
+        CloseMonitor();
+    });
+}
+
+void TCNume::CloseMonitor() {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
 void TCNume::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Escape) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseMonitor();
         return;
     }
     QWidget::keyPressEvent(e);
@@ -292,10 +318,7 @@ void TCNume::drawRows() {
 
 void TCNume::BitBtnClick(int tag) {
     if (tag == 4) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
+        CloseMonitor();
         return;
     }
     if (tag == 1) {
@@ -322,10 +345,28 @@ void TCNume::BitBtnClick(int tag) {
     }
 }
 
+std::function<void(const ZEVNUME&)> TCNume::JudgeDetailsHook;
+
+void TCNume::StringGridPress(int row, int col) {
+    pressedRow_ = -1;
+    if (col != 9 || row < 0 || row >= Rows) return;
+    pressed_ = RowBuffer[row];
+    pressedRow_ = row;
+}
+
 void TCNume::StringGridClick(int row, int col) {
-    // Judge details of the result in the row, from its judge code cell.
-    if (col != 9 || row < 0 || row >= Rows || RowBuffer[row].SpNo == 0) return;
-    CNumeJ = new TCNumeJ(this, RowBuffer[row]);
+    // Judge details of the result in the row, from its judge code cell: the result taken when
+    // the row was pressed (the live update may have replaced the row since).
+    const bool pressed = pressedRow_ == row;
+    pressedRow_ = -1;
+    if (col != 9 || row < 0 || row >= Rows) return;
+    const ZEVNUME result = pressed ? pressed_ : RowBuffer[row];
+    if (result.SpNo == 0) return;
+    if (JudgeDetailsHook) {
+        JudgeDetailsHook(result);
+        return;
+    }
+    CNumeJ = new TCNumeJ(this, result);
     CNumeJ->exec();
     delete CNumeJ;
 }

@@ -2,6 +2,8 @@
 // arranged by work position, by spindle or newest first; NG values in red bold.
 #pragma once
 
+#include <QPointer>
+#include <QShortcut>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
@@ -40,8 +42,15 @@ public:
     void ApplyColumns();
     void FormSettings(int mode);
     void BitBtnClick(int tag);
-    // A click on a grid cell: the judge code column opens the judge details of its result.
+    // A click on a grid cell: the judge code column opens the judge details of its result. The
+    // result is the one the row held when the mouse button went down (StringGridPress), even
+    // when a newer result has replaced the row before the button came up.
+    void StringGridPress(int row, int col);
     void StringGridClick(int row, int col);
+    // Tests set it to see the judge details' result instead of the modal dialog.
+    static std::function<void(const ZEVNUME&)> JudgeDetailsHook;
+    // Closes the monitor (its frame in the MDI area); Esc does it whichever child has focus.
+    void CloseMonitor();
 
     // The cell text and whether it is drawn as NG, as the grid shows them (data row r from 0).
     QString CellText(int row, int col) const;
@@ -66,10 +75,14 @@ protected:
 
 private:
     void drawRows();
+    void escShortcut();
     bool marked(const ZEVNUME& rec, int col) const;
 
     std::unique_ptr<Ui::TCNume> ui;
     bool shownOnce_ = false;
+    ZEVNUME pressed_{};
+    int pressedRow_ = -1;
+    QPointer<QShortcut> esc_;
 };
 
 extern TCNume* CNume;

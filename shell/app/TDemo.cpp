@@ -14,6 +14,7 @@
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
+#include "waves/WaveSettings.h"
 
 void TDemo::PrepareHome(int units) {
     IniFile ini(home::file("Ostelin.zin"));
@@ -33,16 +34,27 @@ void TDemo::PrepareHome(int units) {
     forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units");
     if (!forms.valueExists("CNume", "DisplayType")) forms.writeInteger("CNume", "DisplayType", 1);
 
-    // The receive settings: the demo units are collected with their numerical results.
+    // The receive settings: the demo units are collected with their numerical results and
+    // their four-channel waves.
     auto db = std::make_unique<TDBase>();  // large: the latest waves of every unit
     for (int u = 1; u <= 32; ++u) {
         const bool on = u <= units;
         db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, on ? 1 : 0);
         db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, on ? 1 : 0);
         db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, on ? 2 : 0);  // four channels
     }
     db->ReceiveSettings(1);
+    // The wave monitor shows every slot of the demo's waves.
+    const auto waveFile = home::file(WaveSettings::FileName(0));
+    if (!std::filesystem::exists(waveFile)) {
+        WaveSettings w = WaveSettings::Defaults(0);
+        for (int k = 0; k < WaveSettings::Slots; ++k) {
+            w.Slot[k].Display = 1;
+            w.Slot[k].LineWidth = 1;
+        }
+        w.Save(waveFile);
+    }
     // The data folder exists beforehand, so the first start shows no "folder created" box.
     std::error_code ec;
     std::filesystem::create_directories(db->DataFolder(), ec);
@@ -135,6 +147,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     cfg.layout = 0;
     cfg.ratePerSecond = ratePerSecond;
     cfg.ngPercent = 10;
+    cfg.waves = true;
     for (int u = 1; u <= units; ++u) {
         cfg.seed = uint32_t(1000 + u);
         results_->attach(u, cfg);

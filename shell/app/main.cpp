@@ -25,12 +25,16 @@
 
 #include "link/ui/TCComm.h"
 #include "platform/Home.h"
+#include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
+#include "results/ui/TCFMana.h"
 #include "results/ui/TCFold.h"
+#include "results/ui/TCJoin.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCNumeF.h"
 #include "results/ui/TCRese.h"
+#include "results/ui/TCRevi.h"
 #include "results/ui/TCStartDisp.h"
 #include "results/ui/TCStatistics.h"
 #include "results/ui/TCWorkSetting.h"
@@ -43,6 +47,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "tools/ui/TCTool.h"
+#include "waves/ui/WaveRegistration.h"
 
 namespace {
 bool hasArg(int argc, char** argv, const char* name) {
@@ -87,6 +92,15 @@ void registerWindows() {
                                      main->AddChild(w);
                                      return static_cast<QWidget*>(w);
                                  }});
+    // Every Program > New makes a further program window (the main window names and numbers it).
+    TMain::RegisterWindow(30100, {reinterpret_cast<QWidget**>(&CProg), [](TMain* main) {
+                                      auto* w = new TCProg(main);
+                                      CProg = w;
+                                      return static_cast<QWidget*>(w);
+                                  }});
+    registerChild(1010, CFMana, [](TMain* m) { return new TCFMana(m); });
+    registerChild(1020, CJoin, [](TMain* m) { return new TCJoin(m); });
+    registerChild(1030, CRevi, [](TMain* m) { return new TCRevi(m); });
     registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });
@@ -121,6 +135,7 @@ void registerWindows() {
     TMain::RegisterResultView({nullptr, [] {
                                    if (CNume) CNume->RefreshRows();
                                }});
+    RegisterWaveWindows();
 }
 }  // namespace
 

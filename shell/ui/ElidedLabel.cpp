@@ -4,18 +4,17 @@
 #include <QStyle>
 #include <QStyleOption>
 
-ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+ElidedLabel::ElidedLabel(QWidget* parent, int designWidth)
+    : QLabel(parent), designWidth_(designWidth) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QSize h = QLabel::sizeHint();
-    return {minimumWidth(), h.height()};
+    return {designWidth_, QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const {
-    const QSize h = QLabel::minimumSizeHint();
-    return {minimumWidth(), h.height()};
+    return {qMin(designWidth_, 24), QLabel::minimumSizeHint().height()};
 }
 
 bool ElidedLabel::Elided() const {

@@ -1,5 +1,6 @@
 // A status text that never widens its window: a text longer than the label is drawn cut with
-// an ellipsis, and the label's size hint is its minimum width, not the text's.
+// an ellipsis. The label asks for its design width, not the text's, and gives way down to a
+// few pixels when the window is narrower than all design widths together.
 #pragma once
 
 #include <QLabel>
@@ -7,7 +8,7 @@
 class ElidedLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit ElidedLabel(QWidget* parent = nullptr);
+    explicit ElidedLabel(QWidget* parent = nullptr, int designWidth = 0);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -16,4 +17,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+
+private:
+    int designWidth_;
 };

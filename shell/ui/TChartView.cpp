@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "shell/ui/TFastLineSeriesEx.h"
+
 namespace {
 // Smallest drag (pixels) that counts as a zoom rectangle.
 constexpr int MinDrag = 4;
@@ -32,6 +34,10 @@ TChartView::TChartView(QWidget* parent) : QChartView(parent) {
     c->addAxis(axisX_, Qt::AlignBottom);
     c->addAxis(axisY_, Qt::AlignLeft);
     setChart(c);
+    connect(c, &QChart::plotAreaChanged, this, [this] {
+        for (Qt::Orientation o : {Qt::Horizontal, Qt::Vertical})
+            applyTicks(o, axis(o)->max() - axis(o)->min());
+    });
     setRenderHint(QPainter::Antialiasing, false);
     setRubberBand(QChartView::NoRubberBand);
     setDragMode(QGraphicsView::NoDrag);
@@ -43,20 +49,38 @@ TChartView::TChartView(QWidget* parent) : QChartView(parent) {
 
 TChartView::~TChartView() {
     // The chart and its series outlive this part of the object: no more calls into it.
-    const auto list = chart()->series();
+    const auto list = allSeries();
     for (QAbstractSeries* s : list) disconnect(s, nullptr, this, nullptr);
+}
+
+QList<QAbstractSeries*> TChartView::allSeries() const {
+    QList<QAbstractSeries*> list = chart()->series();
+    for (QXYSeries* s : fast_) list.append(s);
+    return list;
 }
 
 void TChartView::addSeries(QAbstractSeries* series, bool fit) {
     if (!series) return;
-    chart()->addSeries(series);
-    series->attachAxis(axisX_);
-    series->attachAxis(axisY_);
+    if (auto* f = qobject_cast<TFastLineSeriesEx*>(series)) {
+        // Painted by the view itself: the kit keeps no item of it to update.
+        f->setParent(this);
+        fast_.append(f);
+        auto repaint = [this] { viewport()->update(); };
+        connect(f, &QXYSeries::colorChanged, this, repaint);
+        connect(f, &QXYSeries::penChanged, this, repaint);
+        connect(f, &QAbstractSeries::opacityChanged, this, repaint);
+        connect(f, &QObject::destroyed, this, [this, f] { fast_.removeAll(f); });
+    } else {
+        chart()->addSeries(series);
+        series->attachAxis(axisX_);
+        series->attachAxis(axisY_);
+    }
     if (hidden_) {
         savedOpacity_.insert(series, series->opacity());
         series->setOpacity(0);
     }
     auto* xy = qobject_cast<QXYSeries*>(series);
+    if (xy) watchFast(xy);
     if (!xy || !fit) return;
     extents_.insert(xy, Extent());
     markDirty(xy);
@@ -72,6 +96,17 @@ void TChartView::addSeries(QAbstractSeries* series, bool fit) {
     });
 }
 
+void TChartView::watchFast(QXYSeries* xy) {
+    if (!fast_.contains(xy)) return;
+    auto repaint = [this] { viewport()->update(); };
+    connect(xy, &QXYSeries::pointsReplaced, this, repaint);
+    connect(xy, &QXYSeries::pointAdded, this, repaint);
+    connect(xy, &QXYSeries::pointReplaced, this, repaint);
+    connect(xy, &QXYSeries::pointRemoved, this, repaint);
+    connect(xy, &QXYSeries::pointsRemoved, this, repaint);
+    connect(xy, &QAbstractSeries::visibleChanged, this, repaint);
+}
+
 void TChartView::removeSeries(QAbstractSeries* series) {
     if (!series) return;
     if (auto* xy = qobject_cast<QXYSeries*>(series)) {
@@ -80,7 +115,13 @@ void TChartView::removeSeries(QAbstractSeries* series) {
         dirty_.removeAll(xy);
     }
     if (savedOpacity_.contains(series)) series->setOpacity(savedOpacity_.take(series));
-    chart()->removeSeries(series);
+    if (auto* f = qobject_cast<TFastLineSeriesEx*>(series); f && fast_.contains(f)) {
+        fast_.removeAll(f);
+        f->setParent(nullptr);
+        viewport()->update();
+    } else {
+        chart()->removeSeries(series);
+    }
     fitPending_ = true;
 }
 
@@ -155,15 +196,33 @@ void TChartView::applyRanges() const {
             hi = lo + 1;
         }
         QValueAxis* a = axis(o);
-        if (a->min() != lo || a->max() != hi) a->setRange(lo, hi);
+        if (a->min() != lo || a->max() != hi) {
+            // The step first: a wide range with the step of a narrow one makes countless ticks.
+            applyTicks(o, hi - lo);
+            a->setRange(lo, hi);
+        }
     }
     setSeriesHidden(degenerate);
+}
+
+void TChartView::applyTicks(Qt::Orientation o, double span) const {
+    // Labels at round steps inside the range as it is, as many as the plot area has room for
+    // (one per 40 pixels up the left axis, one per 90 pixels along the bottom one).
+    const QRectF plot = chart()->plotArea();
+    QValueAxis* a = axis(o);
+    const double room = o == Qt::Horizontal ? plot.width() / 90 : plot.height() / 40;
+    const double step = NiceStep(span, std::clamp(int(room), 2, 10));
+    if (a->tickType() != QValueAxis::TicksDynamic || a->tickInterval() != step) {
+        a->setTickAnchor(0);
+        a->setTickInterval(step);
+        a->setTickType(QValueAxis::TicksDynamic);
+    }
 }
 
 void TChartView::setSeriesHidden(bool hidden) const {
     if (hidden == hidden_) return;
     hidden_ = hidden;
-    const auto list = chart()->series();
+    const auto list = allSeries();
     if (hidden) {
         for (QAbstractSeries* s : list) {
             savedOpacity_.insert(s, s->opacity());
@@ -346,6 +405,35 @@ void TChartView::paintEvent(QPaintEvent* event) {
     QChartView::paintEvent(event);
 }
 
+void TChartView::drawForeground(QPainter* painter, const QRectF& rect) {
+    QChartView::drawForeground(painter, rect);
+    const QRectF plot = chart()->mapRectToScene(chart()->plotArea());
+    paintFast(painter, plot);
+}
+
+void TChartView::paintFast(QPainter* painter, const QRectF& plot) const {
+    if (hidden_ || fast_.isEmpty() || plot.width() <= 0 || plot.height() <= 0) return;
+    const double x0 = axisX_->min(), y0 = axisY_->min();
+    const double sx = plot.width() / (axisX_->max() - x0);
+    const double sy = plot.height() / (axisY_->max() - y0);
+    if (!std::isfinite(sx) || !std::isfinite(sy)) return;
+    painter->save();
+    painter->setClipRect(plot, Qt::IntersectClip);
+    painter->setRenderHint(QPainter::Antialiasing, false);
+    QList<QPointF> pts;
+    for (QXYSeries* s : fast_) {
+        if (!s->isVisible() || s->opacity() <= 0 || s->count() == 0) continue;
+        const QList<QPointF>& data = s->points();
+        pts.resize(data.size());
+        for (qsizetype i = 0; i < data.size(); ++i)
+            pts[i] = QPointF(plot.left() + (data[i].x() - x0) * sx,
+                             plot.bottom() - (data[i].y() - y0) * sy);
+        painter->setPen(s->pen());
+        painter->drawPolyline(pts.constData(), int(pts.size()));
+    }
+    painter->restore();
+}
+
 void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceSize) {
     refit();
     QChart* c = chart();
@@ -358,11 +446,31 @@ void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceS
     setGridColour(QColor(160, 160, 160));
     c->resize(sourceSize);
     painter->fillRect(target, Qt::white);
-    scene()->render(painter, target, QRectF(c->pos(), QSizeF(sourceSize)), Qt::IgnoreAspectRatio);
+    const QRectF source(c->pos(), QSizeF(sourceSize));
+    // Scaled by the painter, so the chart fills the rectangle whatever its proportions.
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->scale(target.width() / source.width(), target.height() / source.height());
+    scene()->render(painter, QRectF(QPointF(0, 0), source.size()), source);
+    painter->restore();
+    // The painted series, with the plot area mapped into the target.
+    const QRectF plot = c->mapRectToScene(c->plotArea());
+    const double fx = target.width() / source.width(), fy = target.height() / source.height();
+    paintFast(painter, QRectF(target.left() + (plot.left() - source.left()) * fx,
+                              target.top() + (plot.top() - source.top()) * fy, plot.width() * fx,
+                              plot.height() * fy));
     c->resize(oldSize);
     setBackgroundColour(back);
     setTextColour(text);
     setGridColour(grid);
+}
+
+double TChartView::NiceStep(double span, int labels) {
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    const double raw = span / std::max(1, labels);
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double m = raw / p;
+    return (m < 1.5 ? 1 : m < 3.5 ? 2 : m < 7.5 ? 5 : 10) * p;
 }
 
 QList<QPointF> TChartView::StairPoints(const QList<QPointF>& points) {

@@ -11,6 +11,10 @@
 // button pans. Each raises its signal after it has been applied; the axes are fixed after a
 // zoom or a pan. mouseReleased follows every release, in axis values.
 //
+// Fast line series (TFastLineSeriesEx) are painted by the view itself with QPainter polylines
+// over the plot area, so that refilling them costs no item update in the kit; every other
+// series is an item of the chart.
+//
 // renderTo draws the chart into a painter rectangle in print colours (white background, black
 // texts and axes) and restores the screen colours and size afterwards.
 #pragma once
@@ -37,8 +41,9 @@ public:
     QValueAxis* axisX() const { return axisX_; }
     QValueAxis* axisY() const { return axisY_; }
 
-    // Adds a series to the chart (which takes it over) on both axes. fit = false leaves it out
-    // of the automatic fitting (cursor lines and marks that must not widen the axes).
+    // Adds a series on both axes: the chart takes it over (a fast line series becomes a child
+    // of the view). fit = false leaves it out of the automatic fitting (cursor lines and marks
+    // that must not widen the axes).
     void addSeries(QAbstractSeries* series, bool fit = true);
     // Takes a series off the chart; the caller owns it again.
     void removeSeries(QAbstractSeries* series);
@@ -91,6 +96,9 @@ public:
 
     // Points of line-shape series: a stair line through the points (each value held until the
     // next point's X), a vertical line, a rectangle outline in axis values.
+    // A round label step (1, 2 or 5 times a power of ten) giving about that many labels over
+    // span.
+    static double NiceStep(double span, int labels = 5);
     static QList<QPointF> StairPoints(const QList<QPointF>& points);
     static QList<QPointF> VerticalLinePoints(double x, double y0, double y1);
     static QList<QPointF> RectanglePoints(const QRectF& values);
@@ -106,6 +114,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void drawForeground(QPainter* painter, const QRectF& rect) override;
 
 private:
     struct AxisState {
@@ -121,9 +130,16 @@ private:
     QValueAxis* axis(Qt::Orientation o) const { return o == Qt::Horizontal ? axisX_ : axisY_; }
     void markDirty(QXYSeries* series);
     void applyRanges() const;
+    void applyTicks(Qt::Orientation orientation, double span) const;
     void setSeriesHidden(bool hidden) const;
+    QList<QAbstractSeries*> allSeries() const;
+    void watchFast(QXYSeries* series);
+    // Paints the fast line series into a plot rectangle with the axes' ranges.
+    void paintFast(QPainter* painter, const QRectF& plot) const;
 
     QValueAxis* axisX_ = nullptr;
+    // Fast line series: painted by the view over the plot area, not items of the chart.
+    QList<QXYSeries*> fast_;
     QValueAxis* axisY_ = nullptr;
     AxisState x_, y_;
     // Cached point extents of the fitted series; dirty ones are measured again before a fit.

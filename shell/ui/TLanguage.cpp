@@ -174,14 +174,25 @@ void TLanguage::TranslateComponent(QObject* c, const QString& value) {
         auto* g = qobject_cast<QGroupBox*>(c);
         if (!g) return;
         g->setTitle(items.value(0));
-        for (QRadioButton* r : g->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) delete r;
-        QLayout* lay = g->layout();
-        if (!lay) lay = new QVBoxLayout(g);
+        // The buttons are kept, never deleted: the window and the other steps of a translation
+        // may hold them. Item n is the button named <group>_item<n>, made when missing; buttons
+        // beyond the items are hidden.
+        QList<QRadioButton*> surplus = g->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
         for (int i = 1; i < items.size(); ++i) {
-            auto* r = new QRadioButton(items[i], g);
-            r->setObjectName(QString("%1_item%2").arg(g->objectName()).arg(i - 1));
-            lay->addWidget(r);
+            const QString name = QString("%1_item%2").arg(g->objectName()).arg(i - 1);
+            auto* r = g->findChild<QRadioButton*>(name, Qt::FindDirectChildrenOnly);
+            if (!r) {
+                r = new QRadioButton(g);
+                r->setObjectName(name);
+                QLayout* lay = g->layout();
+                if (!lay) lay = new QVBoxLayout(g);
+                lay->addWidget(r);
+            }
+            surplus.removeAll(r);
+            r->setText(items[i]);
+            r->setVisible(true);
         }
+        for (QRadioButton* r : surplus) r->setVisible(false);
     } else if (cls == "tstringgrid") {
         auto* t = qobject_cast<QTableWidget*>(c);
         if (!t) return;
@@ -305,7 +316,8 @@ void TLanguage::Translate(QWidget* window) const {
             QString name;
             int size = 0, charset = 0;
             fontOf(items, 0, name, size, charset);
-            for (QWidget* w : controls) ApplyFont(w, name, charset, size);
+            // The controls as they are now: a step before may have added some.
+            for (QWidget* w : window->findChildren<QWidget*>()) ApplyFont(w, name, charset, size);
         } else if (!key.isEmpty()) {
             if (QObject* o = window->findChild<QObject*>(key)) TranslateComponent(o, value);
         }

@@ -15,8 +15,10 @@ TLinkUiWindow::TLinkUiWindow() = default;
 
 TLinkUiWindow::~TLinkUiWindow() {
     if (processing_ > 0 && qApp) qApp->removeEventFilter(this);
-    if (wait_) wait_->SetRunning(false);
-    delete wait_.data();
+    if (wait_ && !borrowed_) {
+        wait_->SetRunning(false);
+        delete wait_.data();
+    }
 }
 
 bool TLinkUiWindow::OnWindowThread() {
@@ -43,16 +45,26 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
     if (!OnWindowThread()) return;
     if (waitDepth_++ > 0 && wait_) {
         // A nested operation shares the dialog of the one that runs it.
-        wait_->ShowProgress(firstMax);
+        HoldingBack([&] { wait_->ShowProgress(firstMax); });
         return;
     }
+    if (AWait) {
+        // A window's own wait dialog is open: the operation shows its progress there and
+        // leaves it to that window to close.
+        wait_ = AWait;
+        borrowed_ = true;
+        HoldingBack([&] { wait_->ShowProgress(firstMax); });
+        return;
+    }
+    borrowed_ = false;
     QWidget* parent = owner ? static_cast<QWidget*>(owner) : static_cast<QWidget*>(Main);
     // message, first bar, Cancel; with the second bar all four panels
     auto* dialog = new TAWait(parent, secondBar ? 15 : 11);
     wait_ = dialog;
     AWait = dialog;
     dialog->SetRunning(true);
-    dialog->ShowProgress(firstMax);
+    // Showing the dialog processes events too.
+    HoldingBack([&] { dialog->ShowProgress(firstMax); });
 }
 
 void TLinkUiWindow::WaitSetMax(int bar, int max) {
@@ -78,23 +90,32 @@ bool TLinkUiWindow::WaitCancelled() {
 void TLinkUiWindow::WaitClose() {
     if (!OnWindowThread() || waitDepth_ == 0) return;
     if (--waitDepth_ > 0) return;
-    if (wait_) wait_->Finish();  // frees the dialog, which clears AWait
+    if (wait_ && !borrowed_) wait_->Finish();  // frees the dialog, which clears AWait
+    borrowed_ = false;
     wait_ = nullptr;
 }
 
 bool TLinkUiWindow::ProcessesDuringTransfers() {
-    // Only the outermost transfer of the window thread: a transfer asked for while events are
-    // processed runs at once, without processing events again.
+    // Only outside the processing itself (a transfer asked for from there is refused by the
+    // link).
     return OnWindowThread() && processing_ == 0;
+}
+
+void TLinkUiWindow::HoldingBack(const std::function<void()>& processing) {
+    if (processing_ > 0) {
+        processing();
+        return;
+    }
+    ++processing_;
+    qApp->installEventFilter(this);
+    processing();
+    qApp->removeEventFilter(this);
+    --processing_;
 }
 
 void TLinkUiWindow::ProcessMessages() {
     if (!OnWindowThread() || processing_ > 0) return;
-    ++processing_;
-    qApp->installEventFilter(this);
-    QApplication::processEvents(QEventLoop::AllEvents);
-    qApp->removeEventFilter(this);
-    --processing_;
+    HoldingBack([] { QApplication::processEvents(QEventLoop::AllEvents); });
 }
 
 bool TLinkUiWindow::InsideWaitDialog(QObject* o) const {
@@ -107,7 +128,12 @@ bool TLinkUiWindow::InsideWaitDialog(QObject* o) const {
 bool TLinkUiWindow::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Timer:
-            // Held back until the operation returns: a repeating timer fires again later.
+            // Held back until the operation returns (a repeating timer fires again later), except
+            // the main window's own: status bar, result pump and clock never call the link, and
+            // the pump keeps the result queue from filling up during a long operation.
+            if (Main && (watched == Main->Timer(1) || watched == Main->Timer(2) ||
+                         watched == Main->Timer(3)))
+                return false;
             return true;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:

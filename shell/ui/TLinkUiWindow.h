@@ -6,14 +6,16 @@
 //   window manager cannot close it while its operation runs, and nested operations share it.
 // - Between frames and between the steps of a long operation the window thread processes its
 //   pending events, so the windows repaint and Cancel works; meanwhile user input to every
-//   window but the wait dialog and timer events are held back, so nothing re-enters the
-//   operation's caller (a command clicked twice, a monitor's poll timer).
+//   window but the wait dialog and timer events (but the main window's three) are held back,
+//   so nothing re-enters the operation's caller (a command clicked twice, a monitor's poll
+//   timer).
 // - The caption of a window for operation-history lines: the given window's, else the active
 //   child window's, else the active top-level window's.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "link/LinkUi.h"
 
@@ -45,9 +47,12 @@ protected:
 
 private:
     static bool OnWindowThread();
+    // Runs processing (which processes events) with input and timers held back.
+    void HoldingBack(const std::function<void()>& processing);
     bool InsideWaitDialog(QObject* o) const;
 
     QPointer<TAWait> wait_;
     int waitDepth_ = 0;
+    bool borrowed_ = false;  // wait_ is a window's own dialog, not made here
     int processing_ = 0;
 };

@@ -29,6 +29,7 @@
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
+#include "shell/TSettingsCheck.h"
 #include "shell/TUtils.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TAWait.h"
@@ -56,10 +57,14 @@ const char* const kStateTexts[9] = {"",        "Error",   "Initial",
 // Commands the main window carries out itself.
 bool isDirectCommand(int tag) {
     switch (tag) {
+        case 1040:
+        case 1051:
+        case 1052:
         case 1060:
         case 4030:
         case 6011:
         case 7020:
+        case 7010:
         case 7030:
         case 7040:
         case 7050:
@@ -127,10 +132,19 @@ void TMain::RegisterWindow(int tag, WindowEntry entry) {
 void TMain::RegisterResultView(ResultView view) {
     resultViews().push_back(std::move(view));
 }
+void TMain::RegisterService(Service service) {
+    services().push_back(std::move(service));
+}
 void TMain::ClearRegistrations() {
     windows().clear();
     beforeOpen().clear();
     resultViews().clear();
+    services().clear();
+}
+
+std::vector<TMain::Service>& TMain::services() {
+    static std::vector<Service> s;
+    return s;
 }
 
 TMain::TMain(QWidget* parent)
@@ -170,12 +184,11 @@ void TMain::buildStatusBar() {
     QStatusBar* bar = ui->StatusBar;
     bar->setSizeGripEnabled(true);
     for (int i = 0; i < kPanelCount; ++i) {
-        auto* l = new ElidedLabel(bar);
+        auto* l = new ElidedLabel(bar, kPanelWidths[i]);
         l->setObjectName(QString("StatusPanel%1").arg(i));
         l->setProperty("panelIndex", i);
         l->setFrameShape(QFrame::Panel);
         l->setFrameShadow(QFrame::Sunken);
-        l->setMinimumWidth(kPanelWidths[i]);
         if (i < kPanelCount - 1) l->setMaximumWidth(qMax(kPanelWidths[i], 2 * kPanelWidths[i]));
         l->setAlignment(kPanelCentred[i] ? Qt::AlignCenter : (Qt::AlignLeft | Qt::AlignVCenter));
         bar->addPermanentWidget(l, i == 5 ? 1 : 0);
@@ -254,8 +267,9 @@ void TMain::FormSettings(int mode) {
     QAction* toolbar = ActionByTag(7040);
     QAction* statusbar = ActionByTag(7050);
     if (mode == 0) {
-        const int w = ini.readInteger(s, "FormWidth", 1024 - dw);
-        const int h = ini.readInteger(s, "FormHeight", 768 - dh);
+        // Never larger than the screen's work area (the frame is fitted once shown).
+        const int w = qBound(200, ini.readInteger(s, "FormWidth", 1024 - dw), work.width());
+        const int h = qBound(150, ini.readInteger(s, "FormHeight", 768 - dh), work.height());
         const int top = ini.readInteger(s, "FormTop", (full.height() - h - dh) / 2);
         const int left = ini.readInteger(s, "FormLeft", (full.width() - w - dw) / 2);
         resize(w, h);
@@ -265,7 +279,13 @@ void TMain::FormSettings(int mode) {
         toolbar->setChecked(ini.readBool(s, "Toolbar", true));
         statusbar->setChecked(ini.readBool(s, "Statusbar", true));
         debugMenu->setVisible(ini.readBool(s, "MainMenu_Debug", false));
-        timer2_.setInterval(qMax(1, ini.readInteger(s, "Timer2Interval", 400)));
+        const int interval = ini.readInteger(s, "Timer2Interval", 400);
+        if (interval < 1 || interval > 60000) {
+            startProblems_.push_back(
+                "Forms.zin [Main] Timer2Interval=" + ini.readString(s, "Timer2Interval", "") +
+                ": not a whole number from 1 to 60000; 400 is used");
+        }
+        timer2_.setInterval(interval < 1 || interval > 60000 ? 400 : interval);
         const std::string sd = "StartDisplay";
         startCollect_ = ini.readBool(sd, "Collect", false);
         startNumerical_ = ini.readBool(sd, "Numerical", false);
@@ -294,6 +314,10 @@ void TMain::FormSettings(int mode) {
 
 void TMain::FormCreate() {
     ServiceLog.clear();
+    // Settings files that are not text are set aside before anything reads or extends them.
+    setAside_.clear();
+    startProblems_.clear();
+    TSettingsCheck::AtStart(home::dir(), setAside_, homeWritable_);
     // The shipped English text tables go into the home folder when they are missing there.
     TShippedFiles::InstallMissing();
     FormSettings(0);
@@ -304,6 +328,18 @@ void TMain::FormCreate() {
     TToolTableDialog::Install();
     WinComms = new TWinComms;
     ServiceLog << "+WinComms";
+    {
+        // The group index is added to the third octet of every unit's address.
+        int ip1, ip2, ip3;
+        TWinComms::ReadLanAddress(ip1, ip2, ip3, nullptr);
+        if (DBase->GroupIndex < 0 || ip3 + DBase->GroupIndex > 254) {
+            startProblems_.push_back(
+                "Ostelin.zin [Communication] GroupIndex=" + std::to_string(DBase->GroupIndex) +
+                ": the units' third address octet would leave 0 to 254; 0 "
+                "is used");
+            DBase->GroupIndex = 0;
+        }
+    }
     Msge = new TMsge;
     ServiceLog << "+Msge";
     // Every long link operation from here on shows its wait dialog and numbered messages.
@@ -311,6 +347,10 @@ void TMain::FormCreate() {
     SetLinkUi(linkUi_.get());
     Language = new TLanguage;
     ServiceLog << "+Language";
+    for (const Service& sv : services()) {
+        if (sv.Create) sv.Create();
+        ServiceLog << "+" + sv.Name;
+    }
     DBModule = new TDBModule;
     ServiceLog << "+DBModule";
     for (int i = 0; i < 4; ++i) ReceiveThread[i] = new TReceiveThread(i, this);
@@ -334,7 +374,29 @@ void TMain::showEvent(QShowEvent* e) {
     QTimer::singleShot(0, this, &TMain::FormIdle);
 }
 
+// The whole window, frame included, inside the screen's work area: a size or place from the
+// settings (or the 1024 x 768 default on a panel of that size) that would put the status bar
+// or the close box out of reach is cut down and moved in.
+void TMain::fitToScreen() {
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) return;
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int extraW = frame.width() - width(), extraH = frame.height() - height();
+    const int w = qMin(width(), work.width() - extraW);
+    const int h = qMin(height(), work.height() - extraH);
+    if (w != width() || h != height()) resize(qMax(w, 200), qMax(h, 150));
+    const QRect now = frameGeometry();
+    const int left =
+        qBound(work.left(), now.left(), qMax(work.left(), work.right() + 1 - now.width()));
+    const int top =
+        qBound(work.top(), now.top(), qMax(work.top(), work.bottom() + 1 - now.height()));
+    if (left != now.left() || top != now.top()) move(left, top);
+}
+
 void TMain::FormShow() {
+    fitToScreen();
     baseCaption_ = QString("Ostelin  Ver%1").arg(Version);
     setWindowTitle(baseCaption_);
     // Units on loopback may not include 127.0.0.1, where the channel sockets are bound.
@@ -343,6 +405,7 @@ void TMain::FormShow() {
         Msge->ShowWarning(198);
     else if (!WinComms->OpenSockets())
         Msge->ShowWarning(11);
+    reportSettingProblems();
     for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
     Timer1Timer();
     ui->ToolBar->setVisible(ActionByTag(7040)->isChecked());
@@ -366,6 +429,21 @@ void TMain::FormShow() {
     }
     for (const char* f : {"Program", "Tool", "AutoPrg"})
         fs::create_directories(home::dir() / f, ec);
+}
+
+// Once at start: a home folder that cannot be written, settings files set aside, and settings
+// whose defaults are used instead of their malformed or out-of-range values.
+void TMain::reportSettingProblems() {
+    auto lines = [](const std::vector<std::string>& v) {
+        QStringList out;
+        for (const std::string& s : v) out << QString::fromStdString(s);
+        return out.join('\n');
+    };
+    if (!homeWritable_) Msge->ShowWarningDetail(193, QString::fromStdString(home::dir().string()));
+    if (!setAside_.empty()) Msge->ShowWarningDetail(192, lines(setAside_));
+    std::vector<std::string> problems = WinComms->SettingProblems;
+    problems.insert(problems.end(), startProblems_.begin(), startProblems_.end());
+    if (!problems.empty()) Msge->ShowWarningDetail(191, lines(problems));
 }
 
 void TMain::FormIdle() {
@@ -444,6 +522,10 @@ void TMain::FormDestroy() {
     delete DBModule;
     DBModule = nullptr;
     ServiceLog << "-DBModule";
+    for (auto it = services().rbegin(); it != services().rend(); ++it) {
+        if (it->Destroy) it->Destroy();
+        ServiceLog << "-" + it->Name;
+    }
     delete Utils;
     Utils = nullptr;
     ServiceLog << "-Utils";
@@ -721,6 +803,16 @@ void TMain::MenuItemClick(QObject* sender) {
         case 7030:
             allClose();
             return;
+        case 1040:
+            ConvertDataFiles();
+            return;
+        case 1051:
+        case 1052:
+            settingFileCommand(tag);
+            return;
+        case 7010:
+            openToolBarEditor();
+            return;
         case 7040:
         case 7050: {
             // A checkable menu item has toggled its check mark when it was triggered.
@@ -730,10 +822,14 @@ void TMain::MenuItemClick(QObject* sender) {
                 ->setVisible(a->isChecked());
             return;
         }
-        case 9010:
-            QDesktopServices::openUrl(QUrl::fromLocalFile(
-                QString::fromStdString((home::dir() / "Help" / "help.html").string())));
+        case 9010: {
+            // No message box when the page cannot be opened; the status bar says so.
+            const QString page =
+                QString::fromStdString((home::dir() / "Help" / "help.html").string());
+            if (!QFileInfo::exists(page) || !QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+                ui->StatusBar->showMessage(Msge->Text(196) + " (" + page + ")", 15000);
             return;
+        }
         case 3010:
             programPopup();
             return;

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "link/UnitStatus.h"
@@ -53,6 +54,14 @@ public:
     // Runs before the window of the tag is looked for at every command (closes a window of
     // another kind that holds the same global pointer, e.g. the tool window's backup view).
     static void RegisterBeforeOpen(int tag, std::function<void()> before);
+    // A service object of a feature library (made after Language and before DBModule, deleted
+    // after DBModule), so that the shell does not depend on the feature's folder.
+    struct Service {
+        QString Name;
+        std::function<void()> Create;
+        std::function<void()> Destroy;
+    };
+    static void RegisterService(Service service);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -99,6 +108,17 @@ public:
     void ShowLanAddress();
     QString ResultDatabaseName(const ZEVNUME& result, double time) const;
 
+    // The setting-file bundle (extension zss): mode 1 writes it, mode 0 reads it; true on
+    // success. Reading refuses while a wave window is open (its settings would be overwritten
+    // when it closes).
+    bool SettingFile(const QString& fileName, int mode);
+    // True while a wave window (monitor, viewer or multi-spindle monitor) is open.
+    bool WaveWindowOpen() const;
+    // File > Data conversion: older data files into a result database file.
+    void ConvertDataFiles();
+    // The main menu bar (the tool bar editor lists its commands).
+    QMenuBar* MainMenuBar() const;
+
     QMdiArea* ClientArea() const { return mdi_; }
     QString PanelText(int panel) const;
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
@@ -128,8 +148,12 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    void settingFileCommand(int tag);
+    void openToolBarEditor();
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
+    void reportSettingProblems();
+    void fitToScreen();
     void allClose();
     void programPopup();
     void programPopupItem(QObject* sender);
@@ -159,6 +183,10 @@ private:
     QString captionString_;
     QString baseCaption_;
     bool shownOnce_ = false;
+    // Start checks of the home folder (before the services are made).
+    std::vector<std::string> setAside_;
+    std::vector<std::string> startProblems_;  // settings of the main window's own
+    bool homeWritable_ = true;
     bool destroyed_ = false;
     // Timer1 state.
     int rrIndex_ = -1;
@@ -170,6 +198,7 @@ private:
     static std::map<int, WindowEntry>& windows();
     static std::map<int, std::function<void()>>& beforeOpen();
     static std::vector<ResultView>& resultViews();
+    static std::vector<Service>& services();
 };
 
 extern TMain* Main;

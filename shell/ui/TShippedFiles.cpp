@@ -18,6 +18,8 @@ const IconSource kIcons[] = {
     {"collect.png", QStyle::SP_MediaPlay},
     {"communication.png", QStyle::SP_DriveNetIcon},
     {"tool.png", QStyle::SP_FileDialogListView},
+    {"watch.png", QStyle::SP_BrowserReload},
+    {"format.png", QStyle::SP_FileDialogDetailedView},
     {"numerical.png", QStyle::SP_FileDialogDetailedView},
     {"wave.png", QStyle::SP_MediaVolume},
     {"sensor.png", QStyle::SP_ComputerIcon},
@@ -28,6 +30,8 @@ const IconSource kIcons[] = {
     {"program.png", QStyle::SP_FileIcon},
     {"execute.png", QStyle::SP_MediaSeekForward},
     {"filemanager.png", QStyle::SP_DirOpenIcon},
+    {"settingread.png", QStyle::SP_DialogOpenButton},
+    {"settingwrite.png", QStyle::SP_DialogSaveButton},
     {"exit.png", QStyle::SP_DialogCancelButton},
     {"allclose.png", QStyle::SP_DialogCloseButton},
     {"allicon.png", QStyle::SP_TitleBarMinButton},
@@ -40,8 +44,9 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls", "Message.zls",      "ErrorCode.zls",
-            "IconList.zin", "ProgramCheck.zls", "ToolCheck.zls"};
+    return {"Language.zls",     "Message.zls",          "ErrorCode.zls",  "IconList.zin",
+            "ProgramCheck.zls", "ToolCheck.zls",        "WaveSelect.zls", "WaveSelect_s.zls",
+            "ProgramCondition.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {

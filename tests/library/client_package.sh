@@ -3,7 +3,8 @@
 # against it twice, as an outside program would: with find_package(Crelmo) and with pkg-config.
 # Usage: client_package.sh BUILD_DIR EXAMPLES_DIR [CMAKE [UNITSIM]]
 # With UNITSIM (the command-line unit simulator) the client also writes and reads words of a
-# simulated unit on loopback.
+# simulated unit on loopback. CLIENT_PRELOAD (a sanitizer runtime the library was linked with)
+# is preloaded into the client programs, which are built without it.
 set -euo pipefail
 build=$1
 examples=$2
@@ -39,7 +40,7 @@ fi
 "$cmake" -S "$examples" -B "$work/cmake-build" -DCMAKE_PREFIX_PATH="$prefix" \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 "$cmake" --build "$work/cmake-build" >/dev/null
-out=$(LD_LIBRARY_PATH="$libdir" "$work/cmake-build/crelmo-words" --version)
+out=$(LD_PRELOAD="${CLIENT_PRELOAD:-}" LD_LIBRARY_PATH="$libdir" "$work/cmake-build/crelmo-words" --version)
 test "$out" = "Crelmo 0.99.20"
 
 # 2. pkg-config.
@@ -48,7 +49,7 @@ test "$(pkg-config --modversion crelmo)" = "0.99.20"
 # shellcheck disable=SC2046
 c++ -std=c++17 -Wall -Wextra -Werror -o "$work/pc-words" "$examples/crelmo_words.cpp" \
     $(pkg-config --cflags --libs crelmo)
-out=$(LD_LIBRARY_PATH="$libdir" "$work/pc-words" --version)
+out=$(LD_PRELOAD="${CLIENT_PRELOAD:-}" LD_LIBRARY_PATH="$libdir" "$work/pc-words" --version)
 test "$out" = "Crelmo 0.99.20"
 
 # The client opens a LAN link (loopback only) where no unit answers: the read fails cleanly.
@@ -59,7 +60,7 @@ port=$((30000 + ($$ % 340) * 8))
 printf '[Communication]\r\nMode=1\r\nLAN_IPAddress=127.251.%d.*\r\nLAN_ReadTimeout=20\r\nRetryCount=1\r\nErrorSleepInterval=0\r\n' \
     $(($$ % 200)) >"$ini"
 set +e
-LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/pc-words" --port "$port" "$ini" 3 R000010 2 \
+LD_PRELOAD="${CLIENT_PRELOAD:-}" LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/pc-words" --port "$port" "$ini" 3 R000010 2 \
     >"$work/out.txt" 2>"$work/err.txt"
 rc=$?
 set -e
@@ -76,7 +77,7 @@ if [ -n "$unitsim" ] && [ -x "$unitsim" ]; then
         "$net" >"$work/Sim.ini"
     ok=0
     for _ in $(seq 1 50); do
-        if LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/cmake-build/crelmo-words" \
+        if LD_PRELOAD="${CLIENT_PRELOAD:-}" LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/cmake-build/crelmo-words" \
             --port "$sport" "$work/Sim.ini" 3 D000400 3 11 -22 33 >"$work/words.txt" 2>/dev/null; then
             ok=1
             break
@@ -86,7 +87,7 @@ if [ -n "$unitsim" ] && [ -x "$unitsim" ]; then
     test "$ok" -eq 1
     printf 'D000400+0 11\nD000400+1 -22\nD000400+2 33\n' | diff - "$work/words.txt"
     # Read back alone by the other build of the client.
-    LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/pc-words" --port "$sport" \
+    LD_PRELOAD="${CLIENT_PRELOAD:-}" LD_LIBRARY_PATH="$libdir" CRELMO_LOG_DIR="$work/" "$work/pc-words" --port "$sport" \
         "$work/Sim.ini" 3 D000401 1 >"$work/one.txt"
     test "$(cat "$work/one.txt")" = "D000401+0 -22"
 fi

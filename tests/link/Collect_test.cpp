@@ -139,6 +139,49 @@ TEST(Collect, Layout0ReadIndexWrapsAfterTheLastEntry) {
     EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
 }
 
+// A ring of more than 32767 entries: indices are unsigned 16-bit words, so the entries past
+// 32767 are collected and the read index wraps after the last one.
+TEST(Collect, RingOfMoreThan32767EntriesIsCollectedAcrossItsEnd) {
+    struct Case {
+        int layout;
+        int size;
+    } cases[] = {{0, 40000}, {1, 65535}};
+    for (const Case& c : cases) {
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, c.layout, 0, false);
+        ASSERT_TRUE(u && r.start());
+        if (c.layout == 0)
+            r.channel(1).SetRingSizes(c.size, 25, 4000, 25);
+        else
+            r.channel(1).SetRingSizes(2700, 25, c.size, 25);
+        ASSERT_EQ(layoutOf(1), c.layout);
+        const int words = c.layout == 0 ? 80 : 54;
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        for (int entry : {c.size - 2, c.size - 1}) {
+            rawbuild::Fields f;
+            f.unit = 1;
+            f.index = uint16_t(entry);
+            auto rec = rawbuild::numerical(f, c.layout);
+            u->writeBlock('R', uint32_t(50000 + words * entry),
+                          reinterpret_cast<const uint16_t*>(rec.data()), words);
+            const int next = entry + 1 == c.size ? 0 : entry + 1;
+            if (c.layout == 0) {
+                u->write('D', 130, uint16_t(entry));
+                u->write('D', 133, uint16_t(next));
+            } else {
+                u->write('R', 47211, uint16_t(entry));
+                u->write('R', 47210, uint16_t(next));
+            }
+            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData)
+                << "layout " << c.layout << " entry " << entry;
+            EXPECT_EQ(uint16_t(raw[rawresult::kIndex]), uint16_t(entry));
+            EXPECT_EQ(u->read(c.layout == 0 ? 'D' : 'R', c.layout == 0 ? 130 : 47211), next);
+        }
+        EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
+    }
+}
+
 TEST(Collect, NumericalModePassesOverWaves) {
     CollectRig r;
     SimUnit* u = r.addUnit(1, 0, 0, 0, true);  // the unit records waves, nobody collects them

@@ -1,5 +1,6 @@
 // Monitor, wave and debug operations against simulated units.
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "link/OpsRig.h"
@@ -83,6 +84,17 @@ TEST_F(OpsTest, WaveChannelsAndParameters) {
     EXPECT_FALSE(wc->TransferWaveChannels(9, exp1, 0, exp2));
     EXPECT_EQ(exp1, -1);  // untouched after a failed read
     EXPECT_TRUE(wc->TransferWaveChannels(9, exp1, 5, exp2));
+    // Values whose multiple of 256 leaves the int range are refused and nothing is written.
+    unit(1).write('R', 47145, 0x1234);
+    for (int bad : {8388608, -8388609, INT32_MAX, INT32_MIN}) {
+        exp1 = bad;
+        exp2 = 1;
+        EXPECT_FALSE(wc->TransferWaveChannels(1, exp1, 1, exp2)) << bad;
+    }
+    EXPECT_EQ(unit(1).read('R', 47145), 0x1234);
+    exp1 = 8388607;
+    ASSERT_TRUE(wc->TransferWaveChannels(1, exp1, 1, exp2));
+    EXPECT_EQ(unit(1).read('R', 47145), 0xFF01);
 
     short p[4] = {1, 32, 2, 1000};
     ASSERT_TRUE(wc->TransferWaveParameters(1, p, 1));

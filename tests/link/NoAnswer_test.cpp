@@ -32,6 +32,7 @@ TEST_F(OpsTest, UnitThatDoesNotAnswer) {
         const char* name;
         std::function<bool()> failed;
     };
+    const char toolName[16] = "X";  // the tool type field is 16 bytes, whatever its text
     const Case cases[] = {
         {"ReadProgramList", [&] { return !wc->ReadProgramList(u, list) && list.count == 0; }},
         {"TransferProgramDate", [&] { return !wc->TransferProgramDate(u, 1, date, 0); }},
@@ -41,7 +42,7 @@ TEST_F(OpsTest, UnitThatDoesNotAnswer) {
         {"ClearPrograms", [&] { return !wc->ClearPrograms(u); }},
         {"TransferTool 0", [&] { return wc->TransferTool(u, 1, tool, 0) == 2; }},
         {"TransferTool 1", [&] { return wc->TransferTool(u, 1, tool, 1) == 2; }},
-        {"CompareToolType", [&] { return wc->CompareToolType(u, 1, "X") == 2; }},
+        {"CompareToolType", [&] { return wc->CompareToolType(u, 1, toolName) == 2; }},
         {"TransferTorqueAdjustTable", [&] { return !wc->TransferTorqueAdjustTable(u, &table, 0); }},
         {"TransferToolProofread", [&] { return !wc->TransferToolProofread(u, proof, 1, false); }},
         {"TransferToolCalWords", [&] { return !wc->TransferToolCalWords(u, words, 0); }},

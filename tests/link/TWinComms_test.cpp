@@ -58,6 +58,48 @@ TEST_F(WinCommsTest, SettingsAreReadAndWrittenBack) {
     EXPECT_EQ(ini.readInteger("PortArray", "1", 0), rig.ports[0]);
 }
 
+TEST_F(WinCommsTest, BadSettingsAreNamedAndTheirDefaultsUsed) {
+    IniFile ini(home::file("Ostelin.zin"));
+    ini.writeString("TWinComms", "Timeout", "-5");
+    ini.writeString("TWinComms", "RetryCount", "abc");
+    ini.writeString("TWinComms", "ZEV_ZEVWaveCount", "30");
+    ini.writeString("PortArray", "2", "99999");
+    ini.writeString("Communication", "LAN_IPAddress", "12x.zz.44");
+    TWinComms wc;
+    EXPECT_EQ(wc.Timeout, 50);
+    EXPECT_EQ(wc.RetryCount, 3);
+    EXPECT_EQ(wc.ZEVWaveCount[0], 30);  // in range: kept
+    EXPECT_EQ(wc.Port(1), 5001);
+    std::string all;
+    for (const std::string& p : wc.SettingProblems) all += p + "\n";
+    EXPECT_EQ(wc.SettingProblems.size(), 4u) << all;
+    for (const char* key : {"[TWinComms] Timeout=-5", "[TWinComms] RetryCount=abc",
+                            "[PortArray] 2=99999", "[Communication] LAN_IPAddress=12x.zz.44"})
+        EXPECT_NE(all.find(std::string("Ostelin.zin ") + key), std::string::npos) << key;
+    // The defaults are written back in place of the bad values.
+    EXPECT_EQ(IniFile(home::file("Ostelin.zin")).readInteger("TWinComms", "Timeout", 0), 50);
+}
+
+// Ring sizes are numbered by 16-bit words: sizes outside 1 to 65535 give the default.
+TEST_F(WinCommsTest, RingSizesOutOfRangeGiveTheDefault) {
+    struct Case {
+        const char* numerical;
+        const char* wave;
+        int wantNumerical, wantWave;
+    } cases[] = {{"40000", "32768", 40000, 32768},
+                 {"65535", "1", 65535, 1},
+                 {"65536", "0", 2700, 25},
+                 {"-1", "99999999999", 2700, 25}};
+    for (const Case& c : cases) {
+        IniFile ini(home::file("Ostelin.zin"));
+        ini.writeString("TWinComms", "ZEV_ZEVNumeCount", c.numerical);
+        ini.writeString("TWinComms", "ZEV_ZEVWaveCount", c.wave);
+        TWinComms wc;
+        EXPECT_EQ(wc.ZEVNumeCount[0], c.wantNumerical) << c.numerical;
+        EXPECT_EQ(wc.ZEVWaveCount[0], c.wantWave) << c.wave;
+    }
+}
+
 TEST_F(WinCommsTest, DefaultPortsWithoutPortArray) {
     IniFile(home::file("Ostelin.zin")).eraseSection("PortArray");
     TWinComms wc;
@@ -91,6 +133,11 @@ TEST_F(WinCommsTest, LanAddressParts) {
             EXPECT_EQ(f, c.fourth);
         }
     }
+    // A malformed text is not used as far as it reads: the default network stands in.
+    ini.writeString("Communication", "LAN_IPAddress", "12x.zz.44");
+    int x = -1, y = -1, z = -1, w = -1;
+    EXPECT_FALSE(TWinComms::ReadLanAddress(x, y, z, &w));
+    EXPECT_EQ(std::vector<int>({x, y, z, w}), std::vector<int>({192, 168, 35, 999}));
     ini.deleteKey("Communication", "LAN_IPAddress");
     int a, b, d;
     EXPECT_TRUE(TWinComms::ReadLanAddress(a, b, d, nullptr));

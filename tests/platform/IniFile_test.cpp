@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 
@@ -58,13 +59,19 @@ TEST(IniFile, WriteReplacesInPlaceAndKeepsOtherLines) {
 TEST(IniFile, NumbersAndBadNumbers) {
     TempHome home;
     auto p = home.file("n.zin");
-    writeAll(p, "[N]\nhex=0x1F\ndollar=$10\nneg=-5\nbad=12abc\nempty=\nf=1.25\nfbad=1,5\nb=0\n");
+    writeAll(p,
+             "[N]\nhex=0x1F\ndollar=$10\nneg=-5\nbad=12abc\nempty=\nf=1.25\nfbad=1,5\nb=0\n"
+             "twoSigns=--9223372036854775808\nhexTwoSigns=-$-8000000000000000\n"
+             "plusMinus=+-5\nsignBlank=- 5\nbig=9223372036854775808\nmin=-2147483648\n"
+             "max=4294967295\nover=4294967296\nnegHex=-$10\n");
     IniFile ini(p);
     struct Case {
         const char* key;
         int expected;
-    } cases[] = {{"hex", 31}, {"dollar", 16}, {"neg", -5},
-                 {"bad", 99}, {"empty", 99},  {"none", 99}};
+    } cases[] = {{"hex", 31},       {"dollar", 16},    {"neg", -5},      {"bad", 99},
+                 {"empty", 99},     {"none", 99},      {"twoSigns", 99}, {"hexTwoSigns", 99},
+                 {"plusMinus", 99}, {"signBlank", 99}, {"big", 99},      {"min", INT32_MIN},
+                 {"max", -1},       {"over", 99},      {"negHex", -16}};
     for (auto& c : cases) EXPECT_EQ(ini.readInteger("N", c.key, 99), c.expected) << c.key;
     EXPECT_DOUBLE_EQ(ini.readFloat("N", "f", 0), 1.25);
     EXPECT_DOUBLE_EQ(ini.readFloat("N", "fbad", 9), 9);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
 
@@ -56,4 +58,20 @@ TEST(DateTime, EncodeDecodeAndFormat) {
     // 23:59:59.999 does not round into the next day.
     ASSERT_TRUE(datetime::encode({2020, 12, 31, 23, 59, 59, 999}, d));
     EXPECT_EQ(datetime::format("yyyy-mm-dd hh:nn:ss", d), "2020-12-31 23:59:59");
+}
+
+// A damaged stored date: the range ends decode, anything beyond them gives 1899-12-30 00:00.
+TEST(DateTime, OutOfRangeValuesGiveTheFallback) {
+    double first, last;
+    ASSERT_TRUE(datetime::encode({1, 1, 1, 0, 0, 0, 0}, first));
+    ASSERT_TRUE(datetime::encode({9999, 12, 31, 23, 59, 59, 999}, last));
+    EXPECT_EQ(datetime::format("yyyy-mm-dd hh:nn:ss", first), "1-01-01 00:00:00");
+    EXPECT_EQ(datetime::format("yyyy-mm-dd hh:nn:ss", last), "9999-12-31 23:59:59");
+    const double bad[] = {first - 1,    last + 1, 1e300,     -1e300, 9.2e18,
+                          std::nan(""), HUGE_VAL, -HUGE_VAL, 4.0e9};
+    for (double v : bad) {
+        EXPECT_EQ(datetime::format("yyyy-mm-dd hh:nn:ss.zzz", v), "1899-12-30 00:00:00.000") << v;
+        const int w = datetime::dayOfWeek(v);
+        EXPECT_EQ(w, 7) << v;
+    }
 }

@@ -12,17 +12,9 @@
 #include "UiTestSupport.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "programs/ui/TCProg.h"
 #include "shell/ui/TMain.h"
 #include "support/TempHome.h"
-
-class TCProg : public QWidget {
-    Q_OBJECT
-public:
-    explicit TCProg(QWidget* owner) : QWidget(owner) {
-        setObjectName("CProg");
-        setWindowTitle("Program");
-    }
-};
 
 namespace {
 QWidget* CMope = nullptr;
@@ -134,8 +126,6 @@ TEST(TMainDispatch, ModalDialogMadeEachTime) {
     EXPECT_EQ(modalMade, 2);
     EXPECT_TRUE(rig.main->ClientArea()->subWindowList().isEmpty());
 }
-
-#include "Dispatch_test.moc"
 
 // All icon minimises every child and lines the icons up without overlapping; View > Toolbar and
 // View > Statusbar switch the bars with their check marks.

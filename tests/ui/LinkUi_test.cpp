@@ -5,16 +5,22 @@
 #include "link/LinkUi.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <thread>
 
@@ -43,7 +49,7 @@ struct Rig {
     std::unique_ptr<UnitSimulator> sim;
     std::unique_ptr<TMain> main;
 
-    Rig(int answering, int enabled) {
+    Rig(int answering, int enabled, const std::function<void(TempHome&)>& before = {}) {
         const std::string lan = uniqueLoopbackBase();
         const int base = uniquePortBase();
         std::array<int, 4> ports{};
@@ -69,6 +75,7 @@ struct Rig {
         sim = std::make_unique<UnitSimulator>(lan.substr(0, lan.size() - 2), ports);
         for (int u = 1; u <= answering; ++u) sim->addUnit(u, 0);
         sim->start();
+        if (before) before(home);
         TMain::ClearRegistrations();
         main = std::make_unique<TMain>();
         main->show();
@@ -161,6 +168,20 @@ TEST(LinkUiWindow, BackupReadShowsTheWaitDialogWhichOnlyCancelStops) {
     EXPECT_EQ(AWait, nullptr);  // closed by the operation when it ended
 }
 
+// A window that opened the wait dialog itself keeps it: the operation shows its progress there
+// and does not close it.
+TEST(LinkUiWindow, OperationUsesAWaitDialogAlreadyOpenAndLeavesItOpen) {
+    Rig rig(1, 0);
+    AWait = new TAWait(rig.main.get(), 11);
+    TAWait* own = AWait;
+    auto image = std::make_unique<BackupImage>();
+    EXPECT_EQ(WinComms->TransferBackup(1, nullptr, nullptr, 0, *image), 0);
+    EXPECT_EQ(AWait, own);
+    EXPECT_EQ(own->Position(), 131);
+    delete own;
+    EXPECT_EQ(AWait, nullptr);
+}
+
 TEST(LinkUiWindow, HistoryLineCarriesTheCallingWindowsCaption) {
     Rig rig(1, 1);
     QWidget window;
@@ -186,6 +207,22 @@ TEST(LinkUiWindow, SilentUnitKeepsTheWindowThreadProcessingEvents) {
     EXPECT_GT(handled.load(), 3);
 }
 
+// A transfer asked for by an event handled while another transfer waits for its unit is
+// refused instead of waiting for the channel its own thread holds.
+TEST(LinkUiWindow, TransferAskedForDuringATransferIsRefused) {
+    Rig rig(1, 0);
+    int nested = -1;
+    short w = 0, v = 0;
+    {
+        Poster poster([&] {
+            if (nested == -1) nested = WinComms->ReadWords(1, 1, &v, "R000010", 1) ? 1 : 0;
+        });
+        EXPECT_FALSE(WinComms->ReadWords(3, 1, &w, "R000010", 1));  // silent, same channel
+    }
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(WinComms->ReadWords(1, 1, &v, "R000010", 1));  // afterwards as usual
+}
+
 TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
     Rig rig(0, 0);
     int fired = 0;
@@ -193,9 +230,14 @@ TEST(LinkUiWindow, InputAndTimersWaitWhileALinkOperationProcessesEvents) {
     timer.setInterval(1);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start();
+    // The main window's clock timer keeps running.
+    int clock = 0;
+    QObject::connect(rig.main->Timer(3), &QTimer::timeout, [&] { ++clock; });
+    rig.main->Timer(3)->start(1);
     short w = 0;
     WinComms->ReadWords(3, 1, &w, "R000010", 1);
     EXPECT_EQ(fired, 0);  // nothing re-entered during the transfer
+    EXPECT_GT(clock, 0);
     settle();
     QThread::msleep(5);
     settle();
@@ -249,4 +291,97 @@ TEST(CollectSwitch, CancelLeavesCollectionOffAndSaysSo) {
     }
     EXPECT_TRUE(rig.messages.shown(190));
     EXPECT_EQ(AWait, nullptr);
+}
+
+TEST(StartChecks, BadSettingsAreReportedOnceByFileAndKey) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile ini(h.file("Ostelin.zin"));
+        ini.writeString("TWinComms", "Timeout", "-5");
+        ini.writeString("PortArray", "4", "99999");
+        ini.writeString("Communication", "GroupIndex", "300");
+        IniFile(h.file("Forms.zin")).writeString("Main", "Timer2Interval", "-1");
+    });
+    int shown = 0;
+    for (const auto& b : rig.messages.boxes)
+        if (b.number == 191) {
+            ++shown;
+            EXPECT_TRUE(b.text.contains("Ostelin.zin [TWinComms] Timeout=-5"));
+            EXPECT_TRUE(b.text.contains("[PortArray] 4=99999"));
+            EXPECT_TRUE(b.text.contains("[Communication] GroupIndex=300"));
+            EXPECT_TRUE(b.text.contains("Forms.zin [Main] Timer2Interval=-1"));
+        }
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(WinComms->Timeout, 50);
+    EXPECT_EQ(DBase->GroupIndex, 0);
+    EXPECT_EQ(rig.main->Timer(2)->interval(), 400);
+}
+
+TEST(StartChecks, ASettingsFileOfRandomBytesIsKeptAsideAndDefaultsWrittenAnew) {
+    const std::string junk("\x13\x00\xfe\x7f[Main]\x01\x02", 12);
+    Rig rig(0, 0,
+            [&](TempHome& h) { std::ofstream(h.file("Forms.zin"), std::ios::binary) << junk; });
+    EXPECT_TRUE(rig.messages.shown(192));
+    std::ifstream kept(rig.home.file("Forms.zin.unreadable"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              junk);
+    rig.main->close();  // the window settings go into a fresh file
+    std::ifstream fresh(rig.home.file("Forms.zin"), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(fresh)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("[Main]"), std::string::npos);
+    EXPECT_EQ(text.find(junk), std::string::npos);
+}
+
+TEST(StartChecks, AUnitNetworkHoldingTheProgramsOwnAddressIsRefused) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile(h.file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "127.0.0.*");
+    });
+    EXPECT_TRUE(rig.messages.shown(198));
+    EXPECT_FALSE(rig.messages.shown(11));
+    EXPECT_FALSE(WinComms->Channel(0)->IsOpen());
+}
+
+TEST(WindowFit, SavedSizeLargerThanTheScreenAndLongStatusTextsStayOnScreen) {
+    Rig rig(0, 0, [](TempHome& h) {
+        IniFile ini(h.file("Forms.zin"));
+        ini.writeInteger("Main", "FormWidth", 5000);
+        ini.writeInteger("Main", "FormHeight", 4000);
+        ini.writeInteger("Main", "FormLeft", 3000);
+    });
+    const QRect work = rig.main->screen()->availableGeometry();
+    EXPECT_TRUE(work.contains(rig.main->frameGeometry())) << rig.main->width();
+    const int width = rig.main->width();
+    for (const char* name : {"StatusPanel4", "StatusPanel5", "StoreError", "CollectNote"}) {
+        auto* l = rig.main->findChild<QLabel*>(name);
+        ASSERT_NE(l, nullptr) << name;
+        l->setVisible(true);
+        l->setText(QString(3000, 'x'));
+    }
+    settle();
+    EXPECT_EQ(rig.main->width(), width);
+    EXPECT_LE(rig.main->minimumSizeHint().width(), work.width());
+}
+
+TEST(WindowFit, HelpThatCannotBeOpenedIsToldInTheStatusBar) {
+    Rig rig(0, 0);
+    rig.main->ActionByTag(9010)->trigger();
+    EXPECT_TRUE(rig.main->statusBar()->currentMessage().startsWith(Msge->Text(196)));
+    EXPECT_TRUE(rig.messages.boxes.isEmpty());
+}
+
+// Reset error goes to all units by broadcast; when it cannot leave the program (channel 0's
+// port held by another program) the user is told.
+TEST(Broadcasts, ResetErrorThatCannotBeSentSaysSo) {
+    int fd = -1;
+    Rig rig(0, 0, [&](TempHome&) {
+        bool bound = false;
+        fd = boundUdpSocket("127.0.0.1", uniquePortBase(), &bound);
+        ASSERT_TRUE(bound);
+    });
+    EXPECT_TRUE(rig.messages.shown(11));
+    rig.messages.setAnswer(TMsge::IDYES);
+    rig.main->ActionByTag(4030)->trigger();
+    EXPECT_TRUE(rig.messages.shown(61));
+    EXPECT_TRUE(rig.messages.shown(194));
+    ::close(fd);
 }

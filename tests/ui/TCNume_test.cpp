@@ -7,15 +7,23 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "results/ui/TCNumeJ.h"
+#ifdef QT_TESTLIB_LIB
+#include <QTest>
+#endif
 #include "results/ui/TCNumeL.h"
 #include "results/ui/TCNumeRs.h"
 #include "results/ui/TCNumeS.h"
@@ -274,3 +282,74 @@ TEST(TCNumeRs, ReceiveHandsSpindleAndCountToTheViewer) {
     EXPECT_EQ(viewerUnit, -1);
     TCNume::ReceiveViewer = nullptr;
 }
+
+// The live update may replace a row between the press and the release of the mouse button:
+// the judge details are those of the result the row showed when it was pressed.
+TEST(TCNume, JudgeDetailsShowTheResultOfTheRowPressed) {
+    MonitorRig rig;
+    rig.monitor->SetDisplayType(1);
+    rig.store({result(3, 1, 10, false)});
+    rig.monitor->RefreshRows();
+    std::vector<int> shown;
+    TCNume::JudgeDetailsHook = [&](const ZEVNUME& r) { shown.push_back(r.Indx); };
+    auto* grid = rig.monitor->findChild<QTableWidget*>("StringGrid");
+    ASSERT_NE(grid, nullptr);
+    emit grid->cellPressed(2, 9);
+    rig.store({result(3, 1, 12, true)});
+    rig.monitor->RefreshRows();  // the result pump
+    emit grid->cellClicked(2, 9);
+    // Without a press (keyboard), the row as it stands.
+    emit grid->cellClicked(2, 9);
+    TCNume::JudgeDetailsHook = nullptr;
+    EXPECT_EQ(shown, std::vector<int>({10, 12}));
+}
+
+#ifdef QT_TESTLIB_LIB
+TEST(TCNume, EscClosesTheMonitorWhicheverChildHasFocus) {
+    for (const char* child : {"DisplayType", "BitBtn3", "StringGrid"}) {
+        SCOPED_TRACE(child);
+        MonitorRig rig;
+        rig.monitor->activateWindow();
+        QWidget* w = rig.monitor->findChild<QWidget*>(child);
+        ASSERT_NE(w, nullptr);
+        w->setFocusPolicy(Qt::StrongFocus);
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(w, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(rig.monitor->isVisible());
+    }
+}
+
+// Inside the main window's MDI area, also when the frame itself or the status bar has focus.
+TEST(TCNume, EscClosesTheMonitorInItsFrame) {
+    for (int focus = 0; focus < 3; ++focus) {
+        SCOPED_TRACE(focus);
+        TempHome home;
+        auto db = std::make_unique<TDBase>();
+        DBase = db.get();
+        QMdiArea area;
+        area.resize(1000, 700);
+        auto* monitor = new TCNume(nullptr);
+        QMdiSubWindow* sub = area.addSubWindow(monitor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        area.show();
+        sub->show();
+        area.activateWindow();
+        area.setActiveSubWindow(sub);
+        QApplication::processEvents();
+        QWidget* target = focus == 0   ? static_cast<QWidget*>(sub)
+                          : focus == 1 ? static_cast<QWidget*>(monitor)
+                                       : monitor->findChild<QWidget*>("StatusBar");
+        ASSERT_NE(target, nullptr);
+        target->setFocusPolicy(Qt::StrongFocus);
+        target->setFocus();
+        QApplication::processEvents();
+        QPointer<QMdiSubWindow> alive(sub);
+        QTest::keyClick(target, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(alive.isNull() || !alive->isVisible());
+        DBase = nullptr;
+    }
+}
+#endif

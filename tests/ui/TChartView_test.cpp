@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QValueAxis>
 
+#include "shell/ui/TFastLineSeriesEx.h"
+
 namespace {
 QLineSeries* line(TChartView& v, const QList<QPointF>& pts, bool fit = true) {
     auto* s = new QLineSeries();
@@ -57,6 +59,13 @@ TEST(TChartView, AutomaticAxesFollowTheVisibleFittedSeries) {
     EXPECT_DOUBLE_EQ(v.axisY()->min(), -1);
     EXPECT_DOUBLE_EQ(v.axisY()->max(), 1);
     EXPECT_FALSE(v.isAxisAutomatic(Qt::Vertical));
+    // A range a million times wider takes a label step to match before it is drawn.
+    v.resize(400, 300);
+    v.show();
+    a->replace(QList<QPointF>{{0, 0}, {2e6, 1}});
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 2e6);
+    EXPECT_GE(v.axisX()->tickInterval(), 2e5);
+    EXPECT_FALSE(v.grab().isNull());
 }
 
 TEST(TChartView, ZeroOrReversedFixedRangeGivesAnEmptyChart) {
@@ -173,10 +182,65 @@ TEST(TChartView, RenderToUsesPrintColoursAndRestoresTheScreenOnes) {
 }
 
 TEST(TChartView, LineShapePoints) {
+    for (auto [span, step] : {std::pair{1000.0, 200.0},
+                              {720.0, 100.0},
+                              {45.0, 10.0},
+                              {0.3, 0.05},
+                              {1.0, 0.2},
+                              {0.0, 1.0}})
+        EXPECT_NEAR(TChartView::NiceStep(span), step, step * 1e-9) << span;
     EXPECT_EQ(TChartView::StairPoints({{0, 1}, {2, 3}, {5, 4}}),
               (QList<QPointF>{{0, 1}, {2, 1}, {2, 3}, {5, 3}, {5, 4}}));
     EXPECT_TRUE(TChartView::StairPoints({}).isEmpty());
     EXPECT_EQ(TChartView::VerticalLinePoints(3, 0, 9), (QList<QPointF>{{3, 0}, {3, 9}}));
     EXPECT_EQ(TChartView::RectanglePoints(QRectF(QPointF(4, 8), QPointF(1, 2))),
               (QList<QPointF>{{1, 2}, {4, 2}, {4, 8}, {1, 8}, {1, 2}}));
+}
+
+TEST(TChartView, FastLineSeriesArePaintedByTheViewOnScreenAndInPrint) {
+    TChartView v;
+    v.resize(300, 200);
+    v.show();
+    QApplication::processEvents();
+    auto* fast = new TFastLineSeriesEx();
+    v.addSeries(fast);
+    fast->setColor(Qt::red);
+    fast->replace(QList<QPointF>{{0, 0}, {10, 10}});
+    EXPECT_EQ(fast->chart(), nullptr);  // no item of the kit
+    EXPECT_EQ(fast->parent(), &v);
+    EXPECT_DOUBLE_EQ(v.axisMax(Qt::Horizontal), 10);  // fitted like any series
+    auto redPixels = [](const QImage& img) {
+        int n = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) n += img.pixelColor(x, y) == QColor(Qt::red);
+        return n;
+    };
+    const QImage screen = v.grab().toImage();
+    EXPECT_GT(redPixels(screen), 50);
+    // The diagonal runs from the plot area's lower left to its upper right.
+    const QPointF a = v.positionOf({1, 1}), b = v.positionOf({9, 9});
+    auto redNear = [&](QPointF p) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (screen.pixelColor(p.toPoint() + QPoint(dx, dy)) == QColor(Qt::red)) return true;
+        return false;
+    };
+    EXPECT_TRUE(redNear(a));
+    EXPECT_TRUE(redNear(b));
+    EXPECT_FALSE(redNear(v.positionOf({9, 1})));
+    QImage print(600, 400, QImage::Format_RGB32);
+    print.fill(Qt::blue);
+    {
+        QPainter p(&print);
+        v.renderTo(&p, QRectF(0, 0, 600, 400));
+    }
+    EXPECT_GT(redPixels(print), 100);
+    // An empty range hides it; taken off the view it is the caller's again.
+    v.setAxisRange(Qt::Vertical, 3, 3);
+    EXPECT_EQ(redPixels(v.grab().toImage()), 0);
+    v.setAutomatic();
+    v.removeSeries(fast);
+    EXPECT_EQ(fast->parent(), nullptr);
+    EXPECT_EQ(redPixels(v.grab().toImage()), 0);
+    delete fast;
 }

@@ -169,7 +169,7 @@ TEST(TMainDispatch, OpensOnceShowsAgainAndRecreatesAfterClose) {
 
     // Commands of windows this build does not have stay disabled, in the menu and on the bar.
     EXPECT_FALSE(rig.main->ActionByTag(3020)->isEnabled());
-    EXPECT_FALSE(rig.main->ActionByTag(1040)->isEnabled());
+    EXPECT_FALSE(rig.main->ActionByTag(1020)->isEnabled());
     EXPECT_TRUE(rig.main->ActionByTag(7030)->isEnabled());
 }
 
@@ -216,13 +216,13 @@ TEST(TMainSettings, SavedOnCloseAndRestored) {
     MainRig rig;
     rig.start();
     rig.main->ActionByTag(7050)->trigger();  // status bar off
-    rig.main->resize(1100, 700);
+    rig.main->resize(700, 500);              // within the offscreen screen (800 x 600)
     rig.main->move(40, 30);
     settle();
     rig.main->close();
     IniFile forms(home::file("Forms.zin"));
-    EXPECT_EQ(forms.readInteger("Main", "FormWidth", 0), 1100);
-    EXPECT_EQ(forms.readInteger("Main", "FormHeight", 0), 700);
+    EXPECT_EQ(forms.readInteger("Main", "FormWidth", 0), 700);
+    EXPECT_EQ(forms.readInteger("Main", "FormHeight", 0), 500);
     EXPECT_EQ(forms.readInteger("Main", "WindowState", -1), 0);
     EXPECT_FALSE(forms.readBool("Main", "Statusbar", true));
     EXPECT_EQ(forms.readInteger("Main", "Timer2Interval", 0), 400);
@@ -230,8 +230,8 @@ TEST(TMainSettings, SavedOnCloseAndRestored) {
 
     forms.writeInteger("Main", "Timer2Interval", 250);
     rig.start();
-    EXPECT_EQ(rig.main->width(), 1100);
-    EXPECT_EQ(rig.main->height(), 700);
+    EXPECT_EQ(rig.main->width(), 700);
+    EXPECT_EQ(rig.main->height(), 500);
     EXPECT_FALSE(rig.main->ActionByTag(7050)->isChecked());
     EXPECT_EQ(rig.main->Timer(2)->interval(), 250);
 
@@ -240,7 +240,7 @@ TEST(TMainSettings, SavedOnCloseAndRestored) {
     rig.main->close();
     forms.reload();
     EXPECT_EQ(forms.readInteger("Main", "WindowState", 0), 1);
-    EXPECT_EQ(forms.readInteger("Main", "FormWidth", 0), 1100);  // normal size kept
+    EXPECT_EQ(forms.readInteger("Main", "FormWidth", 0), 700);  // normal size kept
 }
 
 TEST(TMainStatusBar, UnitStateAndErrorTexts) {

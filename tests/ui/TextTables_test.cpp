@@ -45,7 +45,8 @@ struct Window {
     }
     QStringList radioTexts() const {
         QStringList out;
-        for (auto* r : group->findChildren<QRadioButton*>()) out << r->text();
+        for (auto* r : group->findChildren<QRadioButton*>())
+            if (!r->isHidden()) out << r->text();
         return out;
     }
 };
@@ -112,6 +113,36 @@ TEST(TLanguage, QuotedRadioGroupItems) {
     lang.Translate(&win.w);
     EXPECT_EQ(win.group->title(), "Judge kind");
     EXPECT_EQ(win.radioTexts(), QStringList({"All items", "OK only"}));
+}
+
+// A radio group translated before the default font: the window's own buttons stay (the font
+// step and the window still hold them), buttons made for the items get the default font too.
+TEST(TLanguage, RadioGroupBeforeDefaultFontKeepsTheButtons) {
+    TempHome home;
+    writeFile(home.file("Language.zls"),
+              "[CTest]\nJud=Judge,A,B\nOther=Kind,X,Y,Z\nDefaultFont=Mono,9\n");
+    TLanguage lang;
+    Window win("CTest");
+    QRadioButton* held[3];
+    for (int i = 0; i < 3; ++i) {
+        held[i] = new QRadioButton(QString("old %1").arg(i), win.group);
+        held[i]->setObjectName(QString("Jud_item%1").arg(i));
+        win.group->layout()->addWidget(held[i]);
+    }
+    auto* other = new QGroupBox(&win.w);
+    other->setObjectName("Other");
+    other->setProperty("vclClass", "TRadioGroup");
+    lang.Translate(&win.w);
+    EXPECT_EQ(win.radioTexts(), QStringList({"A", "B"}));
+    EXPECT_EQ(held[0]->text(), "A");
+    EXPECT_EQ(held[1]->text(), "B");
+    EXPECT_TRUE(held[2]->isHidden());
+    for (QRadioButton* r : held) EXPECT_EQ(r->font().family(), "Mono");
+    const auto made = other->findChildren<QRadioButton*>();
+    ASSERT_EQ(made.size(), 3);
+    for (QRadioButton* r : made)
+        EXPECT_EQ(r->font().pointSize(), 9) << r->objectName().toStdString();
+    EXPECT_EQ(made[2]->objectName(), "Other_item2");
 }
 
 TEST(TLanguage, MissingTableLeavesBuiltInTexts) {

@@ -1,0 +1,17 @@
+// Text files from other PCs: the program writes UTF-8, older PCs wrote Windows-1252. A reader
+// keeps valid UTF-8 as it is and takes anything else as Windows-1252.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace textenc {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates, at most U+10FFFF).
+bool IsValidUtf8(std::string_view bytes);
+// The Windows-1252 bytes as UTF-8 (the five unassigned bytes map to their C1 code points).
+std::string Cp1252ToUtf8(std::string_view bytes);
+// Valid UTF-8 unchanged, otherwise the bytes read as Windows-1252.
+std::string ToUtf8(std::string_view bytes);
+
+}  // namespace textenc

@@ -1,0 +1,557 @@
+#include "programs/ui/TCProg.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QShowEvent>
+#include <cstring>
+#include <filesystem>
+
+#include "link/ToolRecord.h"
+#include "platform/CommaText.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "programs/ui/TCProgC.h"
+#include "programs/ui/TCProgJ.h"
+#include "programs/ui/TStringGridView.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TAKeyN.h"
+#include "shell/ui/TASele.h"
+#include "shell/ui/TFormPosition.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
+#include "ui_TCProg.h"
+
+TCProg* CProg = nullptr;
+std::function<QString(QWidget*, const QString&)> TCProg::OpenFileHook;
+std::function<QString(QWidget*, const QString&, const QString&)> TCProg::SaveFileHook;
+
+namespace {
+const QColor kFixedColour(0xf0, 0xf0, 0xf0);
+const QColor kCurrentRow(208, 223, 223);
+const QColor kEvenRow(208, 255, 255);
+const char* const kFilter = "ZEV GX Program file (*.zpg);;JEX GX Program file (*.PRG97)";
+// SgS column widths (in pixels) at Sg5's two horizontal positions.
+constexpr int kHeadLeft[11] = {48, 97, 48, 48, 97, 97, 97, 97, 97, 97, 97};
+constexpr int kHeadRight[7] = {48, 97, 97, 97, 97, 97, 97};  // columns 4 to 10
+
+QString q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// A grid's header row from the language table (a comma text), else the built-in one.
+void setHeader(TProgramGrid& grid, const char* key, const char* builtIn) {
+    const QString text =
+        Language ? Language->ReadString("CProg", key, builtIn) : QString::fromLatin1(builtIn);
+    const auto items = commatext::split(text.toStdString());
+    for (int c = 0; c < grid.ColCount(); ++c)
+        grid.SetCell(c, 0, size_t(c) < items.size() ? items[size_t(c)] : "");
+}
+}  // namespace
+
+TCProg::TCProg(QWidget* owner) : QWidget(owner), ui(new Ui::TCProg) {
+    build();
+}
+
+TCProg::TCProg(QWidget* owner, int program, const ProgramImage& image)
+    : QWidget(owner), ui(new Ui::TCProg) {
+    build();
+    setProperty("Tag", 1000);
+    backup_ = true;
+    backupProgram_ = program;
+    backupImage_ = image;
+    ui->BitBtn12->setEnabled(false);
+    setWindowTitle("Backup view");
+}
+
+TCProg::~TCProg() {
+    if (CProg == this) CProg = nullptr;
+}
+
+void TCProg::build() {
+    ui->setupUi(this);
+    if (DBase) Editor.Formats = ProgramFormats::From(*DBase);
+    ui->Sp->addItem("Select", 0);
+    for (int i = 1; i <= 32; ++i) ui->Sp->addItem(QString::asprintf("%2.2d", i), i);
+    for (int i = 1; i <= 31; ++i) ui->Pr->addItem(QString::asprintf("%2.2d", i), i);
+    ui->Sp->setCurrentIndex(-1);
+    ui->Pr->setCurrentIndex(-1);
+    if (Language) Language->Translate(this);
+    setHeader(Editor.Sg1, "Sg1", ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
+    setHeader(headH_, "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
+    setHeader(Editor.Sg2, "Sg2", "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
+    setHeader(headS_, "SgS",
+              "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    setHeader(Editor.Sg5, "Sg5",
+              "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
+              "Nm/deg,COND");
+
+    struct G {
+        TStringGridView* view;
+        const TProgramGrid* grid;
+        int tag, fixedCols, fixedRows, rowHeight;
+    };
+    const G grids[] = {{ui->Sg1, &Editor.Sg1, 1, 1, 1, 26},
+                       {ui->Sg2, &Editor.Sg2, 2, 0, 1, 26},
+                       {ui->SgH, &headH_, 3, 0, 0, 24},
+                       {ui->SgS, &headS_, 4, 0, 0, 21},
+                       {ui->Sg5, &Editor.Sg5, 5, 1, 1, 20}};
+    for (const G& g : grids) {
+        g.view->Tag = g.tag;
+        g.view->SetGrid(g.grid);
+        g.view->SetFixed(g.fixedCols, g.fixedRows);
+        g.view->SetRowHeight(g.rowHeight);
+        const int tag = g.tag;
+        g.view->OnDrawCell = [this, tag](QPainter& p, int c, int r, const QRect& rect) {
+            drawCell(tag, p, c, r, rect);
+        };
+        connect(g.view, &TStringGridView::TopLeftChanged, this,
+                [this, tag] { topLeftChanged(tag); });
+        connect(g.view, &TStringGridView::MouseReleased, this,
+                [this, tag](Qt::MouseButton b, int c, int r) { mouseReleased(tag, b, c, r); });
+        connect(g.view, &TStringGridView::KeyTyped, this,
+                [this, tag](QChar k) { keyTyped(tag, k); });
+        connect(g.view, &TStringGridView::Entered, this, [this, tag] { gridEntered(tag); });
+        connect(g.view, &TStringGridView::CellSelected, this,
+                [g] { g.view->viewport()->update(); });
+    }
+    ui->SgH->SetDefaultColWidth(146);
+    ui->SgH->setFocusPolicy(Qt::NoFocus);
+    ui->SgS->setFocusPolicy(Qt::NoFocus);
+    for (int c = 0; c < 11; ++c) ui->SgS->SetColWidth(c, kHeadLeft[c]);
+
+    for (QPushButton* b : findChildren<QPushButton*>()) {
+        const int tag = b->property("Tag").toInt();
+        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
+    }
+    for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
+    // The program transfer and print belong to the windows that carry them out.
+    for (int tag : {2, 3, 4, 14}) ButtonByTag(tag)->setEnabled(false);
+    connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
+    for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] {
+            if (!refreshing_) readControls();
+        });
+    ui->Thr->installEventFilter(this);
+    Refresh();
+}
+
+QPushButton* TCProg::ButtonByTag(int tag) const {
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b->property("Tag").toInt() == tag) return b;
+    return nullptr;
+}
+
+TStringGridView* TCProg::Grid(int tag) const {
+    switch (tag) {
+        case 1:
+            return ui->Sg1;
+        case 2:
+            return ui->Sg2;
+        case 3:
+            return ui->SgH;
+        case 4:
+            return ui->SgS;
+        case 5:
+            return ui->Sg5;
+        default:
+            return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- editor and controls
+
+void TCProg::readControls() {
+    Editor.Spindle = ui->Sp->currentIndex();
+    Editor.Program = ui->Pr->currentIndex() >= 0 ? ui->Pr->currentIndex() + 1 : -1;
+    Editor.Flg = ui->Flg->currentIndex() == 1 ? 1 : 0;
+    Editor.Flg2 = ui->Flg2->currentIndex() == 1 ? 1 : 0;
+}
+
+void TCProg::Refresh() {
+    refreshing_ = true;
+    ui->Sp->setCurrentIndex(Editor.Spindle >= 0 && Editor.Spindle <= 32 ? Editor.Spindle : -1);
+    ui->Pr->setCurrentIndex(Editor.Program >= 1 && Editor.Program <= 31 ? Editor.Program - 1 : -1);
+    ui->Flg->setCurrentIndex(Editor.Flg == 1 ? 1 : 0);
+    ui->Flg2->setCurrentIndex(Editor.Flg2 == 1 ? 1 : 0);
+    ui->Tty->setText(q(Editor.Tty));
+    ui->Ve->setText(q(Editor.Ve));
+    ui->Thr->setText(q(Editor.Thr));
+    refreshing_ = false;
+    for (int tag : {1, 2, 3, 4, 5}) Grid(tag)->viewport()->update();
+}
+
+void TCProg::ExchangeValues(ProgramImage& image, int dir) {
+    readControls();
+    Editor.ExchangeValues(image, dir);
+    Refresh();
+}
+
+bool TCProg::ApplyToolType(const std::string& toolType) {
+    const bool found = Editor.ApplyToolType(toolType);
+    Refresh();
+    return found;
+}
+
+int TCProg::CheckProgram() {
+    readControls();
+    const TProgramEditor::CheckOutcome out = Editor.CheckProgram();
+    for (int n : out.Warnings)
+        if (Msge) Msge->ShowWarning(n);
+    if (out.Row > 0) ui->Sg5->SetCurrent(ui->Sg5->Col(), out.Row);
+    return out.Result;
+}
+
+bool TCProg::WriteProgramFile(const QString& path) {
+    readControls();
+    return Editor.WriteProgramFile(path.toStdString());
+}
+
+bool TCProg::ReadProgramFile(const QString& path) {
+    readControls();
+    const bool ok = DBase && Editor.ReadProgramFile(path.toStdString(), *DBase);
+    Refresh();
+    return ok;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TCProg::drawCell(int tag, QPainter& p, int col, int row, const QRect& rect) {
+    TStringGridView* view = Grid(tag);
+    const bool fixed = col < view->FixedCols() || row < view->FixedRows();
+    QColor back = fixed ? kFixedColour : palette().color(QPalette::Base);
+    if (tag == 5 && !fixed) {
+        if (row == view->Row())
+            back = kCurrentRow;
+        else if (row % 2 == 0)
+            back = kEvenRow;
+    }
+    p.fillRect(rect, back);
+    p.setPen(palette().color(QPalette::Text));
+    const QString text = q(view->Grid()->Cell(col, row));
+    const bool header = (tag == 1 || tag == 2 || tag == 5) ? row == 0 : true;
+    if (header) {
+        QFont f = p.font();
+        f.setPointSize(tag == 3 ? 10 : 8);
+        p.setFont(f);
+        if (tag == 1 || tag == 2) {
+            static const char* const kSg1Units[8] = {"",  "(Nm)",     "(deg)",    "(sec)",
+                                                     "%", "(Nm/deg)", "(Nm/deg)", "(Nm)"};
+            static const char* const kSg2Units[3] = {"(Nm)", "(deg)", "(sec)"};
+            const QString unit = tag == 1 ? kSg1Units[col] : kSg2Units[col % 3];
+            p.drawText(QRect(rect.left(), rect.top(), rect.width(), 12),
+                       Qt::AlignHCenter | Qt::AlignTop, text);
+            p.drawText(QRect(rect.left(), rect.top() + 11, rect.width(), 12),
+                       Qt::AlignHCenter | Qt::AlignTop, unit);
+        } else {
+            p.drawText(rect, Qt::AlignCenter, text);
+        }
+        return;
+    }
+    if (col == 0 && tag == 1) {
+        static const char* const kRows[4] = {"", "Limit", "Upper", "Lower"};
+        p.drawText(rect, Qt::AlignCenter, kRows[row & 3]);
+        return;
+    }
+    if (col == 0 && tag == 5) {
+        p.drawText(rect, Qt::AlignCenter, QString::asprintf("%2.2d", row));
+        return;
+    }
+    if (tag == 5 && col == 1) {
+        static const char* const kJudges[5] = {"", "Judge1", "Judge2", "Judge3", "Final"};
+        const std::string cell = view->Grid()->Cell(col, row);
+        const int v = TProgramEditor::CellInt(cell);
+        const bool blank = cell.find_first_not_of(' ') == std::string::npos;
+        p.drawText(rect, Qt::AlignCenter, !blank && v >= 0 && v <= 4 ? kJudges[v] : "");
+        return;
+    }
+    if (tag == 5 && col == 3) {
+        p.drawText(rect, Qt::AlignCenter,
+                   TProgramEditor::CellInt(view->Grid()->Cell(col, row)) != 0 ? "Yes" : "");
+        return;
+    }
+    p.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// ---------------------------------------------------------------- grid events
+
+void TCProg::topLeftChanged(int tag) {
+    if (inTopLeft_) return;  // the moves below report again
+    inTopLeft_ = true;
+    if (tag == 2) {
+        const int left = ui->Sg2->LeftCol();
+        if (left > sg2Left_)
+            ui->Sg2->SetLeftCol(sg2Left_ + 3);
+        else if (left < sg2Left_)
+            ui->Sg2->SetLeftCol(sg2Left_ - 3);
+        ui->SgH->SetLeftCol(ui->Sg2->LeftCol() / 3);
+        sg2Left_ = ui->Sg2->LeftCol();
+    } else if (tag == 5) {
+        if (ui->Sg5->LeftCol() > sg5Left_) {
+            ui->Sg5->SetLeftCol(7);
+            for (int c = 4; c <= 10; ++c) ui->SgS->SetColWidth(c, kHeadRight[c - 4]);
+            ui->SgS->SetLeftCol(4);
+        } else {
+            ui->Sg5->SetLeftCol(1);
+            for (int c = 0; c <= 7; ++c) ui->SgS->SetColWidth(c, kHeadLeft[c]);
+            ui->SgS->SetLeftCol(0);
+        }
+        sg5Left_ = ui->Sg5->LeftCol();
+    }
+    inTopLeft_ = false;
+}
+
+void TCProg::mouseReleased(int tag, Qt::MouseButton button, int col, int row) {
+    if (button == Qt::RightButton || row < 1 || col < 0) return;
+    TStringGridView* view = Grid(tag);
+    if (tag == 1 || tag == 2) {
+        if (col >= view->FixedCols()) EnterCell(tag);
+    } else if (tag == 5) {
+        if (col >= 1)
+            EnterCell(5);
+        else
+            view->SetCurrent(view->Col(), row);
+    }
+}
+
+void TCProg::keyTyped(int tag, QChar key) {
+    if (tag == 1 || tag == 2)
+        EnterCell(tag);
+    else if (tag == 5 && key == QChar('\r'))
+        EnterCell(5);
+}
+
+void TCProg::gridEntered(int tag) {
+    for (int t : {10, 11, 12, 13}) ButtonByTag(t)->setEnabled(tag == 5);
+}
+
+void TCProg::padEntry(int gridTag, int col, int row) {
+    const int check = TProgramEditor::EntryCheck(gridTag, col);
+    if ((check == 1 && !Editor.CheckToolTorque()) || (check == 2 && !Editor.CheckToolSpeed())) {
+        if (Msge) Msge->ShowWarning(28);
+        return;
+    }
+    const ProgramKeyRange r = Editor.EntryRange(gridTag, col);
+    if (r.Decimals < 0) return;
+    const FKEYRANGE range =
+        TAKeyN::Range(r.Min, r.Max, r.Decimals, r.Title.c_str(), r.Unit.c_str());
+    TProgramGrid& grid = gridTag == 1 ? Editor.Sg1 : gridTag == 2 ? Editor.Sg2 : Editor.Sg5;
+    const QString entry = TAKeyN::Ask(this, range, q(grid.Cell(col, row)));
+    if (entry.isEmpty()) return;
+    grid.SetCell(col, row, entry.toStdString());
+    Grid(gridTag)->viewport()->update();
+}
+
+void TCProg::EnterCell(int gridTag) {
+    TStringGridView* view = Grid(gridTag);
+    if (!view || view->Row() < view->FixedRows() || view->Col() < view->FixedCols()) return;
+    const int col = view->Col(), row = view->Row();
+    if (gridTag != 5) {
+        padEntry(gridTag, col, row);
+        return;
+    }
+    const int kind = Editor.EntryRange(5, col).Decimals;
+    const std::string cell = Editor.Sg5.Cell(col, row);
+    if (kind == TProgramEditor::JudgeEntry) {
+        int value = TProgramEditor::CellInt(cell);
+        TCProgJ dialog(&value, this);
+        if (dialog.exec() == QDialog::Accepted && value >= 0 && value <= 4)
+            Editor.Sg5.SetCell(col, row, std::to_string(value));
+    } else if (kind == TProgramEditor::ToggleEntry) {
+        Editor.Sg5.SetCell(col, row, TProgramEditor::ToggleText(cell));
+    } else if (kind > TProgramEditor::ConditionEntry &&
+               kind <= TProgramEditor::ConditionEntry + 7) {
+        QString code = q(cell);
+        TCProgC dialog(kind - TProgramEditor::ConditionEntry, this, code);
+        if (dialog.exec() == QDialog::Accepted) Editor.Sg5.SetCell(col, row, code.toStdString());
+    } else {
+        padEntry(5, col, row);
+    }
+    view->viewport()->update();
+}
+
+void TCProg::EditClick() {
+    const QString entry = TAKeyN::Ask(this, TAKeyN::Range(0, 600, 2, "Threshhold"), q(Editor.Thr));
+    if (entry.isEmpty()) return;
+    Editor.Thr = entry.toStdString();
+    Refresh();
+}
+
+bool TCProg::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == ui->Thr) {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            EditClick();
+            return true;
+        }
+        if (e->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                EditClick();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void TCProg::ComboBoxChange(QComboBox* combo) {
+    if (combo != ui->Sp) return;
+    readControls();
+    receiveAllowed_ = ui->Sp->currentIndex() > 0;
+    if (ui->Sp->currentIndex() == 0) {
+        ASele = new TASele(TransmitFlags, this, true, 32, 1);
+        ASele->exec();
+    }
+}
+
+// ---------------------------------------------------------------- buttons
+
+void TCProg::BitBtnClick(int tag) {
+    readControls();
+    switch (tag) {
+        case 0:
+            openFile();
+            break;
+        case 1:
+            saveFile();
+            break;
+        case 5:
+            if (!Msge || Msge->AskYesNo(1) != TMsge::IDYES) return;
+            Editor.Clear();
+            sg2Left_ = 0;
+            ui->Sg2->SetLeftCol(0);
+            ui->SgH->SetLeftCol(0);
+            Refresh();
+            break;
+        case 6:
+            TFormPosition::Close(this);
+            break;
+        case 7: {
+            ToolRecord record;
+            if (TDBase::SelectToolTableEntry(&record) != 0) return;
+            ApplyToolType(
+                std::string(record.Tool_type_name,
+                            strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
+            break;
+        }
+        case 10:
+            Editor.InsertRow(ui->Sg5->Row());
+            ui->Sg5->viewport()->update();
+            break;
+        case 11:
+            Editor.DeleteRow(ui->Sg5->Row());
+            ui->Sg5->viewport()->update();
+            break;
+        case 12:
+            Editor.CopyRow(ui->Sg5->Row());
+            ui->Sg5->viewport()->update();
+            break;
+        default:
+            break;
+    }
+}
+
+void TCProg::openFile() {
+    const QString path = OpenFileHook
+                             ? OpenFileHook(this, FileFolder)
+                             : QFileDialog::getOpenFileName(this, "Open", FileFolder, kFilter);
+    if (path.isEmpty()) return;
+    FileFolder = QFileInfo(path).absolutePath();
+    if (!ReadProgramFile(path) && Msge) Msge->ShowWarning(9);
+}
+
+void TCProg::saveFile() {
+    QString folder = FileFolder;
+    if (!Editor.Tty.empty()) {
+        const std::filesystem::path p = TProgramEditor::SaveFolder(home::dir(), Editor.Tty);
+        std::error_code ec;
+        std::filesystem::create_directories(p, ec);
+        folder = q(p.string());
+    }
+    const QString name = q(TProgramEditor::DefaultFileName(ui->Sp->currentText().toStdString(),
+                                                           ui->Pr->currentText().toStdString()));
+    QString path = SaveFileHook ? SaveFileHook(this, folder, name)
+                                : QFileDialog::getSaveFileName(
+                                      this, "Save", QDir(folder).filePath(name + ".zpg"), kFilter);
+    if (path.isEmpty()) return;
+    if (QFileInfo(path).suffix().isEmpty()) path += ".zpg";
+    if (!WriteProgramFile(path) && Msge) Msge->ShowWarning(9);
+}
+
+// ---------------------------------------------------------------- settings and life
+
+void TCProg::FormSettings(int mode) {
+    const std::string section = objectName().isEmpty() ? "CProg" : objectName().toStdString();
+    TFormPosition::Exchange(this, section, mode);
+    IniFile ini(home::file("Forms.zin"));
+    if (mode == 0) {
+        NumberSaveFlg = ini.readBool(section, "NumberSaveFlg", false);
+        if (NumberSaveFlg) {
+            const int sp = ini.readInteger(section, "SpindleIndex", 0);
+            const int pr = ini.readInteger(section, "ProgramIndex", 0);
+            Editor.Spindle = sp >= 0 && sp <= 32 ? sp : -1;
+            Editor.Program = pr >= 0 && pr <= 30 ? pr + 1 : -1;
+        }
+        FileFolder =
+            q(ini.readString(section, "FileOpenFolder", (home::dir() / "Program").string()));
+        return;
+    }
+    if (ui->Sp->currentIndex() > 0)
+        ini.writeInteger(section, "SpindleIndex", ui->Sp->currentIndex());
+    if (!backup_) ini.writeInteger(section, "ProgramIndex", ui->Pr->currentIndex());
+    ini.writeBool(section, "NumberSaveFlg", NumberSaveFlg);
+    ini.writeString(section, "FileOpenFolder", FileFolder.toStdString());
+}
+
+void TCProg::FormShow() {
+    FormSettings(0);
+    std::memset(TransmitFlags, 0, sizeof TransmitFlags);
+    Editor.MaxTorque = 0;
+    Editor.MaxSpeed = 0;
+    Editor.OutputCodeMax = TProgramEditor::OutputCodeMaxDefault;
+    Editor.Flg = Editor.Flg2 = 0;
+    sg2Left_ = ui->Sg2->LeftCol();
+    sg5Left_ = ui->Sg5->LeftCol();
+    ButtonByTag(2)->setVisible(DBase && DBase->IsAllOperationsLevel());
+    Differences.clear();
+    Refresh();
+    if (backup_) {
+        Editor.Program = backupProgram_ >= 1 && backupProgram_ <= 31 ? backupProgram_ : -1;
+        Editor.ExchangeValues(backupImage_, 0);
+        Editor.ApplyToolType(Editor.Tty);
+        Refresh();
+        ui->Pr->setFocus();
+    }
+}
+
+void TCProg::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (e->spontaneous() || shown_) return;
+    shown_ = true;
+    FormShow();
+}
+
+void TCProg::closeEvent(QCloseEvent* e) {
+    readControls();
+    FormSettings(1);
+    QWidget::closeEvent(e);
+}
+
+void TCProg::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    layoutBottom();
+}
+
+void TCProg::layoutBottom() {
+    const int y = height() - 34;
+    for (QPushButton* b : findChildren<QPushButton*>())
+        if (b != ui->BitBtn13) b->move(b->x(), y);
+    ui->Sg5->resize(ui->Sg5->width(), std::max(60, y - 8 - ui->Sg5->y()));
+}

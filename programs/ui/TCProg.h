@@ -1,0 +1,110 @@
+// The "Program" window (form CProg, global CProg: the newest one): one tightening program
+// edited as three owner-drawn grids (overall limits Sg1, judge limits Sg2 with its header SgH,
+// steps Sg5 with its header SgS) over a TProgramEditor, which holds every text. Program > New
+// makes a further window each time (component names CProg, CProg_1, ...: each has its own
+// Forms.zin section). A backup view (Tag 1000) shows a program of a backup image.
+//
+// Cells are never typed into: values go through the number pad with the column's range, the
+// judge through the judge picker, acc through a toggle and conditions through the condition
+// picker. Transmit, Receive/Del, Print and Change are disabled here (they belong to the
+// program transfer windows); Transmit is shown only at "All operations".
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "link/ProgramImage.h"
+#include "programs/TProgramEditor.h"
+
+namespace Ui {
+class TCProg;
+}
+class QComboBox;
+class QPainter;
+class QPushButton;
+class QRect;
+class TStringGridView;
+
+class TCProg : public QWidget {
+    Q_OBJECT
+public:
+    explicit TCProg(QWidget* owner);
+    // The backup view of program number program of a backup image.
+    TCProg(QWidget* owner, int program, const ProgramImage& image);
+    ~TCProg() override;
+
+    // Everything the window shows; after changing it call Refresh().
+    TProgramEditor Editor;
+    // Copies the editor's fields into the controls and repaints the grids.
+    void Refresh();
+
+    // dir 0 fills the window from image, 1 builds image from the window.
+    void ExchangeValues(ProgramImage& image, int dir);
+    bool ApplyToolType(const std::string& toolType);
+    int CheckProgram();  // shows the warnings in order, makes the named row current
+    bool WriteProgramFile(const QString& path);
+    bool ReadProgramFile(const QString& path);
+
+    // Buttons by Tag (0 Open, 1 Save, 5 Clear, 6 Close, 7 tool table, 10-12 row commands).
+    void BitBtnClick(int tag);
+    QPushButton* ButtonByTag(int tag) const;
+    // Cell entry: the number pad, pickers or toggle of the current cell of grid Tag 1, 2 or 5.
+    void EnterCell(int gridTag);
+    // Enter or a click on the threshold.
+    void EditClick();
+    void ComboBoxChange(QComboBox* combo);
+    void FormSettings(int mode);
+
+    TStringGridView* Grid(int tag) const;  // 1 Sg1, 2 Sg2, 5 Sg5, 3 SgH, 4 SgS
+    bool IsBackupView() const { return backup_; }
+    // Receive/Del may act: a spindle (not "Select") is chosen.
+    bool ReceiveAllowed() const { return receiveAllowed_; }
+    int32_t TransmitFlags[32] = {};
+    std::vector<std::string> Differences;  // lines of the last program check
+    QString FileFolder;                    // the file dialogs' folder ("FileOpenFolder")
+    bool NumberSaveFlg = false;
+
+    // File dialogs; tests replace them (path, or "" when cancelled).
+    static std::function<QString(QWidget*, const QString& folder)> OpenFileHook;
+    static std::function<QString(QWidget*, const QString& folder, const QString& name)>
+        SaveFileHook;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void build();
+    void FormShow();
+    void drawCell(int tag, QPainter& p, int col, int row, const QRect& rect);
+    void topLeftChanged(int tag);
+    void mouseReleased(int tag, Qt::MouseButton button, int col, int row);
+    void keyTyped(int tag, QChar key);
+    void gridEntered(int tag);
+    void padEntry(int gridTag, int col, int row);
+    void readControls();
+    void openFile();
+    void saveFile();
+    void layoutBottom();
+
+    std::unique_ptr<Ui::TCProg> ui;
+    TProgramGrid headH_{3, 1};
+    TProgramGrid headS_{11, 1};
+    bool backup_ = false;
+    int backupProgram_ = 0;
+    ProgramImage backupImage_{};
+    int sg2Left_ = 0, sg5Left_ = 1;
+    bool receiveAllowed_ = false;
+    bool refreshing_ = false;
+    bool inTopLeft_ = false;
+    bool shown_ = false;
+};
+
+extern TCProg* CProg;
