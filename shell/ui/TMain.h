@@ -51,9 +51,6 @@ public:
     // program's entry knows every window library); commands without one stay disabled.
     static void RegisterWindow(int tag, WindowEntry entry);
     static void RegisterResultView(ResultView view);
-    // Runs before the window of the tag is looked for at every command (closes a window of
-    // another kind that holds the same global pointer, e.g. the tool window's backup view).
-    static void RegisterBeforeOpen(int tag, std::function<void()> before);
     // A service object of a feature library (made after Language and before DBModule, deleted
     // after DBModule), so that the shell does not depend on the feature's folder.
     struct Service {
@@ -62,6 +59,9 @@ public:
         std::function<void()> Destroy;
     };
     static void RegisterService(Service service);
+    // Runs before the window of the tag is looked for at every command (closes a window of
+    // another kind that holds the same global pointer, e.g. the tool window's backup view).
+    static void RegisterBeforeOpen(int tag, std::function<void()> before);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
