@@ -260,3 +260,20 @@ TEST(TCTool, RefusalsKeepTheWindowsRecord) {
     rig.tool->BitBtnClick(5);
     EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
 }
+
+TEST(TCTool, PrintoutRightBlockFollowsTheLeftBlockOntoTheNewPage) {
+    ToolRig rig(1);
+    IniFile(home::file("Ostelin.zin")).writeInteger("Printer", "FontSize", 22);
+    rig.tool->Record() = SimDemoToolRecord(1);
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    const QString pdf = QString::fromStdString(home::file("tool_big.pdf").string());
+    TPrint::Hook = [pdf](const QString&) { return pdf; };
+    rig.tool->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const QStringList pages = pdfsupport::Pages(pdf);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Tool MAX torque"));
+    EXPECT_FALSE(pages[0].contains("Encoder multiple"));
+    EXPECT_TRUE(pages[1].contains("Encoder multiple")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains("Foundation thermistor"));
+}
