@@ -221,3 +221,59 @@ TEST(TCTool, MotorViewGainDialogAndPrintout) {
     settle();
     EXPECT_EQ(CToolM, nullptr);
 }
+
+TEST(TCTool, RefusalsKeepTheWindowsRecord) {
+    ToolRig rig(1);
+    ToolRecord r = SimDemoToolRecord(0);
+    SimStoreToolRecord(*rig.sim->unit(1), r);
+    rig.tool->Record() = r;
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+
+    // Receive, Check and Proofread with "Select" name no unit.
+    rig.chooseSpindle(0);
+    rig.sim->unit(1)->resetCounters();
+    for (int tag : {3, 5, 9}) {
+        rig.messages.boxes.clear();
+        rig.tool->BitBtnClick(tag);
+        EXPECT_EQ(numbers(rig.messages), std::vector<int>{25}) << tag;
+    }
+    EXPECT_EQ(rig.sim->unit(1)->counters().frames, 0u);
+
+    // A tool table that cannot be read: warning 9, the record stays.
+    const auto bad = home::file("ToolTable/bad.tlst");
+    std::filesystem::create_directories(bad.parent_path());
+    std::ofstream(bad) << "not a table";  // no tool table keys
+    TDBase::ToolTableChooser = [bad](const std::filesystem::path&, std::filesystem::path& out) {
+        out = bad;
+        return true;
+    };
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(10);
+    TDBase::ToolTableChooser = nullptr;
+    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+    EXPECT_EQ(rig.text("Tty"), "ZT-MCU50");
+
+    // A missing check list compares nothing: warning 9, not "agree".
+    std::filesystem::remove(home::file("ToolCheck.zls"));
+    rig.chooseSpindle(1);
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(5);
+    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+}
+
+TEST(TCTool, PrintoutRightBlockFollowsTheLeftBlockOntoTheNewPage) {
+    ToolRig rig(1);
+    IniFile(home::file("Ostelin.zin")).writeInteger("Printer", "FontSize", 22);
+    rig.tool->Record() = SimDemoToolRecord(1);
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    const QString pdf = QString::fromStdString(home::file("tool_big.pdf").string());
+    TPrint::Hook = [pdf](const QString&) { return pdf; };
+    rig.tool->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const QStringList pages = pdfsupport::Pages(pdf);
+    ASSERT_GE(pages.size(), 2);
+    EXPECT_TRUE(pages[0].contains("Tool MAX torque"));
+    EXPECT_FALSE(pages[0].contains("Encoder multiple"));
+    EXPECT_TRUE(pages[1].contains("Encoder multiple")) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains("Foundation thermistor"));
+}

@@ -26,6 +26,7 @@
 #include "tools/ToolFile.h"
 #include "tools/ui/TCToolG.h"
 #include "tools/ui/TCToolM.h"
+#include "tools/ui/ToolFieldRows.h"
 #include "tools/ui/ToolTexts.h"
 #include "ui_TCTool.h"
 
@@ -369,147 +370,9 @@ bool TCTool::WriteToolFile(const std::string& path, const ToolRecord& record) {
 
 namespace {
 
-struct PrintRow {
-    const char* key;
-    const char* label;
-    std::function<QString(const ToolRecord&)> value;
-    bool gapAfter = false;
-};
-
-QString un(unsigned v) {
-    return QString::number(v);
-}
-QString sn(int v) {
-    return QString::number(v);
-}
-using tooltext::Fixed;
-
-const std::vector<PrintRow>& leftRows() {
-    static const std::vector<PrintRow> r = {
-        {"Print_Trq", "Tool MAX torque",
-         [](const ToolRecord& t) { return tooltext::Torque(t.Full_scale); }},
-        {"Print_Ger", "Gear rate", [](const ToolRecord& t) { return Fixed(t.Gear_rate, 3); }},
-        {"Print_Cvo", "CAL voltage",
-         [](const ToolRecord& t) { return Fixed(t.CAL_voltage * 0.01, 2); }},
-        {"Print_Cal", "CAL alowance", [](const ToolRecord& t) { return un(t.CAL_alowance); }},
-        {"Print_Zer", "ZERO alowance", [](const ToolRecord& t) { return un(t.ZERO_alowance); }},
-        {"Print_Ove", "Override rate",
-         [](const ToolRecord& t) { return Fixed(t.Override_rate * 0.1, 1); }},
-        {"Print_Tfs", "Full scale out",
-         [](const ToolRecord& t) { return Fixed(t.Full_scale_out * 0.01, 2); }},
-        {"Print_Off", "Offset Gear", [](const ToolRecord& t) { return un(t.Offset_gear); }},
-        {"Print_Cmo", "CAL mode", [](const ToolRecord& t) { return un(t.CAL_mode); }},
-        {"Print_Zmo", "ZERO mode", [](const ToolRecord& t) { return un(t.ZERO_mode); }},
-        {"Print_Gmo", "Origin mode", [](const ToolRecord& t) { return un(t.Origin_mode); }},
-        {"Print_Mca", "Motor capacity EEPROM position",
-         [](const ToolRecord& t) { return un(t.Motor_EEPROM_pos); }},
-        {"Print_acc_time", "-Acceleration time",
-         [](const ToolRecord& t) { return un(t.acc_time); }},
-        {"Print_ToolType", "Tool type name",
-         [](const ToolRecord& t) { return tooltext::Name(t.Tool_type_name); }},
-        {"Print_MotorType", "Motor type name",
-         [](const ToolRecord& t) { return tooltext::Name(t.Motor_type_name); }},
-        {"Print_ModelNo", "Model number",
-         [](const ToolRecord& t) { return tooltext::Name(t.Model_number); }},
-        {"Print_Hose", "Trq-Curnt_Gain",
-         [](const ToolRecord& t) { return Fixed(t.Trq_Curnt_Gain, 2); }},
-        {"Print_Geta", "Trq-Curnt_Offset",
-         [](const ToolRecord& t) { return Fixed(t.Trq_Curnt_Offset, 2); }},
-        {"Print_EncPulse", "Encoder plus", [](const ToolRecord& t) { return sn(t.Encoder_Pulse); }},
-        {"Print_Ofl", "Override use flag",
-         [](const ToolRecord& t) { return un(t.OverrideUuseFlag); }},
-        {"Print_TDKind", "TDKind", [](const ToolRecord& t) { return un(t.TDKind); }},
-        {"Print_TrqInpMax", "Torque input limit",
-         [](const ToolRecord& t) { return tooltext::Torque(t.TrqInpMax); }},
-        {"Print_TrqCoef", "Torque coefficient",
-         [](const ToolRecord& t) { return Fixed(t.TrqCoef * 0.01, 2); }},
-        {"Print_SpdInpMax", "Speed input limit",
-         [](const ToolRecord& t) { return un(t.SpdInpMax); }, true},
-        {"Print_orgn_drct", "Starting point return direction",
-         [](const ToolRecord& t) { return sn(t.orgn_drct); }},
-        {"Print_orgn_spd_Q16", "Starting point return speed",
-         [](const ToolRecord& t) { return Fixed(t.orgn_spd_Q16, 2); }},
-        {"Print_creep_spd_Q16", "Creep speed",
-         [](const ToolRecord& t) { return Fixed(t.creep_spd_Q16, 2); }},
-        {"Print_orgn_snsr_lgic", "Starting point sensor logic",
-         [](const ToolRecord& t) { return un(t.orgn_snsr_lgic); }},
-        {"Print_target", "Target", [](const ToolRecord& t) { return un(t.target); }, true},
-        {"Print_kp_id_Q16", "d current PI proportion gain",
-         [](const ToolRecord& t) { return Fixed(t.kp_id_Q16, 3); }},
-        {"Print_ki_id_Q16", "d current PI integration gain",
-         [](const ToolRecord& t) { return Fixed(t.ki_id_Q16, 3); }},
-        {"Print_kp_iq_Q16", "q current PI proportion gain",
-         [](const ToolRecord& t) { return Fixed(t.kp_iq_Q16, 3); }},
-        {"Print_ki_iq_Q16", "q current PI integration gain",
-         [](const ToolRecord& t) { return Fixed(t.ki_iq_Q16, 3); }},
-        {"Print_crnt_gain_dly", "Current gain delay",
-         [](const ToolRecord& t) { return un(t.crnt_gain_dly); }},
-        {"Print_spd_gain_dly", "Speed gain delay",
-         [](const ToolRecord& t) { return un(t.spd_gain_dly); }},
-        {"Print_kp_omega_Q16", "Speed PI control proportion gain",
-         [](const ToolRecord& t) { return Fixed(t.kp_omega_Q16, 3); }},
-        {"Print_ki_omega_Q16", "Speed PI control integration gain",
-         [](const ToolRecord& t) { return Fixed(t.ki_omega_Q16, 3); }},
-        {"Print_stp_spd1_Q16", "Stop acceleration switch speed 1",
-         [](const ToolRecord& t) { return Fixed(t.stp_spd1_Q16, 2); }},
-        {"Print_stp_spd_rate_Q16", "Stop acceleration switch speed 2",
-         [](const ToolRecord& t) { return Fixed(t.stp_spd_rate_Q16, 2); }},
-        {"Print_acc_rps_stp1_Q16", "Stop acceleration speed 1",
-         [](const ToolRecord& t) { return Fixed(t.acc_rps_stp1_Q16, 2); }},
-        {"Print_acc_rps_rate_Q16", "Stop acceleration speed 2",
-         [](const ToolRecord& t) { return Fixed(t.acc_rps_rate_Q16, 2); }},
-        {"Print_ki_pos_Q16", "Position control integration gain",
-         [](const ToolRecord& t) { return Fixed(t.ki_pos_Q16, 2); }},
-        {"Print_pos_itg_time", "Position control integration time",
-         [](const ToolRecord& t) { return un(t.pos_itg_time); }},
-        {"Print_itg_pos_lmt", "Position control limit",
-         [](const ToolRecord& t) { return sn(t.itg_pos_lmt); }},
-        {"Print_in_position", "In position range",
-         [](const ToolRecord& t) { return sn(t.in_position); }},
-        {"Print_thrs_ipm_thrm", "Electronic thermal sensitivity",
-         [](const ToolRecord& t) { return un(t.E_thrmal_snstv); }},
-        {"Print_thrs_rgn_thrm", "Resistance thermistor threshhold level",
-         [](const ToolRecord& t) { return un(t.thrs_rgn_thrm); }},
-        {"Print_thrs_pb_thrm", "Foundation thermistor threshhold level",
-         [](const ToolRecord& t) { return un(t.thrs_pb_thrm); }},
-        {"Print_SSoff", "Soft servo off time",
-         [](const ToolRecord& t) { return un(t.SoftServoOffTime); }},
-    };
-    return r;
-}
-
-const std::vector<PrintRow>& rightRows() {
-    static const std::vector<PrintRow> r = {
-        {"Print_Encoder_type", "Motor type",
-         [](const ToolRecord& t) { return un(t.Encoder_type); }},
-        {"Print_mag_pole_N", "Pole logarithm",
-         [](const ToolRecord& t) { return un(t.mag_pole_N); }},
-        {"Print_enc_offset", "Encoder Z phase offset",
-         [](const ToolRecord& t) { return sn(t.enc_offset); }},
-        {"Print_ratd_crnt_Q16", "Rating current",
-         [](const ToolRecord& t) { return Fixed(t.ratd_crnt_Q16, 2); }},
-        {"Print_max_ratd_crnt_Q16", "Max rating current",
-         [](const ToolRecord& t) { return Fixed(t.max_ratd_crnt_Q16, 2); }},
-        {"Print_max_spd_Q16", "Biggest rating turn number",
-         [](const ToolRecord& t) { return Fixed(t.max_spd_Q16, 2); }},
-        {"Print_Ke_Q16", "Self inductance", [](const ToolRecord& t) { return Fixed(t.Ke_Q16, 4); }},
-        {"Print_La_Q16", "Electromotive force number line",
-         [](const ToolRecord& t) { return Fixed(t.La_Q16, 5); }},
-        {"Print_enc_base_reso", "Encoder basis resolving ability",
-         [](const ToolRecord& t) { return un(t.enc_base_reso); }},
-        {"Print_enc_magnify", "Encoder multiple",
-         [](const ToolRecord& t) { return un(t.enc_magnify); }},
-        {"Print_spd_Imax_Q16_if", "Max spped limit",
-         [](const ToolRecord& t) { return Fixed(t.spd_Imax_Q16_if, 2); }},
-        {"Print_i_Smax_Q16_if", "Max turn motor limit",
-         [](const ToolRecord& t) { return Fixed(t.i_Smax_Q16_if, 2); }},
-    };
-    return r;
-}
-
-QString label(const PrintRow& r) {
-    const QString def = QString::fromLatin1(r.label);
-    return Language ? Language->ReadString("CTool", r.key, def) : def;
+QString printLabel(const ToolFieldRow& r) {
+    const QString def = QString::fromLatin1(r.printLabel);
+    return Language ? Language->ReadString("CTool", r.printKey, def) : def;
 }
 
 }  // namespace
@@ -536,17 +399,20 @@ void TCTool::PrintTool(const ToolRecord& record) {
     p.PrintColumn(0, "", 3);
     p.DrawRule(0, 7, true);
     const int first = p.LineNumber();
-    for (const PrintRow& r : leftRows()) {
-        p.PrintColumn(0, label(r), 0);
-        p.PrintColumn(3, r.value(record), 0);
+    const auto& rows = ToolFieldRows();
+    for (const ToolFieldRow& r : rows) {
+        if (r.block != 1) continue;
+        p.PrintColumn(0, printLabel(r), 0);
+        p.PrintColumn(3, (r.printValue ? r.printValue : r.value)(record), 0);
         p.PrintColumn(0, "", 3);
         if (r.gapAfter) p.SkipLines(1);
     }
     // The motor block stands beside the first tool rows, on the current page.
     p.SetLineNumber(first);
-    for (const PrintRow& r : rightRows()) {
-        p.PrintColumn(4, label(r), 0);
-        p.PrintColumn(7, r.value(record), 0);
+    for (const ToolFieldRow& r : rows) {
+        if (r.block != 2) continue;
+        p.PrintColumn(4, printLabel(r), 0);
+        p.PrintColumn(7, (r.printValue ? r.printValue : r.value)(record), 0);
         p.PrintColumn(0, "", 3);
     }
     p.EndDocument();
