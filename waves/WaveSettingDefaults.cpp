@@ -1,40 +1,12 @@
 #include "waves/WaveSettingDefaults.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "platform/Endian.h"
+#include "waves/WaveSettings.h"
 
 namespace {
-
-// Slot colours 0 to 29 (waves), 30 (Ref1) and 31 (Ref2).
-constexpr uint32_t kSlotColours[32] = {
-    WaveSettingDefaults::Rgb(255, 128, 128), WaveSettingDefaults::Rgb(255, 255, 128),
-    WaveSettingDefaults::Rgb(128, 255, 128), WaveSettingDefaults::Rgb(0, 255, 128),
-    WaveSettingDefaults::Rgb(128, 255, 255), WaveSettingDefaults::Rgb(0, 128, 255),
-    WaveSettingDefaults::Rgb(255, 128, 192), WaveSettingDefaults::Rgb(255, 128, 255),
-    WaveSettingDefaults::Rgb(255, 0, 0),     WaveSettingDefaults::Rgb(255, 255, 0),
-    WaveSettingDefaults::Rgb(128, 255, 0),   WaveSettingDefaults::Rgb(0, 255, 64),
-    WaveSettingDefaults::Rgb(0, 255, 255),   WaveSettingDefaults::Rgb(0, 128, 192),
-    WaveSettingDefaults::Rgb(128, 128, 192), WaveSettingDefaults::Rgb(255, 0, 255),
-    WaveSettingDefaults::Rgb(128, 64, 64),   WaveSettingDefaults::Rgb(255, 128, 64),
-    WaveSettingDefaults::Rgb(0, 255, 0),     WaveSettingDefaults::Rgb(0, 128, 128),
-    WaveSettingDefaults::Rgb(0, 64, 128),    WaveSettingDefaults::Rgb(128, 128, 255),
-    WaveSettingDefaults::Rgb(128, 0, 64),    WaveSettingDefaults::Rgb(255, 0, 128),
-    WaveSettingDefaults::Rgb(128, 0, 0),     WaveSettingDefaults::Rgb(255, 128, 0),
-    WaveSettingDefaults::Rgb(0, 128, 0),     WaveSettingDefaults::Rgb(0, 128, 64),
-    WaveSettingDefaults::Rgb(0, 0, 255),     WaveSettingDefaults::Rgb(0, 0, 160),
-    WaveSettingDefaults::Rgb(128, 0, 128),   WaveSettingDefaults::Rgb(128, 0, 255),
-};
-
-// Colours of the 11 post-judge items, in item order.
-constexpr uint32_t kPostJudgeColours[11] = {
-    WaveSettingDefaults::Rgb(0, 255, 0),     WaveSettingDefaults::Rgb(0, 255, 255),
-    WaveSettingDefaults::Rgb(0, 255, 0),     WaveSettingDefaults::Rgb(255, 255, 0),
-    WaveSettingDefaults::Rgb(255, 0, 255),   WaveSettingDefaults::Rgb(0, 255, 255),
-    WaveSettingDefaults::Rgb(255, 128, 128), WaveSettingDefaults::Rgb(255, 255, 128),
-    WaveSettingDefaults::Rgb(128, 255, 128), WaveSettingDefaults::Rgb(128, 255, 255),
-    WaveSettingDefaults::Rgb(0, 128, 255),
-};
 
 static_assert(WaveSettingDefaults::WaveOffset::SlotStyles +
                   32 * WaveSettingDefaults::WaveOffset::SlotStyleSize ==
@@ -60,16 +32,12 @@ bool readBlock(const std::filesystem::path& path, uint8_t* out, size_t n) {
 
 }  // namespace
 
+// The wave windows' own settings record holds the defaults; this is its stored block.
 WaveSettingDefaults::WaveBlock WaveSettingDefaults::WaveSettings() {
+    static_assert(::WaveSettings::Size == WaveSettingsSize);
+    const std::string bytes = ::WaveSettings::DefaultBlock(0);
     WaveBlock b{};
-    for (size_t slot = 0; slot < 32; ++slot)
-        endian::putU32LE(b.data() + WaveOffset::SlotStyles + slot * WaveOffset::SlotStyleSize + 4,
-                         kSlotColours[slot]);
-    endian::putU32LE(b.data() + WaveOffset::Kept, 1);
-    for (size_t i = 0; i < 11; ++i) {
-        endian::putU32LE(b.data() + WaveOffset::PostJudgeColours + 4 * i, kPostJudgeColours[i]);
-        endian::putU32LE(b.data() + WaveOffset::PostJudgeUse + 4 * i, 1);
-    }
+    std::copy(bytes.begin(), bytes.end(), b.begin());
     return b;
 }
 
