@@ -109,8 +109,14 @@ TEST(TCAuto, PagesCaptionsAndScreenshots) {
     EXPECT_EQ(child<QLineEdit>(&w, "Scre_MaxTrq")->text(), "34.5");
     EXPECT_TRUE(w.ButtonByTag(23)->isEnabled());
     choose(w, "Free_True", 1);
+    choose(w, "Free_Sock", 3);
+    setText(w, "Free_True_TarTrq", "5.00");
     for (int page = 0; page < 7; ++page) {
-        w.ShowPage(page);
+        if (page == 6)
+            w.BitBtnClick(62);  // the check passes: the grids are filled
+        else
+            w.ShowPage(page);
+        EXPECT_EQ(w.PageIndex(), page);
         QApplication::processEvents();
         EXPECT_TRUE(w.grab().save(QString::fromStdString(
             (shots / ("easyprog-page" + std::to_string(page + 1) + ".png")).string())));
