@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "platform/Home.h"
+#include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
@@ -99,6 +100,7 @@ void registerWindows() {
                                       CProg = w;
                                       return static_cast<QWidget*>(w);
                                   }});
+    registerChild(3030, CAuto, [](TMain* m) { return new TCAuto(m); });
     registerChild(1010, CFMana, [](TMain* m) { return new TCFMana(m); });
     registerChild(1020, CJoin, [](TMain* m) { return new TCJoin(m); });
     registerChild(1030, CRevi, [](TMain* m) { return new TCRevi(m); });
