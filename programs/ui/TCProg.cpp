@@ -2,19 +2,31 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <cstring>
 #include <filesystem>
 
+#include "link/LinkUi.h"
+#include "link/TWinComms.h"
 #include "link/ToolRecord.h"
+#include "platform/TextEncoding.h"
+#include "programs/TProgramTransfer.h"
+#include "programs/ui/TCProgR.h"
+#if __has_include("programs/ui/TCCollationList.h")
+#include "programs/ui/TCCollationList.h"
+#define OSTELIN_HAVE_COLLATION_LIST 1
+#endif
 #include "platform/CommaText.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -26,6 +38,7 @@
 #include "shell/ui/TASele.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCProg.h"
 
@@ -132,8 +145,7 @@ void TCProg::build() {
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
-    // The program transfer and print belong to the windows that carry them out.
-    for (int tag : {2, 3, 4, 14}) ButtonByTag(tag)->setEnabled(false);
+    for (int tag : {4, 14}) ButtonByTag(tag)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -423,6 +435,12 @@ void TCProg::BitBtnClick(int tag) {
         case 1:
             saveFile();
             break;
+        case 2:
+            transmit();
+            break;
+        case 3:
+            receiveOrDelete();
+            break;
         case 5:
             if (!Msge || Msge->AskYesNo(1) != TMsge::IDYES) return;
             Editor.Clear();
@@ -540,6 +558,7 @@ void TCProg::showEvent(QShowEvent* e) {
 }
 
 void TCProg::closeEvent(QCloseEvent* e) {
+    closing_ = true;
     readControls();
     FormSettings(1);
     QWidget::closeEvent(e);
@@ -555,4 +574,163 @@ void TCProg::layoutBottom() {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b != ui->BitBtn13) b->move(b->x(), y);
     ui->Sg5->resize(ui->Sg5->width(), std::max(60, y - 8 - ui->Sg5->y()));
+}
+
+// ---------------------------------------------------------------- programs on the units
+
+bool TCProg::CheckToolType(int u, bool compare) {
+    ToolRecord record;
+    if (!WinComms || WinComms->TransferTool(u, 1, record, 0) != 0) {
+        if (Msge) Msge->ShowWarningNumber(105, u);
+        return false;
+    }
+    // The name field is read the way the program image's tool type is, so both texts compare
+    // in one encoding.
+    const std::string name = textenc::ToUtf8(std::string(
+        record.Tool_type_name, strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
+    if (compare && name != Editor.Tty) {
+        if (Msge) Msge->ShowWarningNumber(38, u);
+        return false;
+    }
+    return true;
+}
+
+void TCProg::addHistory(int unit) {
+    if (DBase) DBase->AddOperationHistory(windowTitle().toStdString(), unit, "WOH_TRANSMIT");
+}
+
+void TCProg::transmit() {
+    if (!Msge) return;
+    const int n = Editor.Program;
+    if (n < 1 || n > 31) {
+        Msge->ShowWarning(90);
+        return;
+    }
+    if (CheckProgram() == 2) return;
+    const int u = Editor.Spindle;
+    if (u < 0 || u > 32) {  // no spindle chosen at all
+        Msge->ShowWarning(25);
+        return;
+    }
+    if (u > 0) {
+        if (!CheckToolType(u, true)) return;
+        if (Msge->AskYesNoNumber(91, u) != TMsge::IDYES) return;
+    } else if (Msge->AskYesNo(2) != TMsge::IDYES) {
+        return;
+    }
+    ProgramImage image{};
+    ExchangeValues(image, 1);
+    if (!WinComms) return;
+    if (u > 0) {
+        const int result = WinComms->TransferProgram(u, n, image, 1);
+        if (result == 0)
+            Msge->ShowInformation(8);
+        else if (result == 2)
+            Msge->ShowWarning(6);
+        else if (result == 3)
+            Msge->ShowWarning(158);
+        addHistory(u);
+        return;
+    }
+    // Several spindles: every chosen one in turn, Cancel seen between spindles. A spindle
+    // whose tool check, transfer or version gate fails is named in one warning at the end.
+    const QPointer<TCProg> self(this);
+    const std::string caption = windowTitle().toStdString();
+    std::vector<int> failed;
+    bool cancelled = false;
+    TLinkUi& link = LinkUi();
+    link.WaitOpen(this, false, 32);
+    for (int s = 1; s <= 32; ++s) {
+        if (link.WaitCancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (TransmitFlags[s - 1] != 0) {
+            if (CheckToolType(s, true)) {
+                if (WinComms->TransferProgram(s, n, image, 1) != 0) failed.push_back(s);
+                if (DBase) DBase->AddOperationHistory(caption, s, "WOH_TRANSMIT");
+            } else {
+                failed.push_back(s);
+            }
+            link.ProcessMessages();
+            if (!self || closing_) {
+                link.WaitClose();
+                return;
+            }
+        }
+        link.WaitStep(1);
+    }
+    link.WaitClose();
+    if (cancelled) Msge->ShowWarning(14);
+    if (!failed.empty())
+        Msge->ShowWarningDetail(220,
+                                QString::fromStdString(programtransfer::SpindleListText(failed)));
+}
+
+void TCProg::receiveOrDelete() {
+    if (!Msge) return;
+    const int u = Editor.Spindle;
+    if (u < 1 || u > 32) {
+        Msge->ShowWarning(25);
+        return;
+    }
+    int m = 0;
+    int how = 0;
+    {
+        TCProgR dialog(u, this, &m);
+        how = dialog.exec();
+    }
+    if ((how != TCProgR::ResultReceive && how != TCProgR::ResultCheck) || m < 1 || m > 31) return;
+    if (!WinComms) return;
+    ProgramImage unitImage{};
+    const int result = WinComms->TransferProgram(u, m, unitImage, 0);
+    if (result != 0) {
+        Msge->ShowWarning(result == 1 ? 7 : 6);
+        return;
+    }
+    if (how == TCProgR::ResultReceive) {
+        Editor.Program = m;
+        Refresh();
+        ExchangeValues(unitImage, 0);
+        Msge->ShowInformation(8);
+        return;
+    }
+    checkAgainst(unitImage);
+}
+
+void TCProg::checkAgainst(const ProgramImage& unitImage) {
+    ProgramImage own{};
+    ExchangeValues(own, 1);
+    Differences.clear();
+    const bool same =
+        TDBase::CollateByCheckList(home::file("ProgramCheck.zls"), own, Differences, unitImage);
+    if (same) {
+        Msge->ShowInformation(92);
+        return;
+    }
+    if (Differences.empty()) {  // the check list could not be read
+        Msge->ShowWarning(9);
+        return;
+    }
+    ShowDifferences();
+}
+
+void TCProg::ShowDifferences() {
+#ifdef OSTELIN_HAVE_COLLATION_LIST
+    if (CCollationList) {
+        // The window goes with its frame; its destructor clears the global.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(CCollationList->parentWidget()))
+            delete frame;
+        else
+            delete CCollationList;
+        QCoreApplication::processEvents();
+    }
+    auto* list = new TCCollationList(Differences, nullptr);
+    if (Main)
+        Main->AddChild(list)->show();
+    else
+        list->show();
+#else
+    // The disagreement list window is not part of this build: the lines stay in Differences.
+#endif
 }

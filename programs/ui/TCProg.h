@@ -6,8 +6,9 @@
 //
 // Cells are never typed into: values go through the number pad with the column's range, the
 // judge through the judge picker, acc through a toggle and conditions through the condition
-// picker. Transmit, Receive/Del, Print and Change are disabled here (they belong to the
-// program transfer windows); Transmit is shown only at "All operations".
+// picker. Transmit (Tag 2) sends the program to one spindle or to the spindles chosen under
+// "Select"; Receive/Del (Tag 3) opens the unit's program list to receive, check or delete a
+// program. Transmit is shown only at "All operations".
 #pragma once
 
 #include <QString>
@@ -50,7 +51,14 @@ public:
     bool WriteProgramFile(const QString& path);
     bool ReadProgramFile(const QString& path);
 
-    // Buttons by Tag (0 Open, 1 Save, 5 Clear, 6 Close, 7 tool table, 10-12 row commands).
+    // Reads the tool record of unit u; false after warning 105 when that fails, or (compare)
+    // after warning 38 when its tool type is not exactly the Tty text.
+    bool CheckToolType(int u, bool compare);
+    // The disagreement list over Differences: an open one is closed first (and gone), then a
+    // new one is shown.
+    void ShowDifferences();
+    // Buttons by Tag (0 Open, 1 Save, 2 Transmit, 3 Receive/Del, 5 Clear, 6 Close, 7 tool
+    // table, 10-12 row commands).
     void BitBtnClick(int tag);
     QPushButton* ButtonByTag(int tag) const;
     // Cell entry: the number pad, pickers or toggle of the current cell of grid Tag 1, 2 or 5.
@@ -93,6 +101,10 @@ private:
     void openFile();
     void saveFile();
     void layoutBottom();
+    void transmit();
+    void receiveOrDelete();
+    void checkAgainst(const ProgramImage& unitImage);
+    void addHistory(int unit);
 
     std::unique_ptr<Ui::TCProg> ui;
     TProgramGrid headH_{3, 1};
@@ -104,6 +116,7 @@ private:
     bool receiveAllowed_ = false;
     bool refreshing_ = false;
     bool shown_ = false;
+    bool closing_ = false;  // set on close: a transmission loop ends after its spindle
 };
 
 extern TCProg* CProg;
