@@ -1,0 +1,389 @@
+// Programs on simulated units from the program window: Transmit to one spindle or the chosen
+// ones, Receive, Check and Delete through the program list dialog, and the backup list.
+#include <gtest/gtest.h>
+
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "SimMainRig.h"
+#include "link/BackupImage.h"
+#include "link/LinkUi.h"
+#include "link/ToolRecord.h"
+#include "programs/TProgramTransfer.h"
+#include "programs/ui/TCProg.h"
+#include "programs/ui/TCProgR.h"
+
+namespace {
+
+const char* const kTool = "NR-100";
+
+// Registers a tool of type name in the simulated unit (the exists word and the record words).
+void storeTool(SimUnit& unit, const char* name) {
+    ToolRecord record;
+    std::memcpy(record.Tool_type_name, name, std::strlen(name));
+    record.Full_scale = 100;
+    short words[160];
+    TWinComms::ConvertToolRecord(record, words, 1);
+    unit.writeBlock('R', 200, reinterpret_cast<const uint16_t*>(words), 140);
+    unit.writeBlock('R', 660, reinterpret_cast<const uint16_t*>(words + 140), 20);
+    unit.write('R', 680, 1);
+}
+
+// Counts the wait dialog's steps and lets a test press Cancel; everything else goes to the
+// window side installed by the main window.
+struct WaitCounter : TLinkUi {
+    TLinkUi& inner = LinkUi();
+    int opened = 0, steps = 0, maxSeen = 0;
+    std::function<bool()> cancel;
+    WaitCounter() { SetLinkUi(this); }
+    ~WaitCounter() override { SetLinkUi(&inner); }
+    void ShowWarning(int m) override { inner.ShowWarning(m); }
+    void WaitOpen(void* o, bool s, int m) override {
+        ++opened;
+        maxSeen = m;
+        inner.WaitOpen(o, s, m);
+    }
+    void WaitStep(int bar) override {
+        ++steps;
+        inner.WaitStep(bar);
+    }
+    bool WaitCancelled() override { return (cancel && cancel()) || inner.WaitCancelled(); }
+    void WaitClose() override { inner.WaitClose(); }
+    void ProcessMessages() override { inner.ProcessMessages(); }
+    bool ProcessesDuringTransfers() override { return inner.ProcessesDuringTransfers(); }
+    std::string WindowCaption(void* w) override { return inner.WindowCaption(w); }
+};
+
+struct ProgRig : SimMainRig {
+    explicit ProgRig(int units) : SimMainRig(units, std::vector<int>(size_t(units), 0)) {
+        start(0);
+        DBase->OperationHistoryOn = true;
+        for (int u = 1; u <= units; ++u) {
+            storeTool(*sim->unit(u), kTool);
+            sim->unit(u)->write('R', 10, 10233);
+        }
+    }
+    SimUnit& unit(int u) { return *sim->unit(u); }
+    TCProg* window() {
+        auto* w = new TCProg(main.get());
+        main->AddChild(w)->show();
+        settle();
+        w->Editor.Tty = kTool;
+        w->Editor.MaxTorque = 100;
+        w->Editor.MaxSpeed = 1000;
+        w->Editor.Sg5.SetCell(1, 1, "4");
+        w->Editor.Sg5.SetCell(2, 1, "300");
+        w->Editor.Sg5.SetCell(6, 1, "25.00");
+        w->Editor.Sg5.SetCell(7, 1, "HEN00");
+        w->Editor.Program = 12;
+        w->Refresh();
+        return w;
+    }
+    int historyLines() {
+        std::vector<std::string> lines;
+        TDBase::ReadOperationHistory(lines);
+        int n = 0;
+        for (const auto& l : lines)
+            n += l.find("\"Transmit") != std::string::npos ||
+                 l.find("WOH_TRANSMIT") != std::string::npos;
+        return n;
+    }
+    int framesTo(int u, char command, uint32_t word) {
+        int n = 0;
+        for (const auto& f : unit(u).frameLog()) n += f.command == command && f.word == word;
+        return n;
+    }
+    int writes(int u) {
+        int n = 0;
+        for (const auto& f : unit(u).frameLog()) n += f.command == 'W';
+        return n;
+    }
+};
+
+// Runs body on the program list dialog once it is shown modally.
+void onList(std::function<void(TCProgR*)> body) {
+    QTimer::singleShot(0, [body] {
+        waitFor([] { return CProgR && CProgR->isVisible(); }, 2000);
+        ASSERT_NE(CProgR, nullptr);
+        body(CProgR);
+    });
+}
+void pick(TCProgR* d, const QString& number) {
+    for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
+        if (d->List()->topLevelItem(i)->text(0) == number) {
+            d->List()->setCurrentItem(d->List()->topLevelItem(i));
+            d->List()->topLevelItem(i)->setSelected(true);
+        }
+}
+QString rows(TCProgR* d) {
+    QStringList out;
+    for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
+        out << d->List()->topLevelItem(i)->text(0);
+    return out.join(',');
+}
+std::string fileText(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(ProgramTransmit, OneSpindleChecksTheToolAsksAndReports) {
+    ProgRig rig(2);
+    TCProg* w = rig.window();
+    w->Editor.Spindle = 1;
+    w->Refresh();
+
+    // The tool read goes unanswered: 105, no question, nothing written.
+    rig.unit(1).setFaults([] {
+        SimFaults f;
+        f.drop.percent = 100;
+        return f;
+    }());
+    rig.unit(1).clearFrameLog();
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(105));
+    EXPECT_FALSE(rig.messages.shown(91));
+    EXPECT_EQ(rig.writes(1), 0);
+    EXPECT_EQ(rig.historyLines(), 0);
+    rig.unit(1).clearFaults();
+
+    // Another tool type in the unit: 38, still no question.
+    rig.messages.boxes.clear();
+    storeTool(rig.unit(1), "NR-10");
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(38));
+    EXPECT_FALSE(rig.messages.shown(91));
+    storeTool(rig.unit(1), kTool);
+
+    // The transfer's writes are refused: 6, and the history line is still written.
+    rig.messages.boxes.clear();
+    rig.unit(1).setFaults([] {
+        SimFaults f;
+        f.nak.percent = 100;
+        return f;
+    }());
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(91));
+    EXPECT_TRUE(rig.messages.shown(6));
+    EXPECT_FALSE(rig.messages.shown(8));
+    EXPECT_EQ(rig.historyLines(), 1);
+    rig.unit(1).clearFaults();
+
+    // Done: 8, the program is in the unit.
+    rig.messages.boxes.clear();
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(rig.unit(1).read('R', 47068 + 11), 1);
+    EXPECT_EQ(rig.historyLines(), 2);
+
+    // "No": nothing written, no line.
+    rig.messages.boxes.clear();
+    rig.messages.setAnswer(TMsge::IDNO);
+    rig.unit(1).clearFrameLog();
+    w->BitBtnClick(2);
+    EXPECT_EQ(rig.writes(1), 0);
+    EXPECT_EQ(rig.historyLines(), 2);
+}
+
+TEST(ProgramTransmit, RTorqueConditionToAnOldUnitGives158AndWritesNothing) {
+    ProgRig rig(1);
+    TCProg* w = rig.window();
+    w->Editor.Spindle = 1;
+    w->Editor.Sg5.SetCell(7, 1, "HER00");  // third letter R
+    w->Refresh();
+    rig.unit(1).write('R', 10, 10232);
+    rig.unit(1).clearFrameLog();
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(158));
+    EXPECT_EQ(rig.writes(1), 0);
+}
+
+TEST(ProgramTransmit, SelectVisitsAll32AndNamesTheFailedSpindles) {
+    ProgRig rig(8);
+    TCProg* w = rig.window();
+    w->Editor.Spindle = 0;
+    w->Refresh();
+    w->TransmitFlags[2] = 1;
+    w->TransmitFlags[6] = 1;
+    {
+        WaitCounter wait;
+        w->BitBtnClick(2);
+        EXPECT_EQ(wait.opened, 1);
+        EXPECT_EQ(wait.maxSeen, 32);
+        EXPECT_EQ(wait.steps, 32);
+    }
+    EXPECT_TRUE(rig.messages.shown(2));
+    for (int u : {3, 7}) {
+        EXPECT_EQ(rig.framesTo(u, 'R', 680), 1) << u;
+        EXPECT_EQ(rig.unit(u).read('R', 47068 + 11), 1) << u;
+    }
+    for (int u : {1, 2, 4, 5, 6, 8}) EXPECT_TRUE(rig.unit(u).frameLog().empty()) << u;
+    EXPECT_EQ(rig.historyLines(), 2);
+    EXPECT_FALSE(rig.messages.shown(220));
+
+    // Unit 7 silent: its 105, then one warning naming 07 alone.
+    rig.messages.boxes.clear();
+    rig.unit(7).setFaults([] {
+        SimFaults f;
+        f.drop.percent = 100;
+        return f;
+    }());
+    w->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(105));
+    ASSERT_TRUE(rig.messages.shown(220));
+    for (const auto& b : rig.messages.boxes)
+        if (b.number == 220) {
+            EXPECT_TRUE(b.text.endsWith("07")) << b.text.toStdString();
+            EXPECT_FALSE(b.text.contains("03"));
+        }
+    rig.unit(7).clearFaults();
+
+    // Cancel before the first spindle: nothing sent, warning 14.
+    rig.messages.boxes.clear();
+    rig.unit(3).clearFrameLog();
+    {
+        WaitCounter wait;
+        wait.cancel = [] { return true; };
+        w->BitBtnClick(2);
+    }
+    EXPECT_TRUE(rig.messages.shown(14));
+    EXPECT_TRUE(rig.unit(3).frameLog().empty());
+}
+
+TEST(ProgramReceive, RoundTripGivesTheSameFileAndCheckAgrees) {
+    ProgRig rig(4);
+    TCProg* a = rig.window();
+    a->Editor.Spindle = 4;
+    a->Editor.Thr = "12.50";
+    a->Refresh();
+    a->BitBtnClick(2);
+    ASSERT_TRUE(rig.messages.shown(8));
+    // The file of a window filled from the unit's image, so both sides hold the unit's limits.
+    ProgramImage sent{};
+    ASSERT_EQ(WinComms->TransferProgram(4, 12, sent, 0), 0);
+    a->ExchangeValues(sent, 0);
+    const QString first = QString::fromStdString((rig.home.path() / "a.zpg").string());
+    ASSERT_TRUE(a->WriteProgramFile(first));
+
+    TCProg* b = rig.window();
+    b->Editor.Clear();
+    b->Editor.Spindle = 4;
+    b->Editor.Program = -1;
+    b->Refresh();
+    rig.messages.boxes.clear();
+    onList([](TCProgR* d) {
+        EXPECT_EQ(rows(d), "12");
+        pick(d, "12");
+        d->BitBtnClick(0);
+    });
+    b->BitBtnClick(3);
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(b->Editor.Program, 12);
+    const QString second = QString::fromStdString((rig.home.path() / "b.zpg").string());
+    ASSERT_TRUE(b->WriteProgramFile(second));
+    EXPECT_EQ(fileText(first), fileText(second));
+
+    // Check: the same program agrees.
+    rig.messages.boxes.clear();
+    onList([](TCProgR* d) {
+        pick(d, "12");
+        d->BitBtnClick(2);
+    });
+    b->BitBtnClick(3);
+    EXPECT_TRUE(rig.messages.shown(92));
+    EXPECT_TRUE(b->Differences.empty());
+
+    // One step torque changed: exactly that item, with the window's and the unit's value.
+    rig.messages.boxes.clear();
+    b->Editor.Sg5.SetCell(6, 1, "30.00");
+    onList([](TCProgR* d) {
+        pick(d, "12");
+        d->BitBtnClick(2);
+    });
+    b->BitBtnClick(3);
+    EXPECT_FALSE(rig.messages.shown(92));
+    ASSERT_EQ(b->Differences.size(), 1u);
+    EXPECT_NE(b->Differences[0].find("30"), std::string::npos) << b->Differences[0];
+    EXPECT_NE(b->Differences[0].find("25"), std::string::npos) << b->Differences[0];
+    EXPECT_EQ(b->Editor.Sg5.Cell(6, 1), "30.00");  // the window's grids stay
+}
+
+TEST(ProgramList, EmptyUnitDeleteAndReceiveWithoutSpindle) {
+    ProgRig rig(1);
+    TCProg* w = rig.window();
+    // No spindle: 25, no dialog.
+    w->Editor.Spindle = 0;
+    w->Refresh();
+    w->BitBtnClick(3);
+    EXPECT_TRUE(rig.messages.shown(25));
+
+    // An empty unit: an empty list; Receive and Check do nothing.
+    {
+        int n = -7;
+        TCProgR d(1, rig.main.get(), &n);
+        d.show();
+        settle();
+        EXPECT_EQ(d.List()->topLevelItemCount(), 0);
+        d.BitBtnClick(0);
+        d.BitBtnClick(2);
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(n, -7);
+    }
+    // Programs 3 and 12: Delete 3 clears its word, 8, and the list is read again.
+    ProgramImage image{};
+    ASSERT_EQ(WinComms->TransferProgram(1, 3, image, 1), 0);
+    ASSERT_EQ(WinComms->TransferProgram(1, 12, image, 1), 0);
+    int n = 0;
+    TCProgR d(1, rig.main.get(), &n);
+    d.show();
+    settle();
+    EXPECT_EQ(rows(&d), "03,12");
+    rig.messages.boxes.clear();
+    pick(&d, "03");
+    d.BitBtnClick(1);
+    EXPECT_TRUE(rig.messages.shown(5));
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(rig.unit(1).read('R', 47068 + 2), 0);
+    EXPECT_EQ(rows(&d), "12");
+    // The unit stops answering: 6 on the list read.
+    rig.messages.boxes.clear();
+    rig.unit(1).setFaults([] {
+        SimFaults f;
+        f.drop.percent = 100;
+        return f;
+    }());
+    d.Reload();
+    EXPECT_TRUE(rig.messages.shown(6));
+    EXPECT_EQ(d.List()->topLevelItemCount(), 0);
+}
+
+TEST(ProgramList, BackupListShowsExistingProgramsAndOkGivesOne) {
+    TempHome home;
+    auto image = std::make_unique<BackupImage>();
+    image->words[programtransfer::FlagWord + 1] = 1;
+    image->words[programtransfer::FlagWord + 30] = 1;
+    image->words[programtransfer::NameWord + 8] = int16_t(('N' << 8) | 'R');
+    int n = 0;
+    TCProgR d(image->words, BackupImage::Words, nullptr, &n);
+    d.show();
+    QApplication::processEvents();
+    EXPECT_EQ(d.property("Tag").toInt(), 1000);
+    EXPECT_TRUE(d.Button(0)->isHidden());
+    EXPECT_TRUE(d.Button(1)->isHidden());
+    EXPECT_EQ(d.Button(2)->text(), "OK");
+    EXPECT_EQ(rows(&d), "02,31");
+    EXPECT_EQ(d.List()->topLevelItem(0)->text(1), "NR");
+    EXPECT_EQ(d.List()->topLevelItem(0)->text(2), "");  // no valid date
+    pick(&d, "31");
+    d.BitBtnClick(2);
+    EXPECT_EQ(d.result(), TCProgR::ResultReceive);
+    EXPECT_EQ(n, 31);
+}
