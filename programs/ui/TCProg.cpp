@@ -28,6 +28,7 @@
 #define OSTELIN_HAVE_COLLATION_LIST 1
 #endif
 #include "platform/CommaText.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "programs/ui/TCProgC.h"
@@ -40,6 +41,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TPrint.h"
 #include "ui_TCProg.h"
 
 TCProg* CProg = nullptr;
@@ -145,7 +147,7 @@ void TCProg::build() {
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
-    for (int tag : {4, 14}) ButtonByTag(tag)->setEnabled(false);
+    ButtonByTag(14)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -441,6 +443,9 @@ void TCProg::BitBtnClick(int tag) {
         case 3:
             receiveOrDelete();
             break;
+        case 4:
+            PrintProgram();
+            break;
         case 5:
             if (!Msge || Msge->AskYesNo(1) != TMsge::IDYES) return;
             Editor.Clear();
@@ -733,4 +738,78 @@ void TCProg::ShowDifferences() {
 #else
     // The disagreement list window is not part of this build: the lines stay in Differences.
 #endif
+}
+
+// ---------------------------------------------------------------- print
+
+void TCProg::PrintProgram() {
+    readControls();
+    TPrint p;
+    if (!p.BeginDocument("Program", 1)) return;
+    enum { Left = 0, Centre = 1, Right = 2, Advance = 3 };
+    auto newLine = [&p] { p.PrintColumn(0, "", Advance); };
+    p.PrintTitle("Program", 14, 0, true);
+    p.SkipLines(1);
+    const std::string date =
+        DBase ? DBase->FormatDateTime(DBase->DateFormat, datetime::now()) : std::string();
+    p.PrintLine("The printing date : " + q(date));
+    p.SkipLines(2);
+    p.SetColumns(20);
+    const std::pair<QLabel*, QString> header[] = {
+        {ui->Panel1, ui->Sp->currentText()},
+        {ui->Panel2, ui->Pr->currentText()},
+        {ui->Panel3, ui->Tty->text()},
+        {ui->Panel5, ui->Flg->currentText()},
+    };
+    for (const auto& [label, text] : header) {
+        p.PrintColumn(0, label->text(), Left);
+        p.PrintColumn(2, text, Left);
+        newLine();
+    }
+    newLine();
+    p.DrawRule(0, 16, true);
+
+    const char* const limits[] = {"Torque",  "Angle",   "Time",    "TR(FNL)",
+                                  "TR(FNL)", "TR(STD)", "I.Torque"};
+    for (int c = 0; c < 7; ++c) p.PrintColumn(c + 1, limits[c], Right);
+    p.PrintColumn(9, "Judge1", Centre);
+    p.PrintColumn(12, "Judge2", Centre);
+    p.PrintColumn(15, "Judge3", Centre);
+    newLine();
+    const char* const judge[] = {"Torque", "Angle", "Time"};
+    for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, judge[c % 3], Right);
+    p.DrawRule(0, 7, true);
+
+    p.PrintColumn(0, "Limit", Left);
+    for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, 1)), Right);
+    p.DrawRule(8, 16, true);
+    const char* const rows[] = {"Upper", "Lower"};
+    for (int r = 0; r < 2; ++r) {
+        p.PrintColumn(0, rows[r], Left);
+        for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, r + 2)), Right);
+        for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, q(Editor.Sg2.Cell(c, r + 1)), Right);
+        newLine();
+    }
+    newLine();
+    p.DrawRule(0, 19, true);
+
+    // Values right, codes and conditions centred (the header's alignments hold for the rows).
+    static constexpr int kAlign[20] = {Centre, Centre, Right,  Centre, Right,  Centre, Right,
+                                       Centre, Right,  Centre, Right,  Centre, Centre, Centre,
+                                       Right,  Centre, Right,  Centre, Right,  Centre};
+    const char* const steps[20] = {
+        "Step", "Judge", "Speed", "acc",  "I-limit", "Out",  "Torque",  "COND", "Angle",   "COND",
+        "Time", "COND",  "In",    "COND", "TR(FNL)", "COND", "TR(FNL)", "COND", "TR(STD)", "COND"};
+    for (int c = 0; c < 20; ++c) p.PrintColumn(c, steps[c], kAlign[c]);
+    newLine();
+    p.DrawRule(0, 19, true);
+    for (int r = 1; r <= TProgramEditor::StepCount; ++r) {
+        p.PrintColumn(0, QString::asprintf("%2.2d", r), Centre);
+        p.PrintColumn(1, q(Editor.Sg5.Cell(1, r)), Centre);
+        p.PrintColumn(2, q(Editor.Sg5.Cell(2, r)), Right);
+        p.PrintColumn(3, TProgramEditor::CellInt(Editor.Sg5.Cell(3, r)) != 0 ? "Yes" : "", Centre);
+        for (int c = 4; c < 20; ++c) p.PrintColumn(c, q(Editor.Sg5.Cell(c, r)), kAlign[c]);
+        newLine();
+    }
+    p.EndDocument();
 }

@@ -8,7 +8,7 @@
 // judge through the judge picker, acc through a toggle and conditions through the condition
 // picker. Transmit (Tag 2) sends the program to one spindle or to the spindles chosen under
 // "Select"; Receive/Del (Tag 3) opens the unit's program list to receive, check or delete a
-// program. Transmit is shown only at "All operations".
+// program; Print (Tag 4) prints it. Transmit is shown only at "All operations".
 #pragma once
 
 #include <QString>
@@ -54,6 +54,9 @@ public:
     // Reads the tool record of unit u; false after warning 105 when that fails, or (compare)
     // after warning 38 when its tool type is not exactly the Tty text.
     bool CheckToolType(int u, bool compare);
+    // Prints the program as shown (landscape, 20 columns); nothing when the dialog is
+    // cancelled.
+    void PrintProgram();
     // The disagreement list over Differences: an open one is closed first (and gone), then a
     // new one is shown.
     void ShowDifferences();

@@ -10,13 +10,16 @@
 #include <functional>
 #include <sstream>
 
+#include "PdfSupport.h"
 #include "SimMainRig.h"
 #include "link/BackupImage.h"
 #include "link/LinkUi.h"
 #include "link/ToolRecord.h"
+#include "platform/DateTime.h"
 #include "programs/TProgramTransfer.h"
 #include "programs/ui/TCProg.h"
 #include "programs/ui/TCProgR.h"
+#include "shell/ui/TPrint.h"
 
 namespace {
 
@@ -386,4 +389,46 @@ TEST(ProgramList, BackupListShowsExistingProgramsAndOkGivesOne) {
     d.BitBtnClick(2);
     EXPECT_EQ(d.result(), TCProgR::ResultReceive);
     EXPECT_EQ(n, 31);
+}
+
+TEST(ProgramPrint, PrintsHeaderLimitsAnd32StepLinesAndNothingWhenCancelled) {
+    ProgRig rig(1);
+    TCProg* w = rig.window();
+    w->Editor.Flg2 = 1;
+    w->Editor.Thr = "12.50";
+    w->Refresh();
+    const QString pdf = QString::fromStdString((rig.home.path() / "program.pdf").string());
+    TPrint::Hook = [&pdf](const QString&) { return pdf; };
+    w->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const QString text = pdfsupport::Text(pdf);
+    EXPECT_TRUE(text.contains("Program"));
+    EXPECT_TRUE(text.contains("The printing date : " + QString::fromStdString(DBase->FormatDateTime(
+                                                           DBase->DateFormat, datetime::now()))));
+    for (const char* label : {"SP No.", "Prg No.", "Tool type", "Pickup data", "Judge1", "I.Torque",
+                              "TR(STD)", "I-limit", "Upper", "Lower", "Limit"})
+        EXPECT_TRUE(text.contains(label)) << label;
+    EXPECT_TRUE(text.contains(kTool));
+    EXPECT_FALSE(text.contains("NG stop"));
+    EXPECT_FALSE(text.contains("12.50"));
+    // One line per step: "01" to "32" at the start of a line; step 1 carries its values.
+    int stepLines = 0;
+    for (const QString& line : text.split('\n')) {
+        const QString t = line.trimmed();
+        bool ok = false;
+        const int n = t.left(2).toInt(&ok);
+        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
+        if (t.startsWith("01 ")) {
+            EXPECT_TRUE(t.contains("300")) << t.toStdString();
+            EXPECT_TRUE(t.contains("HEN00")) << t.toStdString();
+        }
+    }
+    EXPECT_EQ(stepLines, 32);
+
+    // A cancelled dialog prints nothing.
+    std::filesystem::remove(pdf.toStdString());
+    TPrint::Hook = [](const QString&) { return QString(); };
+    w->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    EXPECT_FALSE(std::filesystem::exists(pdf.toStdString()));
 }
