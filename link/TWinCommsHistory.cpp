@@ -127,8 +127,9 @@ bool TWinComms::ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* se
     return true;
 }
 
-// The n newest wave records, newest first, into out (which holds n); 0 for an empty ring; -1
-// when a read or a decoding failed or the index is outside the ring. Uses the wait dialog its
+// The n newest wave records, newest first, into out (which holds n), at most the entries the
+// ring holds; 0 for an empty ring; -1 when a read or a decoding failed or the index is outside
+// the ring. Uses the wait dialog its
 // caller shows (second bar).
 int TWinComms::ReadRevivalWaves(int unit, ZEVWAVE* out, int n) {
     TLinkUi& ui = LinkUi();
@@ -150,10 +151,14 @@ int TWinComms::ReadRevivalWaves(int unit, ZEVWAVE* out, int n) {
         ui.WaitSetMax(2, 0);
         return -1;
     }
+    // Until the ring has wrapped (flag word 2 clear) only entries 0 to w - 1 exist: asking
+    // for more would read entries the unit never wrote.
+    const int held = index[2] == 0 ? w : size;
+    const int wanted = std::min(n, held);
     const bool twoChannels = LinkReceiveValue(unit, SpindleReceiveSetting::Wave) == 1;
     std::vector<short> raw(static_cast<size_t>(recordWords));
     int i = 0;
-    for (; i < n && !ui.WaitCancelled(); ++i) {
+    for (; i < wanted && !ui.WaitCancelled(); ++i) {
         const int entry = ((w - 1 - i) % size + size) % size;
         const bool ok =
             ReadWords(unit, entry + 1, raw.data(), "R266000", recordWords) &&

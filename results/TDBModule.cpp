@@ -303,19 +303,82 @@ bool TDBModule::InsertNumerical(const std::string& file, const ZEVNUME& result) 
     return Execute(target, insertStatement(result, 0, nullptr, 0));
 }
 
-bool TDBModule::StoreWave(const std::string& file, const ZEVWAVE& result) {
-    std::string target = file.empty() ? FileNameOf(result.Nume) : file;
-    if (!InsertNumerical(target, result.Nume)) return false;
-    BusyScope busy(OnBusy);
+// The statement that sets the wave of the result's row; ok false when the wave does not
+// compress into ScratchSize.
+SqlStatement TDBModule::waveUpdate(const ZEVWAVE& result, bool& ok) {
     int count = std::clamp(result.sampleCount(), 0, int(ZEVWAVE::MaxSamples));
     int length = 0;
-    if (!compressWave(result, length)) return false;
+    ok = compressWave(result, length);
+    if (!ok) return {};
     SqlStatement key = KeyCondition(result.Nume);
     SqlStatement st;
     st.Text = "UPDATE Data SET WaveCnt=?, Wave=? " + key.Text;
     st.Params = {SqlValue::of(int64_t(count)), SqlValue::of(waveStream_.data(), size_t(length))};
     st.Params.insert(st.Params.end(), key.Params.begin(), key.Params.end());
-    return Execute(target, st);
+    return st;
+}
+
+bool TDBModule::StoreWave(const std::string& file, const ZEVWAVE& result) {
+    std::string target = file.empty() ? FileNameOf(result.Nume) : file;
+    if (!InsertNumerical(target, result.Nume)) return false;
+    BusyScope busy(OnBusy);
+    bool ok = false;
+    SqlStatement st = waveUpdate(result, ok);
+    return ok && Execute(target, st);
+}
+
+// ---- many stores on a held connection -------------------------------------------------------
+
+bool TDBModule::OpenBatch(const std::string& file, MDBFIND& batch) {
+    PrepareFile(file);
+    batch.Pending = 0;
+    batch.InTransaction = false;
+    return OpenTable(file, batch);
+}
+
+// Counts one store and commits every BatchRows stores.
+bool TDBModule::batchStep(MDBFIND& batch) {
+    if (++batch.Pending < BatchRows) return true;
+    return CommitBatch(batch);
+}
+
+bool TDBModule::CommitBatch(MDBFIND& batch) {
+    batch.Pending = 0;
+    if (!batch.InTransaction) return true;
+    batch.InTransaction = false;
+    return ExecuteOn(batch, SqlStatement{"COMMIT", {}});
+}
+
+void TDBModule::YieldBatch(MDBFIND& batch, const std::function<void()>& yield,
+                           std::chrono::steady_clock::time_point& last) {
+    if (!yield) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last < std::chrono::milliseconds(YieldMs)) return;
+    if (batch.TableOpen) CommitBatch(batch);
+    yield();
+    last = std::chrono::steady_clock::now();
+}
+
+bool TDBModule::InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result) {
+    if (!batch.InTransaction)
+        batch.InTransaction = ExecuteOn(batch, SqlStatement{"BEGIN IMMEDIATE", {}});
+    ZEVNUME n = result;
+    PackNumerical(n, scratch_.data(), ScratchSize, 1);
+    // A statement that fails leaves the transaction open: the batch goes on.
+    const bool ok = ExecuteOn(batch, insertStatement(result, 0, nullptr, 0));
+    return batchStep(batch) && ok;
+}
+
+bool TDBModule::StoreWaveOn(MDBFIND& batch, const ZEVWAVE& result) {
+    if (!InsertNumericalOn(batch, result.Nume)) return false;
+    bool ok = false;
+    SqlStatement st = waveUpdate(result, ok);
+    return ok && ExecuteOn(batch, st);
+}
+
+bool TDBModule::CloseBatch(MDBFIND& batch) {
+    const bool ok = CommitBatch(batch);
+    return CloseTable(batch) && ok;
 }
 
 // ---- finding --------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 // in WAL mode, so a walk of a query never makes an insert into the same file fail.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -61,6 +62,25 @@ public:
     // The insert statement InsertResult executes, with its values, for callers that run it on
     // a connection of their own (ExecuteOn). It inserts nothing when the key is already stored.
     SqlStatement BuildInsertSql(const ZEVWAVE& result, bool* waveStored = nullptr);
+
+    // ---- many stores into one file on a held connection ----
+    // The same statements and duplicate rule as InsertNumerical and StoreWave, run in
+    // transactions of up to BatchRows stores on one connection (one file open for a whole
+    // conversion or join). OpenBatch prepares the file; a transaction begins with the first
+    // store after OpenBatch or CommitBatch; CloseBatch commits and closes. A store that fails
+    // is passed over (false) and the batch goes on.
+    static constexpr int BatchRows = 500;
+    bool OpenBatch(const std::string& file, MDBFIND& batch);
+    bool InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result);
+    bool StoreWaveOn(MDBFIND& batch, const ZEVWAVE& result);
+    bool CommitBatch(MDBFIND& batch);
+    bool CloseBatch(MDBFIND& batch);
+    // Lets the caller's events run (yield) at most every YieldMs, with the batch committed
+    // first: a store of the program itself into the same file (the result pump) then never
+    // waits for the batch's open transaction. last: the time of the previous yield.
+    static constexpr int YieldMs = 20;
+    void YieldBatch(MDBFIND& batch, const std::function<void()>& yield,
+                    std::chrono::steady_clock::time_point& last);
 
     // ---- finding ----
     bool RecordExists(const std::string& file, const ZEVNUME& result);
@@ -124,6 +144,8 @@ private:
     SqlStatement insertStatement(const ZEVNUME& n, int waveCount, const uint8_t* wave,
                                  int waveLength) const;
     bool readRow(MDBFIND& query, ZEVWAVE& dest);
+    SqlStatement waveUpdate(const ZEVWAVE& result, bool& ok);
+    bool batchStep(MDBFIND& batch);
 
     std::vector<uint8_t> scratch_;     // ScratchSize bytes
     std::vector<uint8_t> waveStream_;  // ScratchSize bytes

@@ -3,8 +3,22 @@
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <set>
 
 namespace {
+
+// The query objects with an open walk (OpenFind .. CloseFind or their end).
+std::mutex walksMutex;
+std::set<const MDBFIND*>& walks() {
+    static std::set<const MDBFIND*> w;
+    return w;
+}
+void forgetWalk(const MDBFIND* find) {
+    std::lock_guard lock(walksMutex);
+    walks().erase(find);
+}
 
 // Table names are the program's own, never a user's; anything but a plain name is refused.
 bool isPlainName(const std::string& s) {
@@ -70,6 +84,11 @@ int TMdb::Count(const std::string& file, const SqlStatement& condition, const st
 bool TMdb::OpenFind(const std::string& file, const SqlStatement& query, MDBFIND& find) {
     CloseFind(find);
     if (!find.Connection.open(file)) return false;
+    {
+        std::lock_guard lock(walksMutex);
+        find.File = file;
+        walks().insert(&find);
+    }
     if (!find.Connection.query(query, find.Records)) return false;
     find.RecordsOpen = true;
     return find.Records.atRow();
@@ -80,6 +99,8 @@ bool TMdb::FindNext(MDBFIND& find) {
 }
 
 bool TMdb::CloseFind(MDBFIND& find) {
+    forgetWalk(&find);
+    find.File.clear();
     bool hadRecords = find.RecordsOpen;
     bool hadConnection = find.Connection.isOpen();
     bool ok = find.Records.close();
@@ -140,4 +161,32 @@ bool TMdb::CloseTable(MDBFIND& find) {
     find.Records.close();
     find.RecordsOpen = false;
     return find.Connection.close() && was;
+}
+
+std::vector<std::string> TMdb::CompanionFiles(const std::string& file) {
+    return {file + "-wal", file + "-shm"};
+}
+
+bool TMdb::DeleteDatabaseFiles(const std::string& file) {
+    bool gone = true;
+    std::vector<std::string> all = CompanionFiles(file);
+    all.insert(all.begin(), file);
+    for (const std::string& f : all) {
+        std::error_code ec;
+        std::filesystem::remove(f, ec);
+        if (ec || std::filesystem::exists(std::filesystem::symlink_status(f, ec))) gone = false;
+    }
+    return gone;
+}
+
+MDBFIND::~MDBFIND() {
+    forgetWalk(this);
+}
+
+std::vector<std::string> TMdb::WalkedFiles() {
+    std::lock_guard lock(walksMutex);
+    std::vector<std::string> out;
+    for (const MDBFIND* f : walks())
+        if (!f->File.empty()) out.push_back(f->File);
+    return out;
 }

@@ -15,8 +15,16 @@
 struct MDBFIND {
     SqliteDb Connection;
     SqliteDb::Rows Records;
-    bool RecordsOpen = false;  // a query ran and its rows are held
-    bool TableOpen = false;    // opened by TMdb::OpenTable
+    bool RecordsOpen = false;    // a query ran and its rows are held
+    bool TableOpen = false;      // opened by TMdb::OpenTable
+    int Pending = 0;             // stores of the open batch transaction (TDBModule)
+    bool InTransaction = false;  // a batch transaction is open (TDBModule)
+    std::string File;            // the file of the walk opened by TMdb::OpenFind
+
+    MDBFIND() = default;
+    ~MDBFIND();
+    MDBFIND(const MDBFIND&) = delete;
+    MDBFIND& operator=(const MDBFIND&) = delete;
 };
 
 class TMdb {
@@ -44,6 +52,9 @@ public:
     bool FindNext(MDBFIND& find);
     // Closes the rows, then the connection; true when both were open and closed.
     bool CloseFind(MDBFIND& find);
+    // The files of every walk open between OpenFind and CloseFind, of any query object (a
+    // window reading a file; the file manager does not rename or delete them).
+    static std::vector<std::string> WalkedFiles();
     // The field at a 0-based position of the current row as an integer. A read that fails (no
     // current row, no such field, no number) gives 0 and sets *ok to false when given.
     int FieldAsInteger(int position, MDBFIND& find, bool* ok = nullptr);
@@ -61,4 +72,10 @@ public:
     bool HasRows(const SqlStatement& query, MDBFIND& find);
     // Closes the held connection.
     bool CloseTable(MDBFIND& find);
+
+    // The journal files that belong to a result file: file + "-wal" and file + "-shm".
+    static std::vector<std::string> CompanionFiles(const std::string& file);
+    // Deletes the file with its journal files, so that no stale journal is replayed into a
+    // new file of the same name; true when none of them is left.
+    static bool DeleteDatabaseFiles(const std::string& file);
 };

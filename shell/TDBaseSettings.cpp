@@ -169,15 +169,15 @@ std::string TDBase::FormatValue(const std::string& format, double value) {
     FormatParts p;
     if (!parseFormat(format, p)) parseFormat("%1.2f", p);
     // The conversion is rebuilt from the checked parts, never taken from the text itself.
-    std::string spec = "%" + p.flags;
-    if (p.width >= 0) spec += std::to_string(p.width);
-    if (p.precision >= 0) spec += "." + std::to_string(p.precision);
-    spec += p.conversion;
+    std::string conversion = "%" + p.flags;
+    if (p.width >= 0) conversion += std::to_string(p.width);
+    if (p.precision >= 0) conversion += "." + std::to_string(p.precision);
+    conversion += p.conversion;
     // Numbers always carry '.', whatever locale the process has set: format in the C locale.
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
     locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
     char buf[512];
-    std::snprintf(buf, sizeof buf, spec.c_str(), value);
+    std::snprintf(buf, sizeof buf, conversion.c_str(), value);
     if (cLocale) uselocale(previous);
     return p.prefix + buf + p.suffix;
 }

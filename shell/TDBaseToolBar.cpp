@@ -4,8 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/CommaText.h"
+#include "platform/FileReplace.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
@@ -44,11 +46,11 @@ bool TDBase::ToolBarSettings(ToolBarTable& table, int mode) {
     }
     std::error_code ec;
     if (table.Count < 1) {
+        // The next start takes the built-in bar; a file that stays would be read instead.
         std::filesystem::remove(path, ec);
-        return true;
+        return !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
+    std::vector<std::string> lines;
     for (int i = 0; i < table.Count && i < ToolBarTable::MaxEntries; ++i) {
         const ToolBarEntry& e = table.Entry[i];
         char head[48];
@@ -58,7 +60,8 @@ bool TDBase::ToolBarSettings(ToolBarTable& table, int mode) {
         if (caption.size() > 39) caption.resize(39);
         std::string quoted = "\"";
         for (char c : caption) quoted += (c == '"') ? std::string("\"\"") : std::string(1, c);
-        out << head << quoted << "\"\r\n";
+        lines.push_back(head + quoted + "\"");
     }
-    return bool(out);
+    // The whole layout or nothing: a failed write leaves the old file in place.
+    return filereplace::ReplaceFileLines(path, lines);
 }

@@ -136,7 +136,7 @@ struct SimResults::State {
     }
 
     // Makes one result into the rings; false when there is no room.
-    bool produce(int number, Unit& u, int program) {
+    bool produce(int number, Unit& u, int program, int judgementWanted = 0) {
         SimUnit& s = *u.unit;
         const int layout = layoutOf(u);
         const int nSize = numericalSize(u, layout);
@@ -147,7 +147,7 @@ struct SimResults::State {
         const uint32_t wWrite = (delayed ? u.waveWrite : ix.wWrite) % uint32_t(wSize);
         const bool fullN = (nWrite + 1) % uint32_t(nSize) == ix.nRead;
         const bool fullW = u.cfg.waves && (wWrite + 1) % uint32_t(wSize) == ix.wRead;
-        if (fullN || fullW) {
+        if ((fullN || fullW) && !u.cfg.overwrite) {
             ++u.overruns;
             return false;
         }
@@ -156,7 +156,8 @@ struct SimResults::State {
         std::uniform_real_distribution<double> uni(0.0, 1.0);
         std::normal_distribution<double> noise(0.0, 1.0);
         const double target = 20.0 + 2.0 * program;  // N.m
-        const bool ng = int(u.rng() % 100u) < u.cfg.ngPercent;
+        const bool drawnNg = int(u.rng() % 100u) < u.cfg.ngPercent;
+        const bool ng = judgementWanted == 0 ? drawnNg : judgementWanted == 2;
         double torque = target * (1.0 + 0.01 * noise(u.rng));
         if (ng) torque = target * (1.12 + 0.02 * uni(u.rng));
         const double angle = 600.0 + 200.0 * uni(u.rng);
@@ -279,6 +280,8 @@ struct SimResults::State {
         const uint16_t nNext = uint16_t((nWrite + 1) % uint32_t(nSize));
         const uint16_t wNext = uint16_t((wWrite + 1) % uint32_t(wSize));
         s.write(layout == 0 ? 'D' : 'R', layout == 0 ? kIndexBlock0 + 3 : kIndexWords1 + 0, nNext);
+        if (nNext == 0) s.write('R', kIndexWords1 + 2, 1);
+        if (u.cfg.waves && wNext == 0) s.write('R', kIndexWords1 + 5, 1);
         if (u.cfg.waves && delayed) {
             u.waveWrite = wNext;
             u.waveNaming.emplace_back(
@@ -429,7 +432,7 @@ bool SimResults::attach(int number, const SimResultConfig& cfg) {
         s->write('D', kStatusValue, cfg.layout == 0 ? version : 0);
         s->write('D', kBatteryWord, 0);
         for (uint32_t i = 0; i < 14; ++i) s->write('D', kIndexBlock0 + i, 0);
-        for (uint32_t i = 0; i < 5; ++i) s->write('R', kIndexWords1 + i, 0);
+        for (uint32_t i = 0; i < 6; ++i) s->write('R', kIndexWords1 + i, 0);
         State::setIdle(u);
     }
     auto keep = state_;
@@ -444,11 +447,11 @@ void SimResults::attachAll(const SimResultConfig& cfg) {
     for (int n : sim_.unitNumbers()) attach(n, cfg);
 }
 
-bool SimResults::produceResult(int unit, int program) {
+bool SimResults::produceResult(int unit, int program, int judgement) {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
     if (it == state_->units.end()) return false;
-    return state_->produce(unit, it->second, program);
+    return state_->produce(unit, it->second, program, judgement);
 }
 
 std::vector<SimProducedResult> SimResults::log(int unit) const {

@@ -43,6 +43,8 @@
 //     numerical ring has room). A result that finds no room is not made at all: it is counted
 //     in overruns() and does not appear in the log.
 //   - With waves off the wave write index never moves.
+//   - The history wrap flags ("R047212" numerical, "R047215" wave) are set when a write index
+//     goes back to 0, and stay clear until then.
 //   - `waveIndexDelayMs` holds each wave write index update back (ticks publish it late).
 //   - The update flag of the layout-0 block is set back to 0 by the unit once it has seen the
 //     read indices written.
@@ -88,6 +90,10 @@ struct SimResultConfig {
     // write index named the result (0: both at once), as a slow unit may do. While it is set
     // the unit keeps its own wave write position and ignores the register's value.
     int waveIndexDelayMs = 0;
+    // A unit whose rings nobody reads: when a ring is full the newest result overwrites the
+    // oldest entry instead of being held back (our assumption of a unit left running while no
+    // program collects).
+    bool overwrite = false;
     // Scripted fault: the result that lands in this numerical ring entry is stored with
     // program 0, so it does not decode (-1: none).
     int undecodableEntry = -1;
@@ -123,8 +129,9 @@ public:
     void attachAll(const SimResultConfig& cfg);
 
     // Makes one result now (any thread); false when the unit is not attached or a ring is
-    // full. program 0 takes the configured program.
-    bool produceResult(int unit, int program = 0);
+    // full. program 0 takes the configured program; judgement 0 draws OK or NG by ngPercent,
+    // 1 makes an OK result, 2 an NG result.
+    bool produceResult(int unit, int program = 0, int judgement = 0);
 
     std::vector<SimProducedResult> log(int unit) const;
     size_t produced(int unit) const;

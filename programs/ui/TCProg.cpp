@@ -297,9 +297,8 @@ void TCProg::drawCell(int tag, QPainter& p, int col, int row, const QRect& rect)
 // ---------------------------------------------------------------- grid events
 
 void TCProg::topLeftChanged(int tag) {
-    static bool inside = false;
-    if (inside) return;
-    inside = true;
+    if (inTopLeft_) return;  // the moves below report again
+    inTopLeft_ = true;
     if (tag == 2) {
         const int left = ui->Sg2->LeftCol();
         if (left > sg2Left_)
@@ -320,7 +319,7 @@ void TCProg::topLeftChanged(int tag) {
         }
         sg5Left_ = ui->Sg5->LeftCol();
     }
-    inside = false;
+    inTopLeft_ = false;
 }
 
 void TCProg::mouseReleased(int tag, Qt::MouseButton button, int col, int row) {

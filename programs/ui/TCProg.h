@@ -118,6 +118,7 @@ private:
     int sg2Left_ = 0, sg5Left_ = 1;
     bool receiveAllowed_ = false;
     bool refreshing_ = false;
+    bool inTopLeft_ = false;
     bool shown_ = false;
     bool closing_ = false;  // set on close: a transmission loop ends after its spindle
 };

@@ -10,6 +10,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCNumeRs.h"
 
 TCNumeRs* CNumeRs = nullptr;
@@ -60,18 +61,9 @@ void TCNumeRs::done(int result) {
 }
 
 bool TCNumeRs::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == ui->Num) {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            EditClick();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent*>(e)->key();
-            if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-                EditClick();
-                return true;
-            }
-        }
+    if (watched == ui->Num && TUtilsWindow::OpensNumberPad(e)) {
+        EditClick();
+        return true;
     }
     return QDialog::eventFilter(watched, e);
 }

@@ -28,10 +28,13 @@
 #include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
+#include "results/ui/TCFMana.h"
 #include "results/ui/TCFold.h"
+#include "results/ui/TCJoin.h"
 #include "results/ui/TCNume.h"
 #include "results/ui/TCNumeF.h"
 #include "results/ui/TCRese.h"
+#include "results/ui/TCRevi.h"
 #include "results/ui/TCStartDisp.h"
 #include "results/ui/TCStatistics.h"
 #include "results/ui/TCWorkSetting.h"
@@ -93,6 +96,9 @@ void registerWindows() {
                                       CProg = w;
                                       return static_cast<QWidget*>(w);
                                   }});
+    registerChild(1010, CFMana, [](TMain* m) { return new TCFMana(m); });
+    registerChild(1020, CJoin, [](TMain* m) { return new TCJoin(m); });
+    registerChild(1030, CRevi, [](TMain* m) { return new TCRevi(m); });
     registerChild(6012, CComm, [](TMain* m) { return new TCComm(m); });
     registerChild(6013, CRese, [](TMain* m) { return new TCRese(m); });
     registerChild(6014, CFold, [](TMain* m) { return new TCFold(m, &DBase->FolderSetting); });

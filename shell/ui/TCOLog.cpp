@@ -10,6 +10,7 @@
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "ui_TCOLog.h"
 
 TCOLog* COLog = nullptr;
@@ -22,12 +23,7 @@ TCOLog::TCOLog(QWidget* owner) : QWidget(owner), ui(new Ui::TCOLog) {
     ui->setupUi(this);
     for (int c = 0; c < 4; ++c) ui->ListView->setColumnWidth(c, kDesignWidths[c]);
     ui->ListView->headerItem()->setTextAlignment(2, Qt::AlignHCenter);
-    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->close();
-        else
-            close();
-    });
+    connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { TUtilsWindow::CloseChild(this); });
     if (Language) Language->Translate(this);
 }
 

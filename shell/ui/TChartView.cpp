@@ -447,7 +447,12 @@ void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceS
     c->resize(sourceSize);
     painter->fillRect(target, Qt::white);
     const QRectF source(c->pos(), QSizeF(sourceSize));
-    scene()->render(painter, target, source, Qt::IgnoreAspectRatio);
+    // Scaled by the painter, so the chart fills the rectangle whatever its proportions.
+    painter->save();
+    painter->translate(target.topLeft());
+    painter->scale(target.width() / source.width(), target.height() / source.height());
+    scene()->render(painter, QRectF(QPointF(0, 0), source.size()), source);
+    painter->restore();
     // The painted series, with the plot area mapped into the target.
     const QRectF plot = c->mapRectToScene(c->plotArea());
     const double fx = target.width() / source.width(), fy = target.height() / source.height();

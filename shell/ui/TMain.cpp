@@ -57,10 +57,14 @@ const char* const kStateTexts[9] = {"",        "Error",   "Initial",
 // Commands the main window carries out itself.
 bool isDirectCommand(int tag) {
     switch (tag) {
+        case 1040:
+        case 1051:
+        case 1052:
         case 1060:
         case 4030:
         case 6011:
         case 7020:
+        case 7010:
         case 7030:
         case 7040:
         case 7050:
@@ -787,6 +791,16 @@ void TMain::MenuItemClick(QObject* sender) {
         }
         case 7030:
             allClose();
+            return;
+        case 1040:
+            ConvertDataFiles();
+            return;
+        case 1051:
+        case 1052:
+            settingFileCommand(tag);
+            return;
+        case 7010:
+            openToolBarEditor();
             return;
         case 7040:
         case 7050: {

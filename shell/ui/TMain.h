@@ -105,6 +105,17 @@ public:
     void ShowLanAddress();
     QString ResultDatabaseName(const ZEVNUME& result, double time) const;
 
+    // The setting-file bundle (extension zss): mode 1 writes it, mode 0 reads it; true on
+    // success. Reading refuses while a wave window is open (its settings would be overwritten
+    // when it closes).
+    bool SettingFile(const QString& fileName, int mode);
+    // True while a wave window (monitor, viewer or multi-spindle monitor) is open.
+    bool WaveWindowOpen() const;
+    // File > Data conversion: older data files into a result database file.
+    void ConvertDataFiles();
+    // The main menu bar (the tool bar editor lists its commands).
+    QMenuBar* MainMenuBar() const;
+
     QMdiArea* ClientArea() const { return mdi_; }
     QString PanelText(int panel) const;
     // The status bar's copy of a unit's state (unit 1 to 32), refreshed from the threads.
@@ -134,6 +145,8 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    void settingFileCommand(int tag);
+    void openToolBarEditor();
     bool prepareUnits(QStringList& silent);
     void setCollectNote(const QString& text);
     void reportSettingProblems();

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMdiSubWindow>
 #include <QPainter>
 
 namespace {
@@ -64,4 +66,18 @@ QString TUtilsWindow::SelectFolder(QWidget* owner, const QString& title, const Q
     if (dir.isEmpty()) return QString();
     if (!dir.endsWith('/')) dir += '/';
     return dir;
+}
+
+void TUtilsWindow::CloseChild(QWidget* window) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
+bool TUtilsWindow::OpensNumberPad(const QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease) return true;
+    if (e->type() != QEvent::KeyPress) return false;
+    const int k = static_cast<const QKeyEvent*>(e)->key();
+    return k == Qt::Key_Return || k == Qt::Key_Enter;
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+class QEvent;
 class QPainter;
 class QWidget;
 
@@ -23,4 +24,9 @@ public:
     static void Draw3DBox(QPainter& painter, const QColor& colour, const QRect& rect);
     // The chosen folder ending with "/", or "" when cancelled.
     static QString SelectFolder(QWidget* owner, const QString& title, const QString& start);
+    // Closes a window of the MDI area through its frame (a window without one itself).
+    static void CloseChild(QWidget* window);
+    // True for the events that open the number pad of a read-only number field: a mouse click
+    // released on it, or Enter in it.
+    static bool OpensNumberPad(const QEvent* e);
 };

@@ -139,9 +139,12 @@ TEST_F(OpsTest, RevivalWavesNewestFirst) {
     // An empty ring, a ring that holds fewer records than asked, a bad index.
     SetIndex(unit(1), 47213, 0, 0);
     EXPECT_EQ(wc->ReadRevivalWaves(1, out.data(), 3), 0);
+    // Not wrapped: only the entries below the write index exist.
     SetIndex(unit(1), 47213, 1, 0);
-    EXPECT_EQ(wc->ReadRevivalWaves(1, out.data(), 3), 3);  // entries 24 and 23 exist here
+    EXPECT_EQ(wc->ReadRevivalWaves(1, out.data(), 3), 1);
+    EXPECT_EQ(out[0].Nume.Indx, 0);
     unit(1).write('R', 266000 + 8140 * 24, 0);
+    SetIndex(unit(1), 47213, 1, 1);
     EXPECT_EQ(wc->ReadRevivalWaves(1, out.data(), 3), -1);
     SetIndex(unit(1), 47213, 30, 1);
     EXPECT_EQ(wc->ReadRevivalWaves(1, out.data(), 1), -1);

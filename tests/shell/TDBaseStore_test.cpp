@@ -8,6 +8,7 @@
 #include "platform/Endian.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "sim/OldDataFiles.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -123,27 +124,9 @@ TEST(TDBaseStore, FileSizeAndInfoWithWildcards) {
 }
 
 namespace {
-
-// One 120-byte older numerical record.
 std::vector<uint8_t> oldRecord(int unit, int program, int serial, double dttm) {
-    std::vector<uint8_t> r(120, 0);
-    r[0] = uint8_t(program);
-    r[1] = uint8_t(unit);
-    r[2] = 4;  // end step
-    r[3] = 1;  // end item
-    for (int i = 0; i < 12; ++i) endian::putF32LE(&r[4 + 4 * i], float(i + 1) * 1.5f);
-    endian::putF32LE(&r[52], 0.5f);
-    endian::putF32LE(&r[56], 0.25f);
-    endian::putF32LE(&r[60], 12.5f);
-    endian::putU16LE(&r[72], 0x0305);  // IN 3, OUT 5
-    endian::putU16LE(&r[74], 4711);
-    endian::putU16LE(&r[84], uint16_t(serial));
-    endian::putU16LE(&r[90], 0x0100);  // TJud OK
-    endian::putU16LE(&r[106], 1234);   // cycle time 12.34
-    endian::putF64LE(&r[112], dttm);
-    return r;
+    return OldDataFiles::NumericalRecord(unit, program, serial, dttm);
 }
-
 }  // namespace
 
 TEST(TDBaseStore, OldNumericalFile) {
@@ -187,30 +170,12 @@ namespace {
 
 // Writes an older wave pair with one wave: index record 0 and its data block at offset 0.
 void writeOldWave(const std::filesystem::path& base, int n, int channelMode, int headerCount) {
-    std::vector<uint8_t> idx(136, 0);
-    endian::putU32LE(&idx[120], uint32_t(n));
-    endian::putU32LE(&idx[124], 0);
-    endian::putU32LE(&idx[132], uint32_t(channelMode));
-    auto zgi = base;
-    zgi.replace_extension("zgi");
-    TFiles::WriteWholeFile(zgi, idx.data(), idx.size());
-
-    std::vector<uint8_t> data(260, 0);
-    auto num = oldRecord(2, 3, 77, 42000.0);
-    std::copy(num.begin(), num.end(), data.begin());
-    for (int i = 0; i < 8; ++i) endian::putF32LE(&data[124 + 4 * i], float(i) + 0.5f);
-    for (int i = 0; i < 8; ++i) endian::putU16LE(&data[220 + 2 * i], uint16_t(100 + i));
-    endian::putU16LE(&data[228], uint16_t(headerCount));
-    int channels = channelMode == 1 ? 2 : 4;
-    for (int c = 0; c < channels; ++c)
-        for (int i = 0; i < n; ++i) {
-            uint8_t s[4];
-            endian::putF32LE(s, float((c + 1) * 10000 + i));
-            data.insert(data.end(), s, s + 4);
-        }
-    auto zgd = base;
-    zgd.replace_extension("zgd");
-    TFiles::WriteWholeFile(zgd, data.data(), data.size());
+    OldDataFiles::Wave w;
+    w.Numerical = oldRecord(2, 3, 77, 42000.0);
+    w.Samples = n;
+    w.ChannelMode = channelMode;
+    w.HeaderCount = headerCount;
+    ASSERT_TRUE(OldDataFiles::Write(base, {}, {w}));
 }
 
 }  // namespace

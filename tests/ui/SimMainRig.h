@@ -52,7 +52,8 @@ struct SimMainRig {
     std::unique_ptr<TMain> main;
     std::vector<std::string> order;
 
-    explicit SimMainRig(int units = 2, std::vector<int> channels = {0, 1}) {
+    // waves: every result also gets a wave entry.
+    explicit SimMainRig(int units = 2, std::vector<int> channels = {0, 1}, bool waves = false) {
         IniFile ini(home::file("Ostelin.zin"));
         ini.writeString("Communication", "LAN_IPAddress", base);
         ini.writeInteger("TWinComms", "Timeout", 40);
@@ -78,6 +79,8 @@ struct SimMainRig {
             SimResultConfig cfg;
             cfg.layout = 1;
             cfg.seed = uint32_t(u);
+            cfg.waves = waves;
+            cfg.minSamples = cfg.maxSamples = 50;
             results->attach(u, cfg);
         }
         sim->start();

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
@@ -529,6 +531,20 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
         const int chart = page == 0 ? 1 : page == 1 ? 2 : 4;
         EXPECT_EQ(w->Series(chart, 0)->count(), TWaveUtil::SampleCount(DBase->LatestWaves[1][0]));
         EXPECT_EQ(w->CurrentUnit == 1 || w->CurrentUnit == 2, true);
+        // In the main window: "Show wave" twice leaves one viewer, the newer one.
+        QWidget owner;
+        QPointer<TCWave> first = ShowWaveInNewViewer(&owner, w->Slot(0), "/data/a.mdb", 1);
+        QPointer<TCWave> second = ShowWaveInNewViewer(&owner, w->Slot(1), "/data/a.mdb", 2);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(first);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(CWave[1], second.data());
+        int viewers = 0;
+        for (QMdiSubWindow* sub : main.ClientArea()->subWindowList())
+            if (qobject_cast<TCWave*>(sub->widget()) &&
+                static_cast<TCWave*>(sub->widget())->Mode() == 1)
+                ++viewers;
+        EXPECT_EQ(viewers, 1);
         main.close();
     }
     EXPECT_EQ(WaveUtil, nullptr);

@@ -169,7 +169,7 @@ TEST(TMainDispatch, OpensOnceShowsAgainAndRecreatesAfterClose) {
 
     // Commands of windows this build does not have stay disabled, in the menu and on the bar.
     EXPECT_FALSE(rig.main->ActionByTag(3020)->isEnabled());
-    EXPECT_FALSE(rig.main->ActionByTag(1040)->isEnabled());
+    EXPECT_FALSE(rig.main->ActionByTag(1020)->isEnabled());
     EXPECT_TRUE(rig.main->ActionByTag(7030)->isEnabled());
 }
 
