@@ -33,6 +33,7 @@
 #include "platform/IniFile.h"
 #include "programs/ui/TCProgC.h"
 #include "programs/ui/TCProgJ.h"
+#include "programs/ui/TCProgL.h"
 #include "programs/ui/TStringGridView.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
@@ -43,6 +44,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
 #include "ui_TCProg.h"
+#include "ui_TCProgL.h"
 
 TCProg* CProg = nullptr;
 std::function<QString(QWidget*, const QString&)> TCProg::OpenFileHook;
@@ -71,12 +73,24 @@ void setHeader(TProgramGrid& grid, const char* key, const char* builtIn) {
 }
 }  // namespace
 
-TCProg::TCProg(QWidget* owner) : QWidget(owner), ui(new Ui::TCProg) {
+struct TCProg::Controls {
+    QPushButton *BitBtn12 = nullptr, *BitBtn13 = nullptr;
+    QComboBox *Sp = nullptr, *Pr = nullptr, *Flg = nullptr, *Flg2 = nullptr;
+    QLabel *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel5 = nullptr;
+    QLabel *Tty = nullptr, *Ve = nullptr;
+    QLineEdit* Thr = nullptr;
+    TStringGridView *Sg1 = nullptr, *Sg2 = nullptr, *Sg5 = nullptr, *SgH = nullptr, *SgS = nullptr;
+};
+
+TCProg::TCProg(QWidget* owner) : QWidget(owner) {
     build();
 }
 
-TCProg::TCProg(QWidget* owner, int program, const ProgramImage& image)
-    : QWidget(owner), ui(new Ui::TCProg) {
+TCProg::TCProg(QWidget* owner, bool wide) : QWidget(owner), wide_(wide) {
+    build();
+}
+
+TCProg::TCProg(QWidget* owner, int program, const ProgramImage& image) : QWidget(owner) {
     build();
     setProperty("Tag", 1000);
     backup_ = true;
@@ -91,7 +105,20 @@ TCProg::~TCProg() {
 }
 
 void TCProg::build() {
-    ui->setupUi(this);
+    ui = std::make_unique<Controls>();
+    auto take = [this](auto* f) {
+        f->setupUi(this);
+        *ui = Controls{f->BitBtn12, f->BitBtn13, f->Sp,     f->Pr,     f->Flg, f->Flg2,
+                       f->Panel1,   f->Panel2,   f->Panel3, f->Panel5, f->Tty, f->Ve,
+                       f->Thr,      f->Sg1,      f->Sg2,    f->Sg5,    f->SgH, f->SgS};
+    };
+    if (wide_) {
+        wideForm_ = std::make_unique<Ui::TCProgL>();
+        take(wideForm_.get());
+    } else {
+        form_ = std::make_unique<Ui::TCProg>();
+        take(form_.get());
+    }
     if (DBase) Editor.Formats = ProgramFormats::From(*DBase);
     ui->Sp->addItem("Select", 0);
     for (int i = 1; i <= 32; ++i) ui->Sp->addItem(QString::asprintf("%2.2d", i), i);
@@ -127,15 +154,23 @@ void TCProg::build() {
         g.view->OnDrawCell = [this, tag](QPainter& p, int c, int r, const QRect& rect) {
             drawCell(tag, p, c, r, rect);
         };
-        connect(g.view, &TStringGridView::TopLeftChanged, this,
-                [this, tag] { topLeftChanged(tag); });
+        if (!wide_)  // the second layout scrolls nothing sideways
+            connect(g.view, &TStringGridView::TopLeftChanged, this,
+                    [this, tag] { topLeftChanged(tag); });
         connect(g.view, &TStringGridView::MouseReleased, this,
                 [this, tag](Qt::MouseButton b, int c, int r) { mouseReleased(tag, b, c, r); });
         connect(g.view, &TStringGridView::KeyTyped, this,
                 [this, tag](QChar k) { keyTyped(tag, k); });
         connect(g.view, &TStringGridView::Entered, this, [this, tag] { gridEntered(tag); });
-        connect(g.view, &TStringGridView::CellSelected, this,
-                [g] { g.view->viewport()->update(); });
+        if (!wide_ || tag != 2)
+            connect(g.view, &TStringGridView::CellSelected, this,
+                    [g] { g.view->viewport()->update(); });
+    }
+    if (wide_) {
+        for (TStringGridView* g : {ui->Sg1, ui->Sg2, ui->Sg5}) {
+            g->SetDefaultColWidth(48);
+            g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
     }
     ui->SgH->SetDefaultColWidth(146);
     ui->SgH->setFocusPolicy(Qt::NoFocus);
@@ -147,7 +182,6 @@ void TCProg::build() {
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
-    ButtonByTag(14)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -445,6 +479,9 @@ void TCProg::BitBtnClick(int tag) {
         case 4:
             PrintProgram();
             break;
+        case 14:
+            ChangeLayout();
+            break;
         case 5:
             if (!Msge || Msge->AskYesNo(1) != TMsge::IDYES) return;
             Editor.Clear();
@@ -459,9 +496,17 @@ void TCProg::BitBtnClick(int tag) {
         case 7: {
             ToolRecord record;
             if (TDBase::SelectToolTableEntry(&record) != 0) return;
-            ApplyToolType(
-                std::string(record.Tool_type_name,
-                            strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
+            const std::string name(record.Tool_type_name,
+                                   strnlen(record.Tool_type_name, sizeof record.Tool_type_name));
+            if (!wide_) {
+                ApplyToolType(name);
+                break;
+            }
+            // The second layout takes the chosen record as it is, without a second search.
+            Editor.Tty = name;
+            Editor.MaxTorque = record.TrqInpMax;
+            Editor.MaxSpeed = record.SpdInpMax;
+            Refresh();
             break;
         }
         case 10:
@@ -811,4 +856,39 @@ void TCProg::PrintProgram() {
         newLine();
     }
     p.EndDocument();
+}
+
+// ---------------------------------------------------------------- Change
+
+TCProg* TCProg::ChangeLayout() {
+    if (backup_) return nullptr;
+    readControls();
+    QWidget* owner = Main ? static_cast<QWidget*>(Main) : parentWidget();
+    TCProg* next = wide_ ? new TCProg(owner) : new TCProgL(owner);
+    if (Main) {
+        next->setObjectName(Main->UniqueChildName(next->objectName()));
+        Main->AddChild(next);
+    }
+    next->show();  // its first showing reads its settings and resets the limits
+    next->setWindowTitle(windowTitle());
+    next->Editor.Spindle = Editor.Spindle;
+    next->Editor.Program = Editor.Program;
+    next->Editor.Tty = Editor.Tty;
+    next->Editor.Flg = Editor.Flg;
+    next->Editor.Flg2 = Editor.Flg2;
+    // The received threshold and version go along, so the next transmit keeps them.
+    next->Editor.Thr = Editor.Thr;
+    next->Editor.Ve = Editor.Ve;
+    for (int r = 1; r < Editor.Sg1.RowCount(); ++r) next->Editor.Sg1.SetRow(r, Editor.Sg1.Row(r));
+    for (int r = 1; r < Editor.Sg2.RowCount(); ++r) next->Editor.Sg2.SetRow(r, Editor.Sg2.Row(r));
+    for (int r = 1; r < Editor.Sg5.RowCount(); ++r) next->Editor.Sg5.SetRow(r, Editor.Sg5.Row(r));
+    next->Refresh();
+    next->ApplyToolType(Editor.Tty);
+    if (wide_)
+        CProg = next;
+    else
+        CProgL = static_cast<TCProgL*>(next);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(next->parentWidget())) frame->showNormal();
+    TFormPosition::Close(this);
+    return next;
 }

@@ -24,7 +24,8 @@
 
 namespace Ui {
 class TCProg;
-}
+class TCProgL;
+}  // namespace Ui
 class QComboBox;
 class QPainter;
 class QPushButton;
@@ -38,6 +39,12 @@ public:
     // The backup view of program number program of a backup image.
     TCProg(QWidget* owner, int program, const ProgramImage& image);
     ~TCProg() override;
+
+    // The second layout (every column visible, nothing scrolls sideways).
+    bool IsWide() const { return wide_; }
+    // Change (Tag 14): the program moves into a new window of the other layout, which is shown;
+    // this one closes. The new window, or nullptr for a backup view.
+    TCProg* ChangeLayout();
 
     // Everything the window shows; after changing it call Refresh().
     TProgramEditor Editor;
@@ -86,6 +93,8 @@ public:
         SaveFileHook;
 
 protected:
+    // wide: the second layout's form.
+    TCProg(QWidget* owner, bool wide);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -109,7 +118,11 @@ private:
     void checkAgainst(const ProgramImage& unitImage);
     void addHistory(int unit);
 
-    std::unique_ptr<Ui::TCProg> ui;
+    struct Controls;  // the controls of either form, by their component names
+    std::unique_ptr<Controls> ui;
+    std::unique_ptr<Ui::TCProg> form_;
+    std::unique_ptr<Ui::TCProgL> wideForm_;
+    bool wide_ = false;
     TProgramGrid headH_{3, 1};
     TProgramGrid headS_{11, 1};
     bool backup_ = false;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
@@ -18,6 +19,7 @@
 #include "platform/DateTime.h"
 #include "programs/TProgramTransfer.h"
 #include "programs/ui/TCProg.h"
+#include "programs/ui/TCProgL.h"
 #include "programs/ui/TCProgR.h"
 #include "shell/ui/TPrint.h"
 
@@ -431,4 +433,80 @@ TEST(ProgramPrint, PrintsHeaderLimitsAnd32StepLinesAndNothingWhenCancelled) {
     w->BitBtnClick(4);
     TPrint::Hook = nullptr;
     EXPECT_FALSE(std::filesystem::exists(pdf.toStdString()));
+}
+
+TEST(ProgramChange, TwiceGivesTheWindowBackAndKeepsTheThreshold) {
+    ProgRig rig(2);
+    TCProg* a = rig.window();
+    a->setWindowTitle("Program 1");
+    a->Editor.Spindle = 2;
+    a->Editor.Flg = 1;
+    a->Editor.Flg2 = 1;
+    a->Editor.Thr = "12.50";
+    a->Editor.Sg1.SetCell(1, 1, "40.00");
+    a->Editor.Sg2.SetCell(4, 2, "7.5");
+    a->Editor.Sg5.SetCell(9, 32, "HEN00");
+    a->Refresh();
+    const TProgramEditor before = a->Editor;
+    QPointer<TCProg> old(a);
+
+    TCProg* b = a->ChangeLayout();
+    settle();
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(old.isNull() || !old->isVisible());
+    EXPECT_EQ(QString(b->metaObject()->className()), "TCProgL");
+    EXPECT_EQ(CProgL, b);
+    EXPECT_TRUE(b->IsWide());
+    EXPECT_EQ(b->width(), 1021);
+    EXPECT_EQ(rig.main->ProgramWindows().size(), 1);
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(b->TransmitFlags[i], 0);
+
+    TCProg* c = b->ChangeLayout();
+    settle();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(QString(c->metaObject()->className()), "TCProg");
+    EXPECT_EQ(CProg, c);
+    EXPECT_EQ(CProgL, nullptr);
+    EXPECT_EQ(c->windowTitle(), "Program 1");
+    EXPECT_EQ(c->Editor.Spindle, 2);
+    EXPECT_EQ(c->Editor.Program, 12);
+    EXPECT_EQ(c->Editor.Tty, kTool);
+    EXPECT_EQ(c->Editor.Flg, 1);
+    EXPECT_EQ(c->Editor.Flg2, 1);
+    for (int r = 0; r < TProgramEditor::StepRows; ++r)
+        EXPECT_EQ(c->Editor.Sg5.Row(r), before.Sg5.Row(r)) << r;
+    for (int r = 0; r < TProgramEditor::LimitRows; ++r)
+        EXPECT_EQ(c->Editor.Sg1.Row(r), before.Sg1.Row(r)) << r;
+    for (int r = 0; r < TProgramEditor::JudgeRows; ++r)
+        EXPECT_EQ(c->Editor.Sg2.Row(r), before.Sg2.Row(r)) << r;
+    ProgramImage image{};
+    c->ExchangeValues(image, 1);
+    EXPECT_EQ(image.accThreshold, 1250);
+
+    // The second layout reports and logs as the first: a transmit to spindle 2 gives 8 and a
+    // history line.
+    TCProg* d = c->ChangeLayout();
+    settle();
+    // No tool table holds the tool type: the limits are 0 until set.
+    EXPECT_EQ(d->Editor.MaxTorque, 0);
+    d->Editor.MaxTorque = 100;
+    d->Editor.MaxSpeed = 1000;
+    rig.messages.boxes.clear();
+    d->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(rig.historyLines(), 1);
+}
+
+TEST(ProgramChange, SelectKeepsTheFlagsClearSoNothingIsSent) {
+    ProgRig rig(2);
+    TCProg* a = rig.window();
+    a->Editor.Spindle = 0;
+    a->Refresh();
+    a->TransmitFlags[0] = a->TransmitFlags[1] = 1;
+    TCProg* b = a->ChangeLayout();
+    settle();
+    EXPECT_EQ(b->Editor.Spindle, 0);
+    for (int u : {1, 2}) rig.unit(u).clearFrameLog();
+    b->BitBtnClick(2);
+    for (int u : {1, 2}) EXPECT_TRUE(rig.unit(u).frameLog().empty()) << u;
 }
