@@ -115,7 +115,15 @@ void IniFile::load() {
     if (in.bad()) unreadable_ = true;
 }
 
+std::string IniFile::contents() const {
+    std::lock_guard lock(mutex_);
+    std::string text;
+    for (const auto& l : lines_) text += l.text + "\r\n";
+    return text;
+}
+
 bool IniFile::save() const {
+    if (hold_) return true;
     std::error_code ec;
     if (path_.has_parent_path()) std::filesystem::create_directories(path_.parent_path(), ec);
     // Write a sibling file and rename it over the old one, so a crash never leaves half a file.

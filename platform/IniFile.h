@@ -41,6 +41,11 @@ public:
 
     // Reads the file again (another object or program may have written it).
     void reload();
+    // While held, writes change only the copy in memory (the file stays as it is); the caller
+    // then stores contents() as a whole, e.g. through filereplace::ReplaceFile.
+    void holdWrites(bool on) { hold_ = on; }
+    // The file's text as a save would write it (lines ended by CR LF).
+    std::string contents() const;
     // True when the file existed but could not be read at the last load.
     bool unreadable() const { return unreadable_; }
 
@@ -66,4 +71,5 @@ private:
     mutable std::recursive_mutex mutex_;
     std::vector<Line> lines_;
     bool unreadable_ = false;
+    bool hold_ = false;
 };

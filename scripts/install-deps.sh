@@ -16,6 +16,8 @@ pkgs=(
     libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libmodbus-dev
     # the demo, screenshots and the tests' tools: host routes, virtual display, PDF text
     iproute2 xvfb xauth poppler-utils
+    # the comma-decimal locale of the tool file tests
+    locales
 )
 missing=()
 for p in "${pkgs[@]}"; do
@@ -27,4 +29,14 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -ne 0 ] && SUDO=sudo
     $SUDO apt-get update -qq
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The tool file tests also run under a comma-decimal LC_NUMERIC: generate de_DE.UTF-8 once.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    SUDO=""
+    [ "$(id -u)" -ne 0 ] && SUDO=sudo
+    if [ -f /etc/locale.gen ] && ! grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen; then
+        echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    fi
+    $SUDO locale-gen >/dev/null
 fi

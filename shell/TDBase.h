@@ -283,6 +283,16 @@ public:
         std::function<bool(const std::filesystem::path& folder, std::filesystem::path& chosen)>;
     static ToolTableChooserFn ToolTableChooser;
 
+    // ---- decimal texts (TDBaseDecimalText.cpp) ----
+    // A value held as digits and a count of decimals (value = digits / 10^decimals) to text
+    // and back. Direction 1: the text with exactly `decimals` digits after a point ("1.50" for
+    // 150 and 2, "-0.5" for -5 and 1). Direction 0: the first point is taken out of the text,
+    // decimals = the characters that followed it, digits = the rest as a whole number (leading
+    // blanks, a sign and a "$", "x" or "0x" prefix allowed); digits that are no number or do
+    // not fit 16 bits read as 0.
+    static void ConvertDecimalText(std::string& text, int16_t& digits, int direction,
+                                   int16_t& decimals);
+
     // ---- check lists (TDBaseCheckList.cpp) ----
     // Compares two images of size bytes item by item as the check list file describes and
     // fills lines with one line per differing item: "name",value A,value B. True when no item

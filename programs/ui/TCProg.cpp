@@ -20,20 +20,17 @@
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
 #include "link/ToolRecord.h"
-#include "platform/TextEncoding.h"
-#include "programs/TProgramTransfer.h"
-#include "programs/ui/TCProgR.h"
-#if __has_include("programs/ui/TCCollationList.h")
-#include "programs/ui/TCCollationList.h"
-#define OSTELIN_HAVE_COLLATION_LIST 1
-#endif
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "platform/TextEncoding.h"
+#include "programs/TProgramTransfer.h"
+#include "programs/ui/TCCollationList.h"
 #include "programs/ui/TCProgC.h"
 #include "programs/ui/TCProgJ.h"
 #include "programs/ui/TCProgL.h"
+#include "programs/ui/TCProgR.h"
 #include "programs/ui/TStringGridView.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
@@ -765,9 +762,8 @@ void TCProg::checkAgainst(const ProgramImage& unitImage) {
 }
 
 void TCProg::ShowDifferences() {
-#ifdef OSTELIN_HAVE_COLLATION_LIST
     if (CCollationList) {
-        // The window goes with its frame; its destructor clears the global.
+        // The old list goes now (with its frame), before the new one is made.
         if (auto* frame = qobject_cast<QMdiSubWindow*>(CCollationList->parentWidget()))
             delete frame;
         else
@@ -775,13 +771,11 @@ void TCProg::ShowDifferences() {
         QCoreApplication::processEvents();
     }
     auto* list = new TCCollationList(Differences, nullptr);
+    CCollationList = list;
     if (Main)
         Main->AddChild(list)->show();
     else
         list->show();
-#else
-    // The disagreement list window is not part of this build: the lines stay in Differences.
-#endif
 }
 
 // ---------------------------------------------------------------- print

@@ -7,11 +7,12 @@
 #include <memory>
 #include <string>
 
+#include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
-#include "link/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "sim/SimResults.h"
+#include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
 #include "waves/WaveSettings.h"
 
@@ -136,7 +137,11 @@ bool TDemo::Start(int units, double ratePerSecond) {
     sim_ = std::make_unique<UnitSimulator>(
         Base, std::array<int, 4>{FirstPort, FirstPort + 1, FirstPort + 2, FirstPort + 3});
     if (!sim_->valid()) return false;
-    for (int u = 1; u <= units; ++u) sim_->addUnit(u, (u - 1) % 4);
+    for (int u = 1; u <= units; ++u) {
+        sim_->addUnit(u, (u - 1) % 4);
+        // Each unit holds a tool; the three tool kinds take turns over the units.
+        SimStoreToolRecord(*sim_->unit(u), SimDemoToolRecord((u - 1) % 3, u));
+    }
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;
     cfg.layout = 0;

@@ -43,8 +43,10 @@
 #include "shell/app/TDemo.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TCPass.h"
+#include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
+#include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
 
 namespace {
@@ -107,6 +109,16 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    // Setting > Tool: an open backup view of the tool window is closed first.
+    TFeatureFrame::Register(
+        6050, CTool, [](TMain* m) { return new TCTool(m); },
+        [] {
+            if (CTool && CTool->property("Tag").toInt() == TCTool::BackupTag) {
+                QWidget* frame = TFormPosition::Frame(CTool);
+                frame->close();
+                delete CTool;  // gone before the menu looks for the window
+            }
+        });
     registerChild(10010, CNumeF, [](TMain* m) { return new TCNumeF(m, 0, 0); });
     registerChild(11010, CStatistics, [](TMain* m) { return new TCStatistics(m); });
     // The monitor's Receive: a viewer of the unit's newest results in place of an open one.

@@ -117,6 +117,15 @@ std::vector<TMain::ResultView>& TMain::resultViews() {
     return v;
 }
 
+std::map<int, std::function<void()>>& TMain::beforeOpen() {
+    static std::map<int, std::function<void()>> m;
+    return m;
+}
+
+void TMain::RegisterBeforeOpen(int tag, std::function<void()> before) {
+    beforeOpen()[tag] = std::move(before);
+}
+
 void TMain::RegisterWindow(int tag, WindowEntry entry) {
     windows()[tag] = std::move(entry);
 }
@@ -128,6 +137,7 @@ void TMain::RegisterService(Service service) {
 }
 void TMain::ClearRegistrations() {
     windows().clear();
+    beforeOpen().clear();
     resultViews().clear();
     services().clear();
 }
@@ -683,6 +693,7 @@ void TMain::openWindow(int tag) {
     auto it = windows().find(tag);
     if (it == windows().end()) return;
     WindowEntry& e = it->second;
+    if (auto b = beforeOpen().find(tag); b != beforeOpen().end() && b->second) b->second();
     QWidget* w = e.Pointer ? *e.Pointer : nullptr;
     if (!w) {
         w = e.Create(this);

@@ -59,6 +59,9 @@ public:
         std::function<void()> Destroy;
     };
     static void RegisterService(Service service);
+    // Runs before the window of the tag is looked for at every command (closes a window of
+    // another kind that holds the same global pointer, e.g. the tool window's backup view).
+    static void RegisterBeforeOpen(int tag, std::function<void()> before);
     static void ClearRegistrations();
 
     explicit TMain(QWidget* parent = nullptr);
@@ -193,6 +196,7 @@ private:
     bool midnightDone_ = false;
 
     static std::map<int, WindowEntry>& windows();
+    static std::map<int, std::function<void()>>& beforeOpen();
     static std::vector<ResultView>& resultViews();
     static std::vector<Service>& services();
 };

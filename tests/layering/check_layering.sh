@@ -6,7 +6,7 @@ set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 declare -A allowed=(
     [platform]="platform"
-    [sim]="sim platform"
+    [sim]="sim link platform"
     [library]="library platform"
     [link]="link platform"
     [shell]="shell link platform"

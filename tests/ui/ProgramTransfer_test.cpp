@@ -18,25 +18,23 @@
 #include "link/ToolRecord.h"
 #include "platform/DateTime.h"
 #include "programs/TProgramTransfer.h"
+#include "programs/ui/TCCollationList.h"
 #include "programs/ui/TCProg.h"
 #include "programs/ui/TCProgL.h"
 #include "programs/ui/TCProgR.h"
 #include "shell/ui/TPrint.h"
+#include "sim/SimTool.h"
 
 namespace {
 
 const char* const kTool = "NR-100";
 
-// Registers a tool of type name in the simulated unit (the exists word and the record words).
+// Registers a tool of type name in the simulated unit.
 void storeTool(SimUnit& unit, const char* name) {
-    ToolRecord record;
+    ToolRecord record = SimDemoToolRecord(2);
+    std::memset(record.Tool_type_name, 0, sizeof record.Tool_type_name);
     std::memcpy(record.Tool_type_name, name, std::strlen(name));
-    record.Full_scale = 100;
-    short words[160];
-    TWinComms::ConvertToolRecord(record, words, 1);
-    unit.writeBlock('R', 200, reinterpret_cast<const uint16_t*>(words), 140);
-    unit.writeBlock('R', 660, reinterpret_cast<const uint16_t*>(words + 140), 20);
-    unit.write('R', 680, 1);
+    SimStoreToolRecord(unit, record);
 }
 
 // Counts the wait dialog's steps and lets a test press Cancel; everything else goes to the
@@ -319,6 +317,20 @@ TEST(ProgramReceive, RoundTripGivesTheSameFileAndCheckAgrees) {
     EXPECT_NE(b->Differences[0].find("30"), std::string::npos) << b->Differences[0];
     EXPECT_NE(b->Differences[0].find("25"), std::string::npos) << b->Differences[0];
     EXPECT_EQ(b->Editor.Sg5.Cell(6, 1), "30.00");  // the window's grids stay
+    ASSERT_NE(CCollationList, nullptr);
+    EXPECT_EQ(CCollationList->List()->topLevelItemCount(), 1);
+    const QPointer<TCCollationList> oldList(CCollationList);
+
+    // A second check replaces the list.
+    b->Editor.Sg5.SetCell(2, 1, "310");
+    onList([](TCProgR* d) {
+        pick(d, "12");
+        d->BitBtnClick(2);
+    });
+    b->BitBtnClick(3);
+    EXPECT_TRUE(oldList.isNull());
+    ASSERT_NE(CCollationList, nullptr);
+    EXPECT_EQ(CCollationList->List()->topLevelItemCount(), 2);
 }
 
 TEST(ProgramList, EmptyUnitDeleteAndReceiveWithoutSpindle) {

@@ -1,0 +1,223 @@
+// The tool window against simulated units: the several-unit transmit with no unit chosen and
+// with one silent unit, a changed tool type on a unit whose torque-adjust table is in use, the
+// direction and sensor bits, the gear rate shown, a check with one difference, the motor view's
+// values, the gain dialog and the printout read back from its PDF.
+#include "tools/ui/TCTool.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <cstring>
+#include <fstream>
+
+#include "PdfSupport.h"
+#include "SimMainRig.h"
+#include "programs/ui/TCCollationList.h"
+#include "shell/ui/TFormPosition.h"
+#include "shell/ui/TPrint.h"
+#include "sim/SimTool.h"
+#include "tools/ui/TCToolG.h"
+#include "tools/ui/TCToolM.h"
+
+namespace {
+
+int historyLines() {
+    std::ifstream f(home::file("OperationHistory.txt"));
+    int n = 0;
+    for (std::string line; std::getline(f, line);) n += !line.empty();
+    return n;
+}
+
+QString shotPath(const QString& name) {
+    QDir().mkpath("screenshots");
+    return QDir("screenshots").absoluteFilePath(name);
+}
+
+struct ToolRig : SimMainRig {
+    explicit ToolRig(int units) : SimMainRig(units) {
+        start(0);
+        DBase->UserLevel = 1;
+        tool = new TCTool(main.get());
+        CTool = tool;
+        main->AddChild(tool)->show();
+        settle();
+    }
+    ~ToolRig() {
+        if (CTool) TFormPosition::Frame(CTool)->close();
+        settle();
+    }
+    QComboBox* sp() { return tool->findChild<QComboBox*>("Sp"); }
+    QString text(const char* name) { return tool->findChild<QLabel*>(name)->text(); }
+    void chooseSpindle(int n) { sp()->setCurrentIndex(n); }
+    TCTool* tool;
+};
+
+std::vector<int> numbers(const MessageRecorder& r) {
+    std::vector<int> v;
+    for (const auto& b : r.boxes) v.push_back(b.number);
+    return v;
+}
+
+}  // namespace
+
+TEST(TCTool, SelectWithNoSpindleChosenSendsNothing) {
+    ToolRig rig(2);
+    rig.tool->Record() = SimDemoToolRecord(0);
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    rig.chooseSpindle(0);
+    rig.sim->unit(1)->resetCounters();
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(2);
+    EXPECT_EQ(numbers(rig.messages), std::vector<int>{2});
+    EXPECT_EQ(rig.sim->unit(1)->counters().frames, 0u);
+    EXPECT_EQ(rig.sim->unit(2)->counters().frames, 0u);
+    EXPECT_EQ(historyLines(), 0);
+}
+
+TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceAndLogEach) {
+    ToolRig rig(3);
+    SimFaults f;
+    f.drop.percent = 100;
+    rig.sim->unit(2)->setFaults(f);
+    rig.tool->Record() = SimDemoToolRecord(0);
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    rig.chooseSpindle(0);
+    for (int i = 0; i < 3; ++i) rig.tool->SpindleFlags()[i] = 1;
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(2);
+    const auto shown = numbers(rig.messages);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 83), 1);
+    EXPECT_EQ(shown.back(), 83);
+    EXPECT_EQ(historyLines(), 3);
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 680), 1);
+    EXPECT_EQ(rig.sim->unit(3)->read('R', 680), 1);
+}
+
+TEST(TCTool, ChangedToolTypeWithTorqueTableInUseClearsTheTable) {
+    ToolRig rig(1);
+    SimStoreToolRecord(*rig.sim->unit(1), SimDemoToolRecord(1));
+    rig.sim->unit(1)->write('R', 503000, 1);
+    rig.sim->unit(1)->write('R', 503002, 7);
+    rig.sim->unit(1)->write('R', 503010, 1234);
+    rig.tool->Record() = SimDemoToolRecord(0);
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    rig.chooseSpindle(1);
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(2);
+    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{91, 8, 161}));
+    EXPECT_EQ(rig.sim->unit(1)->read('C', 1400), 1);
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 503000), 0);
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 503002), 0);
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 503010), 0);
+    EXPECT_EQ(historyLines(), 1);
+}
+
+TEST(TCTool, DirectionAndSensorBitsGearRateAndTorqueLimitKept) {
+    ToolRig rig(1);
+    ToolRecord r = SimDemoToolRecord(0);
+    r.Offset_gear = 0xFFF0;
+    r.TrqInpMax = 12.345f;
+    r.Gear_rate = 2.5f;
+    r.Gear_rate_fine = 0;
+    SimStoreToolRecord(*rig.sim->unit(1), r);
+    rig.tool->Record() = r;
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    EXPECT_EQ(rig.text("Ger"), "2.500");  // a record from a file shows Gear_rate
+    rig.tool->findChild<QComboBox*>("RotatingDirection")->setCurrentIndex(1);
+    rig.tool->findChild<QComboBox*>("TorqueSensor")->setCurrentIndex(1);
+    rig.chooseSpindle(1);
+    rig.tool->BitBtnClick(2);
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 212), 3);
+    const uint32_t limit =
+        (uint32_t(rig.sim->unit(1)->read('R', 250)) << 16) | rig.sim->unit(1)->read('R', 251);
+    EXPECT_EQ(limit, 1234u);  // not cut to the display format
+
+    ToolRecord fine = r;
+    fine.Gear_rate_fine = 2.537f;
+    SimStoreToolRecord(*rig.sim->unit(1), fine);
+    rig.tool->BitBtnClick(3);
+    EXPECT_EQ(rig.text("Ger"), "2.537");
+}
+
+TEST(TCTool, CheckWithOneDifferenceListsThatLine) {
+    ToolRig rig(1);
+    ToolRecord r = SimDemoToolRecord(0);
+    SimStoreToolRecord(*rig.sim->unit(1), r);
+    rig.chooseSpindle(1);
+    rig.tool->BitBtnClick(3);
+    ASSERT_EQ(std::memcmp(rig.tool->Record().Tool_type_name, r.Tool_type_name, 8), 0);
+    rig.tool->findChild<QLineEdit*>("Acc")->setText("300");
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(5);
+    ASSERT_EQ(rig.tool->Differences().size(), 1u);
+    ASSERT_NE(CCollationList, nullptr);
+    settle();
+    QTreeWidget* list = CCollationList->List();
+    ASSERT_EQ(list->topLevelItemCount(), 1);
+    EXPECT_EQ(list->topLevelItem(0)->text(1), "300");
+    EXPECT_EQ(list->topLevelItem(0)->text(2), "200");
+    CCollationList->grab().save(shotPath("tool_check_list.png"));
+
+    rig.tool->findChild<QLineEdit*>("Acc")->setText("200");
+    rig.messages.boxes.clear();
+    rig.tool->BitBtnClick(5);
+    EXPECT_EQ(numbers(rig.messages), std::vector<int>{92});
+}
+
+TEST(TCTool, MotorViewGainDialogAndPrintout) {
+    ToolRig rig(1);
+    ToolRecord r = SimDemoToolRecord(2);
+    r.Override_rate = -25;
+    r.enc_offset = -1;
+    r.CAL_alowance = 0xFFFF;
+    r.kp_id_Q16 = 0.12345f;
+    rig.tool->Record() = r;
+    rig.tool->ExchangeValues(rig.tool->Record(), 0);
+    rig.tool->BitBtnClick(8);
+    ASSERT_NE(CToolM, nullptr);
+    settle();
+    EXPECT_EQ(CToolM->Grid(1)->item(7, 1)->text(), "-2.5");
+    EXPECT_EQ(CToolM->Grid(1)->item(3, 1)->text(), "65535");
+    EXPECT_EQ(CToolM->Grid(4)->item(2, 1)->text(), "-1");
+    EXPECT_EQ(CToolM->Grid(4)->item(6, 0)->text(), "Self inductance");
+    CToolM->grab().save(shotPath("tool_motor_view.png"));
+
+    rig.tool->BitBtnClick(6);
+    ASSERT_NE(CToolG, nullptr);
+    settle();
+    CToolG->grab().save(shotPath("tool_gain_dialog.png"));
+    CToolG->BitBtnClick(0);  // OK rewrites the gains from their texts
+    settle();
+    EXPECT_FLOAT_EQ(rig.tool->Record().kp_id_Q16, 0.1235f);
+    EXPECT_FLOAT_EQ(rig.tool->Record().kp_iq_Q16, 0.1235f);
+    rig.tool->grab().save(shotPath("tool_window.png"));
+
+    const QString pdf = QString::fromStdString(home::file("tool.pdf").string());
+    TPrint::Hook = [pdf](const QString&) { return pdf; };
+    rig.tool->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const QString text = pdfsupport::Text(pdf);
+    EXPECT_TRUE(text.contains("The printing date : "));
+    EXPECT_TRUE(text.contains("-Acceleration time"));
+    EXPECT_TRUE(text.contains("25.370"));  // gear rate with three decimals
+    // The first motor row stands on the line of the first tool row.
+    bool beside = false;
+    for (const QString& line : text.split('\n'))
+        if (line.contains("Tool MAX torque") && line.contains("Motor type") &&
+            line.contains("30.00"))
+            beside = true;
+    EXPECT_TRUE(beside) << text.toStdString();
+    pdfsupport::Pictures(pdf, shotPath("tool_printout"));
+
+    // The motor view and the gain dialog close with the tool window.
+    TFormPosition::Frame(rig.tool)->close();
+    settle();
+    EXPECT_EQ(CToolM, nullptr);
+}

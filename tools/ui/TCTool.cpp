@@ -1,0 +1,553 @@
+#include "tools/ui/TCTool.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "link/TWinComms.h"
+#include "platform/DateTime.h"
+#include "platform/Home.h"
+#include "platform/IniFile.h"
+#include "programs/ui/TCCollationList.h"
+#include "shell/TDBase.h"
+#include "shell/ui/TAKeyN.h"
+#include "shell/ui/TASele.h"
+#include "shell/ui/TAWait.h"
+#include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
+#include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
+#include "tools/ToolFile.h"
+#include "tools/ui/TCToolG.h"
+#include "tools/ui/TCToolM.h"
+#include "tools/ui/ToolTexts.h"
+#include "ui_TCTool.h"
+
+TCTool* CTool = nullptr;
+
+namespace {
+
+const FKEYRANGE kRanges[] = {
+    TAKeyN::Range(-5000, 5000, 2, "Torque", "Nm"),
+    TAKeyN::Range(100, 5000, 0, "Acceleration time", "ms"),
+};
+
+void warning(int n) {
+    if (Msge) Msge->ShowWarning(n);
+}
+void information(int n) {
+    if (Msge) Msge->ShowInformation(n);
+}
+QString fileFilter() {
+    return QString::asprintf("ZEV GX tool file (*.%s)|*.%s", "ztl", "ztl");
+}
+QString toolFolder() {
+    return QString::fromStdString(home::file("Tool").string());
+}
+
+}  // namespace
+
+TCTool::TCTool(QWidget* owner) : QWidget(owner), ui(new Ui::TCTool), frame_(this, "CTool") {
+    build();
+}
+
+TCTool::TCTool(const ToolRecord* record, QWidget* owner)
+    : QWidget(owner), ui(new Ui::TCTool), frame_(this, "CTool") {
+    if (record) record_ = *record;
+    tag_ = BackupTag;
+    setProperty("Tag", BackupTag);
+    build();
+    setWindowTitle(windowTitle() + " (Backup view)");
+}
+
+void TCTool::build() {
+    ui->setupUi(this);
+    // The number items carry their numbers (in the backup view the texts give the same ones).
+    TFeatureFrame::FillSpindles(ui->Sp, TFeatureFrame::FirstItem::Select, tag_ != BackupTag);
+    frame_.SetSpindleCombo(ui->Sp, 0);
+    // "Select" is never stored: closing with it keeps the last stored spindle.
+    frame_.SaveSpindleIndexWhen = [](int index) { return index > 0; };
+    frame_.OwnSettings = [this](IniFile& ini, int mode) {
+        if (mode == 0) {
+            parameterButtonVisible_ = ini.readBool("CTool", "ParameterButtonVisible", true);
+            gainButtonVisible_ = ini.readBool("CTool", "GainButtonVisible", false);
+            ui->BitBtn7->setVisible(parameterButtonVisible_);
+            ui->BitBtn10->setVisible(gainButtonVisible_);
+            ExchangeValues(record_, 0);
+        } else {
+            ini.writeBool("CTool", "ParameterButtonVisible", parameterButtonVisible_);
+            ini.writeBool("CTool", "GainButtonVisible", gainButtonVisible_);
+        }
+    };
+    frame_.SetRestrictedButtons({ui->BitBtn3});
+    frame_.SetRanges(kRanges, 2);
+    frame_.AddNumberEdit(ui->Acc);
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
+    connect(ui->Sp, qOverload<int>(&QComboBox::activated), this, [this] { ComboBoxChange(); });
+    if (Language) Language->Translate(this);
+}
+
+TCTool::~TCTool() {
+    // The motor view and the gain dialog show this window's record: they close with it.
+    if (CToolM && CToolM->parentWidget()) TFormPosition::Frame(CToolM)->close();
+    if (CToolG && CToolG->parentWidget()) TFormPosition::Frame(CToolG)->close();
+    delete CToolM;
+    delete CToolG;
+    if (CCollationList && CCollationList->parent() == this) CCollationList = nullptr;
+    if (CTool == this) CTool = nullptr;
+}
+
+int TCTool::SpindleNumber() const {
+    return TFeatureFrame::SpindleNumber(ui->Sp);
+}
+
+void TCTool::ExchangeValues(ToolRecord& target, int dir) {
+    if (dir == 0) {
+        ui->Tty->setText(tooltext::Name(target.Tool_type_name));
+        ui->Mty->setText(tooltext::Name(target.Motor_type_name));
+        ui->Tty->setEnabled(tag_ != BackupTag);
+        ui->Trq->setText(tooltext::Torque(target.TrqInpMax));
+        ui->MaxSpeed->setText(tooltext::Speed(target.SpdInpMax));
+        const float gear = target.Gear_rate_fine != 0 ? target.Gear_rate_fine : target.Gear_rate;
+        ui->Ger->setText(QString::asprintf("%1.3f", double(gear)));
+        ui->Acc->setText(QString::number(target.acc_time));
+        ui->TorqueSensor->setCurrentIndex((target.Offset_gear >> 1) & 1);
+        ui->RotatingDirection->setCurrentIndex(target.Offset_gear & 1);
+        return;
+    }
+    if (&target != &record_) target = record_;
+    // The torque limit stays the record's: the panel only shows it in the display format, so
+    // reading it back would cut the unit's limit to that format.
+    bool ok = false;
+    const int acc = ui->Acc->text().trimmed().toInt(&ok);
+    target.acc_time = uint16_t(ok ? acc : 0);
+    target.Offset_gear = uint16_t((ui->RotatingDirection->currentIndex() & 1) +
+                                  ((ui->TorqueSensor->currentIndex() * 2) & 2));
+}
+
+bool TCTool::CheckTransmit() const {
+    return !ui->Tty->text().isEmpty() && !ui->Mty->text().isEmpty() && !ui->Acc->text().isEmpty();
+}
+
+void TCTool::ComboBoxChange() {
+    const int index = ui->Sp->currentIndex();
+    ui->BitBtn4->setEnabled(index != 0);
+    if (index == 0) {
+        auto* sele = new TASele(flags_.data(), this, true, 32, 1);
+        sele->exec();
+    }
+}
+
+void TCTool::BitBtnClick(int tag) {
+    if (frame_.Busy() && tag != 7) return;  // a transmit to several units is running
+    const int n = SpindleNumber();
+    switch (tag) {
+        case 0: {
+            const QString path = TFileDialog::Open(this, "Open", toolFolder(), fileFilter(), "ztl");
+            if (path.isEmpty()) return;
+            if (ReadToolFile(path.toStdString(), record_))
+                ExchangeValues(record_, 0);
+            else
+                warning(9);
+            return;
+        }
+        case 1: {
+            const QString path = TFileDialog::Save(this, "Save", toolFolder(), fileFilter(), "ztl");
+            if (path.isEmpty()) return;
+            ExchangeValues(record_, 1);
+            if (!WriteToolFile(path.toStdString(), record_)) warning(9);
+            return;
+        }
+        case 2:
+            transmit();
+            return;
+        case 3: {
+            if (n < 1 || n > 32) {
+                warning(25);
+                return;
+            }
+            ToolRecord got = record_;
+            const int r = WinComms ? WinComms->TransferTool(n, 1, got, 0) : 2;
+            if (r == 0) {
+                record_ = got;
+                ExchangeValues(record_, 0);
+                information(8);
+            } else if (r == 1) {
+                warning(7);
+            } else if (r == 2) {
+                warning(6);
+            }
+            return;
+        }
+        case 4: {
+            ToolRecord copy;
+            ExchangeValues(copy, 1);
+            PrintTool(copy);
+            return;
+        }
+        case 5:
+            check();
+            return;
+        case 6:
+            if (!CToolG) {
+                CToolG = new TCToolG(reinterpret_cast<float*>(&record_.kp_id_Q16), this);
+                TFeatureFrame::ShowChild(CToolG);
+            } else {
+                TFeatureFrame::ShowChild(CToolG);
+            }
+            return;
+        case 7:
+            frame_.Close();
+            return;
+        case 8:
+            if (!CToolM) CToolM = new TCToolM(&record_, this);
+            TFeatureFrame::ShowChild(CToolM);
+            return;
+        case 9:
+            proofread(n);
+            return;
+        case 10: {
+            // The pick reads into a copy: only a read table replaces the window's record.
+            ToolRecord picked{};
+            const int r = TDBase::SelectToolTableEntry(&picked);
+            if (r == 0) {
+                record_ = picked;
+                ExchangeValues(record_, 0);
+            } else if (r == 2) {
+                warning(9);
+            }
+            return;
+        }
+        default:
+            return;
+    }
+}
+
+void TCTool::proofread(int unit) {
+    if (unit < 1 || unit > 32) {
+        warning(25);
+        return;
+    }
+    if (ui->Tty->text().isEmpty()) {
+        warning(26);
+        return;
+    }
+    if (WinComms && WinComms->CheckUnitBusy(unit) == 1) {
+        warning(145);
+        return;
+    }
+    if (OpenCalibration) OpenCalibration(this, record_.TDKind, unit, tag_);
+}
+
+std::function<void(TCTool*, int, int, int)> TCTool::OpenCalibration;
+
+void TCTool::transmit() {
+    if (!CheckTransmit()) {
+        warning(12);
+        return;
+    }
+    const int n = SpindleNumber();
+    const bool one = n >= 1 && n <= 32;
+    const int answer = !Msge ? TMsge::IDNO
+                       : one ? Msge->AskYesNoNumber(91, n)
+                             : Msge->AskYesNo(2, false);
+    if (answer != TMsge::IDYES) return;
+    ExchangeValues(record_, 1);
+    if (!one) {
+        transmitSeveral();
+        return;
+    }
+    const int r = WinComms ? WinComms->TransferTool(n, 1, record_, 1) : 2;
+    switch (r) {
+        case 0:
+            information(8);
+            break;
+        case 2:
+            warning(6);
+            break;
+        case 3:
+            warning(24);
+            break;
+        case 4:
+            information(8);
+            if (Msge) Msge->ShowWarningNumber(138, n);
+            break;
+        case 5:
+            if (WinComms) WinComms->TransferTorqueAdjustTable(n, nullptr, 2);
+            information(8);
+            warning(161);
+            break;
+        default:
+            break;
+    }
+    frame_.History(n);
+}
+
+void TCTool::transmitSeveral() {
+    frame_.BeginBusy();
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
+    auto* wait = new TAWait(this, 1 | 2 | 8);
+    AWait = wait;
+    wait->SetRunning(true);
+    wait->ShowProgress(32);
+    int failures = 0;
+    bool cleared = false;
+    bool cancelled = false;
+    for (int i = 1; i <= 32; ++i) {
+        if (wait->CancelFlag) {
+            cancelled = true;
+            break;
+        }
+        if (flags_[size_t(i - 1)] != 0) {
+            const int r = WinComms ? WinComms->TransferTool(i, 1, record_, 1) : 2;
+            if (r >= 1 && r <= 3) ++failures;
+            if (r == 4 && Msge) Msge->ShowWarningNumber(138, i);
+            if (r == 5) {
+                // A changed tool must not keep the old tool's correction, here as on one unit.
+                if (WinComms) WinComms->TransferTorqueAdjustTable(i, nullptr, 2);
+                cleared = true;
+            }
+            frame_.History(i);
+            QApplication::processEvents();
+        }
+        wait->StepProgress();
+    }
+    if (cancelled) warning(14);
+    wait->Finish();
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(true);
+    ui->BitBtn4->setEnabled(ui->Sp->currentIndex() != 0);
+    if (failures > 0) warning(83);
+    if (cleared) warning(161);
+    frame_.EndBusy();
+}
+
+void TCTool::check() {
+    const int n = SpindleNumber();
+    if (n < 1 || n > 32) {
+        warning(25);
+        return;
+    }
+    ToolRecord unitRecord{};
+    const int r = WinComms ? WinComms->TransferTool(n, 1, unitRecord, 0) : 2;
+    if (r == 1) return warning(7);
+    if (r == 2) return warning(6);
+    if (r != 0) return;
+    ToolRecord shown;
+    ExchangeValues(shown, 1);
+    if (CCollationList) {
+        TFormPosition::Frame(CCollationList)->close();
+        QApplication::processEvents();
+    }
+    differences_.clear();
+    const bool same =
+        TDBase::CollateByCheckList(home::file("ToolCheck.zls"), shown, differences_, unitRecord);
+    if (same) return information(92);
+    // False with no lines: the check list is missing or broken, nothing was compared.
+    if (differences_.empty()) return warning(9);
+    auto* list = new TCCollationList(differences_, this);
+    CCollationList = list;
+    TFeatureFrame::ShowChild(list);
+}
+
+void TCTool::closeEvent(QCloseEvent* e) {
+    QWidget::closeEvent(e);
+}
+
+bool TCTool::ReadToolFile(const std::string& path, ToolRecord& record) {
+    return ToolFile::Read(path, record);
+}
+
+bool TCTool::WriteToolFile(const std::string& path, const ToolRecord& record) {
+    return ToolFile::Write(path, record);
+}
+
+namespace {
+
+struct PrintRow {
+    const char* key;
+    const char* label;
+    std::function<QString(const ToolRecord&)> value;
+    bool gapAfter = false;
+};
+
+QString un(unsigned v) {
+    return QString::number(v);
+}
+QString sn(int v) {
+    return QString::number(v);
+}
+using tooltext::Fixed;
+
+const std::vector<PrintRow>& leftRows() {
+    static const std::vector<PrintRow> r = {
+        {"Print_Trq", "Tool MAX torque",
+         [](const ToolRecord& t) { return tooltext::Torque(t.Full_scale); }},
+        {"Print_Ger", "Gear rate", [](const ToolRecord& t) { return Fixed(t.Gear_rate, 3); }},
+        {"Print_Cvo", "CAL voltage",
+         [](const ToolRecord& t) { return Fixed(t.CAL_voltage * 0.01, 2); }},
+        {"Print_Cal", "CAL alowance", [](const ToolRecord& t) { return un(t.CAL_alowance); }},
+        {"Print_Zer", "ZERO alowance", [](const ToolRecord& t) { return un(t.ZERO_alowance); }},
+        {"Print_Ove", "Override rate",
+         [](const ToolRecord& t) { return Fixed(t.Override_rate * 0.1, 1); }},
+        {"Print_Tfs", "Full scale out",
+         [](const ToolRecord& t) { return Fixed(t.Full_scale_out * 0.01, 2); }},
+        {"Print_Off", "Offset Gear", [](const ToolRecord& t) { return un(t.Offset_gear); }},
+        {"Print_Cmo", "CAL mode", [](const ToolRecord& t) { return un(t.CAL_mode); }},
+        {"Print_Zmo", "ZERO mode", [](const ToolRecord& t) { return un(t.ZERO_mode); }},
+        {"Print_Gmo", "Origin mode", [](const ToolRecord& t) { return un(t.Origin_mode); }},
+        {"Print_Mca", "Motor capacity EEPROM position",
+         [](const ToolRecord& t) { return un(t.Motor_EEPROM_pos); }},
+        {"Print_acc_time", "-Acceleration time",
+         [](const ToolRecord& t) { return un(t.acc_time); }},
+        {"Print_ToolType", "Tool type name",
+         [](const ToolRecord& t) { return tooltext::Name(t.Tool_type_name); }},
+        {"Print_MotorType", "Motor type name",
+         [](const ToolRecord& t) { return tooltext::Name(t.Motor_type_name); }},
+        {"Print_ModelNo", "Model number",
+         [](const ToolRecord& t) { return tooltext::Name(t.Model_number); }},
+        {"Print_Hose", "Trq-Curnt_Gain",
+         [](const ToolRecord& t) { return Fixed(t.Trq_Curnt_Gain, 2); }},
+        {"Print_Geta", "Trq-Curnt_Offset",
+         [](const ToolRecord& t) { return Fixed(t.Trq_Curnt_Offset, 2); }},
+        {"Print_EncPulse", "Encoder plus", [](const ToolRecord& t) { return sn(t.Encoder_Pulse); }},
+        {"Print_Ofl", "Override use flag",
+         [](const ToolRecord& t) { return un(t.OverrideUuseFlag); }},
+        {"Print_TDKind", "TDKind", [](const ToolRecord& t) { return un(t.TDKind); }},
+        {"Print_TrqInpMax", "Torque input limit",
+         [](const ToolRecord& t) { return tooltext::Torque(t.TrqInpMax); }},
+        {"Print_TrqCoef", "Torque coefficient",
+         [](const ToolRecord& t) { return Fixed(t.TrqCoef * 0.01, 2); }},
+        {"Print_SpdInpMax", "Speed input limit",
+         [](const ToolRecord& t) { return un(t.SpdInpMax); }, true},
+        {"Print_orgn_drct", "Starting point return direction",
+         [](const ToolRecord& t) { return sn(t.orgn_drct); }},
+        {"Print_orgn_spd_Q16", "Starting point return speed",
+         [](const ToolRecord& t) { return Fixed(t.orgn_spd_Q16, 2); }},
+        {"Print_creep_spd_Q16", "Creep speed",
+         [](const ToolRecord& t) { return Fixed(t.creep_spd_Q16, 2); }},
+        {"Print_orgn_snsr_lgic", "Starting point sensor logic",
+         [](const ToolRecord& t) { return un(t.orgn_snsr_lgic); }},
+        {"Print_target", "Target", [](const ToolRecord& t) { return un(t.target); }, true},
+        {"Print_kp_id_Q16", "d current PI proportion gain",
+         [](const ToolRecord& t) { return Fixed(t.kp_id_Q16, 3); }},
+        {"Print_ki_id_Q16", "d current PI integration gain",
+         [](const ToolRecord& t) { return Fixed(t.ki_id_Q16, 3); }},
+        {"Print_kp_iq_Q16", "q current PI proportion gain",
+         [](const ToolRecord& t) { return Fixed(t.kp_iq_Q16, 3); }},
+        {"Print_ki_iq_Q16", "q current PI integration gain",
+         [](const ToolRecord& t) { return Fixed(t.ki_iq_Q16, 3); }},
+        {"Print_crnt_gain_dly", "Current gain delay",
+         [](const ToolRecord& t) { return un(t.crnt_gain_dly); }},
+        {"Print_spd_gain_dly", "Speed gain delay",
+         [](const ToolRecord& t) { return un(t.spd_gain_dly); }},
+        {"Print_kp_omega_Q16", "Speed PI control proportion gain",
+         [](const ToolRecord& t) { return Fixed(t.kp_omega_Q16, 3); }},
+        {"Print_ki_omega_Q16", "Speed PI control integration gain",
+         [](const ToolRecord& t) { return Fixed(t.ki_omega_Q16, 3); }},
+        {"Print_stp_spd1_Q16", "Stop acceleration switch speed 1",
+         [](const ToolRecord& t) { return Fixed(t.stp_spd1_Q16, 2); }},
+        {"Print_stp_spd_rate_Q16", "Stop acceleration switch speed 2",
+         [](const ToolRecord& t) { return Fixed(t.stp_spd_rate_Q16, 2); }},
+        {"Print_acc_rps_stp1_Q16", "Stop acceleration speed 1",
+         [](const ToolRecord& t) { return Fixed(t.acc_rps_stp1_Q16, 2); }},
+        {"Print_acc_rps_rate_Q16", "Stop acceleration speed 2",
+         [](const ToolRecord& t) { return Fixed(t.acc_rps_rate_Q16, 2); }},
+        {"Print_ki_pos_Q16", "Position control integration gain",
+         [](const ToolRecord& t) { return Fixed(t.ki_pos_Q16, 2); }},
+        {"Print_pos_itg_time", "Position control integration time",
+         [](const ToolRecord& t) { return un(t.pos_itg_time); }},
+        {"Print_itg_pos_lmt", "Position control limit",
+         [](const ToolRecord& t) { return sn(t.itg_pos_lmt); }},
+        {"Print_in_position", "In position range",
+         [](const ToolRecord& t) { return sn(t.in_position); }},
+        {"Print_thrs_ipm_thrm", "Electronic thermal sensitivity",
+         [](const ToolRecord& t) { return un(t.E_thrmal_snstv); }},
+        {"Print_thrs_rgn_thrm", "Resistance thermistor threshhold level",
+         [](const ToolRecord& t) { return un(t.thrs_rgn_thrm); }},
+        {"Print_thrs_pb_thrm", "Foundation thermistor threshhold level",
+         [](const ToolRecord& t) { return un(t.thrs_pb_thrm); }},
+        {"Print_SSoff", "Soft servo off time",
+         [](const ToolRecord& t) { return un(t.SoftServoOffTime); }},
+    };
+    return r;
+}
+
+const std::vector<PrintRow>& rightRows() {
+    static const std::vector<PrintRow> r = {
+        {"Print_Encoder_type", "Motor type",
+         [](const ToolRecord& t) { return un(t.Encoder_type); }},
+        {"Print_mag_pole_N", "Pole logarithm",
+         [](const ToolRecord& t) { return un(t.mag_pole_N); }},
+        {"Print_enc_offset", "Encoder Z phase offset",
+         [](const ToolRecord& t) { return sn(t.enc_offset); }},
+        {"Print_ratd_crnt_Q16", "Rating current",
+         [](const ToolRecord& t) { return Fixed(t.ratd_crnt_Q16, 2); }},
+        {"Print_max_ratd_crnt_Q16", "Max rating current",
+         [](const ToolRecord& t) { return Fixed(t.max_ratd_crnt_Q16, 2); }},
+        {"Print_max_spd_Q16", "Biggest rating turn number",
+         [](const ToolRecord& t) { return Fixed(t.max_spd_Q16, 2); }},
+        {"Print_Ke_Q16", "Self inductance", [](const ToolRecord& t) { return Fixed(t.Ke_Q16, 4); }},
+        {"Print_La_Q16", "Electromotive force number line",
+         [](const ToolRecord& t) { return Fixed(t.La_Q16, 5); }},
+        {"Print_enc_base_reso", "Encoder basis resolving ability",
+         [](const ToolRecord& t) { return un(t.enc_base_reso); }},
+        {"Print_enc_magnify", "Encoder multiple",
+         [](const ToolRecord& t) { return un(t.enc_magnify); }},
+        {"Print_spd_Imax_Q16_if", "Max spped limit",
+         [](const ToolRecord& t) { return Fixed(t.spd_Imax_Q16_if, 2); }},
+        {"Print_i_Smax_Q16_if", "Max turn motor limit",
+         [](const ToolRecord& t) { return Fixed(t.i_Smax_Q16_if, 2); }},
+    };
+    return r;
+}
+
+QString label(const PrintRow& r) {
+    const QString def = QString::fromLatin1(r.label);
+    return Language ? Language->ReadString("CTool", r.key, def) : def;
+}
+
+}  // namespace
+
+void TCTool::PrintTool(const ToolRecord& record) {
+    TPrint p;
+    if (!p.BeginDocument("Tool", 0)) return;
+    p.PrintTitle("Tool", 14, FPRNT::Bold, true);
+    p.SkipLines(1);
+    if (DBase)
+        p.PrintLine(QString::fromStdString(
+            DBase->FormatDateTime("'The printing date : '" + DBase->DateFormat, datetime::now())));
+    p.SkipLines(2);
+    p.SetColumns(8);
+    p.PrintColumn(0, ui->Panel1->text(), 0);
+    p.PrintColumn(1, ui->Sp->currentText(), 0);
+    p.PrintColumn(0, "", 3);
+    p.DrawRule(0, 7, true);
+    p.PrintColumn(0, ui->Panel3->text(), 0);
+    p.PrintColumn(1, ui->Tty->text(), 0);
+    p.PrintColumn(0, "", 3);
+    p.PrintColumn(0, ui->Panel4->text(), 0);
+    p.PrintColumn(1, ui->Mty->text(), 0);
+    p.PrintColumn(0, "", 3);
+    p.DrawRule(0, 7, true);
+    const int first = p.LineNumber();
+    for (const PrintRow& r : leftRows()) {
+        p.PrintColumn(0, label(r), 0);
+        p.PrintColumn(3, r.value(record), 0);
+        p.PrintColumn(0, "", 3);
+        if (r.gapAfter) p.SkipLines(1);
+    }
+    // The motor block stands beside the first tool rows, on the current page.
+    p.SetLineNumber(first);
+    for (const PrintRow& r : rightRows()) {
+        p.PrintColumn(4, label(r), 0);
+        p.PrintColumn(7, r.value(record), 0);
+        p.PrintColumn(0, "", 3);
+    }
+    p.EndDocument();
+}
