@@ -100,7 +100,8 @@ void TCProgR::fill(const ProgramList& list) {
         const ProgramListEntry& e = list.entries[i];
         char number[16];
         std::snprintf(number, sizeof number, "%2.2d", int(e.number));
-        const std::string name(e.name, strnlen(e.name, 16));
+        std::string name(e.name, strnlen(e.name, 16));
+        name.erase(name.find_last_not_of(' ') + 1);  // units pad names with blanks
         const std::string date =
             e.date != 0 && DBase ? DBase->FormatDateTime("ddddd hh:nn", e.date) : std::string();
         auto* item = new QTreeWidgetItem({QString::fromLatin1(number), QString::fromStdString(name),

@@ -23,6 +23,7 @@
 #include "programs/ui/TCProgL.h"
 #include "programs/ui/TCProgR.h"
 #include "shell/ui/TPrint.h"
+#include "sim/SimProgram.h"
 #include "sim/SimTool.h"
 
 namespace {
@@ -521,4 +522,20 @@ TEST(ProgramChange, SelectKeepsTheFlagsClearSoNothingIsSent) {
     for (int u : {1, 2}) rig.unit(u).clearFrameLog();
     b->BitBtnClick(2);
     for (int u : {1, 2}) EXPECT_TRUE(rig.unit(u).frameLog().empty()) << u;
+}
+
+TEST(ProgramList, SimulatedProgramsReadBackWithNameAndDate) {
+    ProgRig rig(1);
+    double date = 0;
+    ASSERT_TRUE(datetime::encode({2026, 12, 18, 9, 30, 0, 0}, date));
+    SimStoreProgram(rig.unit(1), 5, SimDemoProgram(20, 300), kTool, date);
+    ProgramList list;
+    ASSERT_TRUE(WinComms->ReadProgramList(1, list));
+    ASSERT_EQ(list.count, 1);
+    EXPECT_EQ(list.entries[0].number, 5);
+    EXPECT_EQ(std::string(list.entries[0].name), std::string(kTool) + "          ");  // padded
+    EXPECT_DOUBLE_EQ(list.entries[0].date, date);
+    ProgramImage image{};
+    ASSERT_EQ(WinComms->TransferProgram(1, 5, image, 0), 0);
+    EXPECT_FLOAT_EQ(image.steps[1].torque, 20);
 }
