@@ -43,6 +43,19 @@ function(ostelin_folder_ui_library name)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} Qt6::Widgets Qt6::Charts Qt6::PrintSupport)
     set_target_properties(${name} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    # Ninja reruns Qt's generators only when a file they read before changes, so a source or
+    # form added later would never get its generated header in an existing build folder: a
+    # changed list of sources and forms removes the generators' time stamp.
+    string(SHA1 lists "${srcs};${forms}")
+    set(listStamp ${CMAKE_CURRENT_BINARY_DIR}/${name}_sources.sha1)
+    set(oldLists "")
+    if(EXISTS ${listStamp})
+        file(READ ${listStamp} oldLists)
+    endif()
+    if(NOT oldLists STREQUAL lists)
+        file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/timestamp)
+        file(WRITE ${listStamp} ${lists})
+    endif()
 endfunction()
 
 # ostelin_add_tests(FOLDER LIBS...): one test program per *_test.cpp of tests/FOLDER.

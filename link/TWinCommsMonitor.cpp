@@ -1,10 +1,13 @@
 // Monitor, wave and debug operations of TWinComms: the voltage wave, the extra wave channels
 // and wave parameters, live monitor values, the communication, rotary switch and LED tests,
 // the step trace, the voltage, and the serial and LAN line monitors.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
+#include "link/LinkUi.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
 
@@ -14,6 +17,20 @@ namespace {
 
 double Q16(const short* w) {
     return double(Join32(w)) / 65536.0;
+}
+
+// A pause of the voltage-wave poll, in short slices between which the window side processes
+// its pending messages, so the program keeps painting through the minute a recording may take.
+void PauseProcessing(int ms) {
+    constexpr int kSlice = 10;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        LinkUi().ProcessMessages();
+        const auto left = end - std::chrono::steady_clock::now();
+        if (left <= std::chrono::milliseconds(0)) return;
+        std::this_thread::sleep_for(
+            std::min<std::chrono::steady_clock::duration>(left, std::chrono::milliseconds(kSlice)));
+    }
 }
 
 }  // namespace
@@ -45,7 +62,7 @@ int TWinComms::StartVoltageWave(int unit) {
         if (!ReadWords(unit, 1, &v, "D008594", 1)) return 1;
         // Every read is followed by the pause, also the one that saw the recording done: the
         // unit is given that time before its recording is fetched.
-        Pause(Timing.VoltageWavePoll);
+        PauseProcessing(Timing.VoltageWavePoll);
         if (v == 0) return 0;
     }
     return 2;

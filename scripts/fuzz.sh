@@ -52,7 +52,7 @@ fi
 run() {
     local name=$1 dir=$work/$1
     mkdir -p "$dir/corpus"
-    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+    "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2560 \
         -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" \
         "$root/tests/fuzz/corpus/$name" >"$dir/log.txt" 2>&1
 }

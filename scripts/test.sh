@@ -20,7 +20,9 @@ jobs=$(nproc)
 suite() {
     local build=$1 type=$2
     BUILD_DIR=$build BUILD_TYPE=$type "$root/scripts/build.sh" -DOSTELIN_GUI=ON
-    if ! cmake --build "$build" --target help | grep -q '^Ostelin:'; then
+    local targets
+    targets=$(cmake --build "$build" --target help)
+    if ! grep -q '^Ostelin:' <<<"$targets"; then
         echo "test.sh: the build in $build has no target Ostelin (the program was left out)" >&2
         exit 1
     fi

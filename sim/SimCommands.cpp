@@ -1,8 +1,26 @@
 #include "sim/SimCommands.h"
 
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <mutex>
+
+namespace {
+// The recording a simulated unit holds from the start (our assumption of a plausible one): 1 ms
+// apart, 200 samples flat at 48 V, then 800 samples of a capacitor discharging with a time
+// constant of 150 ms; recorded 2024-05-12 10:30:00.
+std::vector<uint16_t> DefaultVoltageWaveHeader() {
+    return {1, 1000, 0x2405, 0x1210, 0x3000, 0, 0, 0};
+}
+std::vector<int32_t> DefaultVoltageWave() {
+    std::vector<int32_t> q16;
+    for (int i = 0; i < 1000; ++i) {
+        const double volts = i < 200 ? 48.0 : 48.0 * std::exp(-double(i - 199) / 150.0);
+        q16.push_back(int32_t(std::lround(volts * 65536.0)));
+    }
+    return q16;
+}
+}  // namespace
 
 struct SimCommands::State {
     std::mutex mutex;
@@ -23,8 +41,8 @@ struct SimCommands::State {
     int mcuRequests = 0;
     int mcuResyncs = 0;
 
-    std::vector<uint16_t> waveHeader = std::vector<uint16_t>(8, 0);
-    std::vector<int32_t> waveQ16;
+    std::vector<uint16_t> waveHeader = DefaultVoltageWaveHeader();
+    std::vector<int32_t> waveQ16 = DefaultVoltageWave();
     int waveTicks = 2;
     int waveLeft = -1;  // ticks until the running recording ends; -1 none running
 };
@@ -64,6 +82,8 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
         page[4] = 1;
         PutPorts(page, {5000, 5001, 5002, 5003});
     }
+    // The unit has recorded once already, so a receive finds a wave without a start.
+    PutVoltageWave(unit, s->waveHeader, s->waveQ16);
     unit.addWriteHook([s](SimUnit& u, char area, uint32_t word, int count) {
         if (area == 'C' && Covers(word, count, 324)) {
             const uint16_t code = u.read('C', 324);

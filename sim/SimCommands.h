@@ -13,7 +13,8 @@
 //     block "C000417" (word 7 = "C000424" is 0 when ready); replies can be scripted to be not
 //     ready or out of step for some reads; 2 written to "C000424" is counted as a resync;
 //   - voltage wave: 1 written to "D008594" finishes after a number of ticks (the word goes
-//     back to 0) and leaves the stored recording at "R536000"; it can be made to hang.
+//     back to 0) and leaves the stored recording at "R536000"; it can be made to hang. From
+//     the start the unit holds a default recording (flat, then a capacitor discharge).
 // Everything else the operations touch (programs, tools, rings, settings) is plain memory.
 // The object may be destroyed before the unit: the hooks keep their own state.
 #pragma once

@@ -13,6 +13,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "sim/SimCommands.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
@@ -141,7 +142,8 @@ bool TDemo::Start(int units, double ratePerSecond) {
         Base, std::array<int, 4>{FirstPort, FirstPort + 1, FirstPort + 2, FirstPort + 3});
     if (!sim_->valid()) return false;
     for (int u = 1; u <= units; ++u) {
-        sim_->addUnit(u, (u - 1) % 4);
+        if (!sim_->addUnit(u, (u - 1) % 4)) continue;
+        commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
@@ -170,6 +172,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
 void TDemo::Stop() {
     if (sim_) sim_->stop();
     results_.reset();
+    commands_.clear();
     sim_.reset();
 }
 

@@ -4,8 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class UnitSimulator;
+class SimCommands;
 class SimResults;
 
 class TDemo {
@@ -29,4 +31,6 @@ public:
 private:
     std::unique_ptr<UnitSimulator> sim_;
     std::unique_ptr<SimResults> results_;
+    // Each unit's command behaviours (command register, voltage wave, ...).
+    std::vector<std::unique_ptr<SimCommands>> commands_;
 };

@@ -124,7 +124,15 @@ QString TMsge::FormatNumber(const QString& format, int value) {
 }
 
 int TMsge::show(int n, unsigned flags, const QString* text) {
-    Box box{n, flags, Caption(n), text ? *text : Text(n)};
+    return showBox(Box{n, flags, Caption(n), text ? *text : Text(n)});
+}
+
+int TMsge::ShowTextBox(const QString& caption, const QString& text, unsigned flags) {
+    return showBox(Box{kOwnText, flags, caption, text});
+}
+
+int TMsge::showBox(const Box& box) {
+    const unsigned flags = box.flags;
     if (Hook) return Hook(box);
 
     QMessageBox mb(QApplication::activeWindow());

@@ -39,6 +39,10 @@ public:
     int AskYesNo(int n, bool secondDefault = false);
     int AskYesNoNumber(int n, int value);
     int ShowMessageBox(int n, unsigned flags);
+    // A box with its own caption and text (not from the table), shown through Hook like the
+    // numbered ones; its Box number is kOwnText.
+    static constexpr int kOwnText = -1;
+    int ShowTextBox(const QString& caption, const QString& text, unsigned flags);
 
     int Count() const { return int(texts_.size()); }
     // Caption and text of message n (message 0 when n is outside the table).
@@ -64,6 +68,7 @@ public:
 private:
     void load(const std::filesystem::path& file);
     int show(int n, unsigned flags, const QString* text = nullptr);
+    static int showBox(const Box& box);
     int index(int n) const;
 
     QStringList texts_;

@@ -8,11 +8,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "sim/SimCommands.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
 
@@ -180,6 +182,9 @@ int main(int argc, char** argv) {
     }
     SimResults results(sim);
     results.attachAll(cfg);
+    // Command register, voltage wave and the other command behaviours of every unit.
+    std::vector<std::unique_ptr<SimCommands>> commands;
+    for (int u : sim.unitNumbers()) commands.push_back(std::make_unique<SimCommands>(*sim.unit(u)));
     faults.seed = cfg.seed;
     sim.setFaultsAll(faults);
 

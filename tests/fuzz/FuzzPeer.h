@@ -107,12 +107,10 @@ inline std::string buildAnswer(const PeerAnswer& a, const std::string& request) 
     }
 }
 
-// A UDP socket on a unit's loopback address that shares its port with the program's socket, as
-// the unit simulator's sockets do; -1 when it cannot be bound.
+// A UDP socket on a unit's own loopback address (the program binds the same port on
+// 127.0.0.1, as with the unit simulator); -1 when it cannot be bound.
 inline int unitSocket(const std::string& address, int port) {
     const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    int on = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_port = htons(uint16_t(port));

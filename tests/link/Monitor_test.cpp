@@ -1,5 +1,6 @@
 // Monitor, wave and debug operations against simulated units.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -70,6 +71,32 @@ TEST_F(OpsTest, VoltageWaveStartPausesAfterTheFinishingRead) {
     const auto t0 = std::chrono::steady_clock::now();
     ASSERT_EQ(wc->StartVoltageWave(1), 0);
     EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(300));
+}
+
+// The window side keeps processing its messages through the poll's pauses (not only between
+// frames), and a unit holds a default recording before any start.
+TEST_F(OpsTest, VoltageWaveStartProcessesMessagesInItsPauses) {
+    struct Counting : TLinkUi {
+        int calls = 0;
+        void ProcessMessages() override { ++calls; }
+    } ui;
+    SetLinkUi(&ui);
+    unit(1).addReadHook([](SimUnit& u, char area, uint32_t word, int count) {
+        if (area == 'D' && word <= 8594 && 8594 < word + uint32_t(count)) u.write('D', 8594, 0);
+    });
+    wc->Timing.VoltageWavePoll = 100;
+    const int result = wc->StartVoltageWave(1);
+    SetLinkUi(nullptr);
+    ASSERT_EQ(result, 0);
+    EXPECT_GE(ui.calls, 5);  // one pause of 100 ms in slices of 10 ms
+
+    auto record = std::make_unique<VoltageWaveRecord>();
+    ASSERT_EQ(wc->ReadVoltageWave(2, *record), 0);
+    EXPECT_EQ(record->header[0], 1);
+    EXPECT_EQ(record->header[1], 1000);
+    EXPECT_NEAR(record->points[0], 48.0f, 1e-4);
+    EXPECT_NEAR(record->points[349], 48.0f * std::exp(-1.0f), 1e-3);
+    EXPECT_LT(record->points[999], 0.25f);
 }
 
 TEST_F(OpsTest, WaveChannelsAndParameters) {

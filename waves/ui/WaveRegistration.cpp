@@ -7,6 +7,7 @@
 #include "shell/ui/TMain.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveV.h"
 
 void RegisterWaveWindows() {
     for (int mode = 0; mode < 2; ++mode) {
@@ -20,6 +21,13 @@ void RegisterWaveWindows() {
     }
     // Every result with more than one sample goes to the open monitor; it redraws once after
     // each batch of the result pump.
+    // Debug > Voltage wave.
+    TMain::RegisterWindow(8070, {reinterpret_cast<QWidget**>(&CWaveV), [](TMain* main) {
+                                     auto* w = new TCWaveV(main);
+                                     CWaveV = w;
+                                     main->AddChild(w);
+                                     return static_cast<QWidget*>(w);
+                                 }});
     TMain::RegisterResultView({[](const ZEVWAVE& r) {
                                    if (CWave[0] && TWaveUtil::SampleCount(r) > 1)
                                        CWave[0]->RefreshLive(r.Nume.SpNo, false);

@@ -1,7 +1,7 @@
 // Registers the wave windows with the main window: Monitor > Wave (Tag 2020, CWave[0]),
-// Viewer > Wave (Tag 10020, CWave[1]), the live result view of the monitor and the service
-// object WaveUtil; and wires the numerical file viewer's "Show wave" and "Wave" to the wave
-// viewer (InstallFileViewerHooks).
+// Viewer > Wave (Tag 10020, CWave[1]), Debug > Voltage wave (Tag 8070, CWaveV), the live result
+// view of the monitor and the service object WaveUtil; and wires the numerical file viewer's "Show
+// wave" and "Wave" to the wave viewer (InstallFileViewerHooks).
 #pragma once
 
 void RegisterWaveWindows();
