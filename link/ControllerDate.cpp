@@ -60,3 +60,21 @@ bool DateTimeToControllerDate(double value, short words[3]) {
     words[2] = makeWord(toBcd(p.minute), toBcd(p.second));
     return true;
 }
+
+double PackedProgramDateToDateTime(uint32_t v) {
+    datetime::Parts p;
+    p.year = 2000 + int(v & 0x3F);
+    p.month = int((v >> 6) & 0x0F);
+    p.day = int((v >> 10) & 0x1F);
+    p.hour = int((v >> 15) & 0x1F);
+    p.minute = int((v >> 20) & 0x3F);
+    p.second = int((v >> 26) & 0x3F);
+    double dt = 0;
+    return datetime::encode(p, dt) ? dt : 0;
+}
+
+uint32_t DateTimeToPackedProgramDate(double value) {
+    const datetime::Parts p = datetime::decode(value);
+    return uint32_t(p.year % 100) | (uint32_t(p.month) << 6) | (uint32_t(p.day) << 10) |
+           (uint32_t(p.hour) << 15) | (uint32_t(p.minute) << 20) | (uint32_t(p.second) << 26);
+}

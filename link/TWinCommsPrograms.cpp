@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "link/ControllerDate.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
 #include "platform/DateTime.h"
@@ -80,21 +81,11 @@ bool TWinComms::TransferProgramDate(int unit, int program, double& date, int dir
     short w[2] = {};
     if (dir == 0) {
         if (!ReadWords(unit, program, w, "R047000", 2)) return false;
-        uint32_t v = uint32_t(uint16_t(w[0])) | (uint32_t(uint16_t(w[1])) << 16);
-        datetime::Parts p;
-        p.year = 2000 + int(v & 0x3F);
-        p.month = int((v >> 6) & 0x0F);
-        p.day = int((v >> 10) & 0x1F);
-        p.hour = int((v >> 15) & 0x1F);
-        p.minute = int((v >> 20) & 0x3F);
-        p.second = int((v >> 26) & 0x3F);
-        double dt = 0;
-        date = datetime::encode(p, dt) ? dt : 0;
+        date = PackedProgramDateToDateTime(uint32_t(uint16_t(w[0])) |
+                                           (uint32_t(uint16_t(w[1])) << 16));
         return true;
     }
-    datetime::Parts p = datetime::decode(date);
-    uint32_t v = uint32_t(p.year % 100) | (uint32_t(p.month) << 6) | (uint32_t(p.day) << 10) |
-                 (uint32_t(p.hour) << 15) | (uint32_t(p.minute) << 20) | (uint32_t(p.second) << 26);
+    const uint32_t v = DateTimeToPackedProgramDate(date);
     w[0] = short(uint16_t(v));
     w[1] = short(uint16_t(v >> 16));
     return WriteWords(unit, program, w, "R047000", 2);

@@ -2,32 +2,46 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
 #include <cstring>
 #include <filesystem>
 
+#include "link/LinkUi.h"
+#include "link/TWinComms.h"
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "platform/TextEncoding.h"
+#include "programs/TProgramTransfer.h"
+#include "programs/ui/TCCollationList.h"
 #include "programs/ui/TCProgC.h"
 #include "programs/ui/TCProgJ.h"
+#include "programs/ui/TCProgL.h"
+#include "programs/ui/TCProgR.h"
 #include "programs/ui/TStringGridView.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TPrint.h"
 #include "ui_TCProg.h"
+#include "ui_TCProgL.h"
 
 TCProg* CProg = nullptr;
 std::function<QString(QWidget*, const QString&)> TCProg::OpenFileHook;
@@ -56,12 +70,24 @@ void setHeader(TProgramGrid& grid, const char* key, const char* builtIn) {
 }
 }  // namespace
 
-TCProg::TCProg(QWidget* owner) : QWidget(owner), ui(new Ui::TCProg) {
+struct TCProg::Controls {
+    QPushButton *BitBtn12 = nullptr, *BitBtn13 = nullptr;
+    QComboBox *Sp = nullptr, *Pr = nullptr, *Flg = nullptr, *Flg2 = nullptr;
+    QLabel *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel5 = nullptr;
+    QLabel *Tty = nullptr, *Ve = nullptr;
+    QLineEdit* Thr = nullptr;
+    TStringGridView *Sg1 = nullptr, *Sg2 = nullptr, *Sg5 = nullptr, *SgH = nullptr, *SgS = nullptr;
+};
+
+TCProg::TCProg(QWidget* owner) : QWidget(owner) {
     build();
 }
 
-TCProg::TCProg(QWidget* owner, int program, const ProgramImage& image)
-    : QWidget(owner), ui(new Ui::TCProg) {
+TCProg::TCProg(QWidget* owner, bool wide) : QWidget(owner), wide_(wide) {
+    build();
+}
+
+TCProg::TCProg(QWidget* owner, int program, const ProgramImage& image) : QWidget(owner) {
     build();
     setProperty("Tag", 1000);
     backup_ = true;
@@ -76,7 +102,20 @@ TCProg::~TCProg() {
 }
 
 void TCProg::build() {
-    ui->setupUi(this);
+    ui = std::make_unique<Controls>();
+    auto take = [this](auto* f) {
+        f->setupUi(this);
+        *ui = Controls{f->BitBtn12, f->BitBtn13, f->Sp,     f->Pr,     f->Flg, f->Flg2,
+                       f->Panel1,   f->Panel2,   f->Panel3, f->Panel5, f->Tty, f->Ve,
+                       f->Thr,      f->Sg1,      f->Sg2,    f->Sg5,    f->SgH, f->SgS};
+    };
+    if (wide_) {
+        wideForm_ = std::make_unique<Ui::TCProgL>();
+        take(wideForm_.get());
+    } else {
+        form_ = std::make_unique<Ui::TCProg>();
+        take(form_.get());
+    }
     if (DBase) Editor.Formats = ProgramFormats::From(*DBase);
     ui->Sp->addItem("Select", 0);
     for (int i = 1; i <= 32; ++i) ui->Sp->addItem(QString::asprintf("%2.2d", i), i);
@@ -112,15 +151,23 @@ void TCProg::build() {
         g.view->OnDrawCell = [this, tag](QPainter& p, int c, int r, const QRect& rect) {
             drawCell(tag, p, c, r, rect);
         };
-        connect(g.view, &TStringGridView::TopLeftChanged, this,
-                [this, tag] { topLeftChanged(tag); });
+        if (!wide_)  // the second layout scrolls nothing sideways
+            connect(g.view, &TStringGridView::TopLeftChanged, this,
+                    [this, tag] { topLeftChanged(tag); });
         connect(g.view, &TStringGridView::MouseReleased, this,
                 [this, tag](Qt::MouseButton b, int c, int r) { mouseReleased(tag, b, c, r); });
         connect(g.view, &TStringGridView::KeyTyped, this,
                 [this, tag](QChar k) { keyTyped(tag, k); });
         connect(g.view, &TStringGridView::Entered, this, [this, tag] { gridEntered(tag); });
-        connect(g.view, &TStringGridView::CellSelected, this,
-                [g] { g.view->viewport()->update(); });
+        if (!wide_ || tag != 2)
+            connect(g.view, &TStringGridView::CellSelected, this,
+                    [g] { g.view->viewport()->update(); });
+    }
+    if (wide_) {
+        for (TStringGridView* g : {ui->Sg1, ui->Sg2, ui->Sg5}) {
+            g->SetDefaultColWidth(48);
+            g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        }
     }
     ui->SgH->SetDefaultColWidth(146);
     ui->SgH->setFocusPolicy(Qt::NoFocus);
@@ -132,8 +179,6 @@ void TCProg::build() {
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
-    // The program transfer and print belong to the windows that carry them out.
-    for (int tag : {2, 3, 4, 14}) ButtonByTag(tag)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
@@ -422,6 +467,18 @@ void TCProg::BitBtnClick(int tag) {
         case 1:
             saveFile();
             break;
+        case 2:
+            transmit();
+            break;
+        case 3:
+            receiveOrDelete();
+            break;
+        case 4:
+            PrintProgram();
+            break;
+        case 14:
+            ChangeLayout();
+            break;
         case 5:
             if (!Msge || Msge->AskYesNo(1) != TMsge::IDYES) return;
             Editor.Clear();
@@ -436,9 +493,17 @@ void TCProg::BitBtnClick(int tag) {
         case 7: {
             ToolRecord record;
             if (TDBase::SelectToolTableEntry(&record) != 0) return;
-            ApplyToolType(
-                std::string(record.Tool_type_name,
-                            strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
+            const std::string name(record.Tool_type_name,
+                                   strnlen(record.Tool_type_name, sizeof record.Tool_type_name));
+            if (!wide_) {
+                ApplyToolType(name);
+                break;
+            }
+            // The second layout takes the chosen record as it is, without a second search.
+            Editor.Tty = name;
+            Editor.MaxTorque = record.TrqInpMax;
+            Editor.MaxSpeed = record.SpdInpMax;
+            Refresh();
             break;
         }
         case 10:
@@ -539,6 +604,7 @@ void TCProg::showEvent(QShowEvent* e) {
 }
 
 void TCProg::closeEvent(QCloseEvent* e) {
+    closing_ = true;
     readControls();
     FormSettings(1);
     QWidget::closeEvent(e);
@@ -554,4 +620,269 @@ void TCProg::layoutBottom() {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b != ui->BitBtn13) b->move(b->x(), y);
     ui->Sg5->resize(ui->Sg5->width(), std::max(60, y - 8 - ui->Sg5->y()));
+}
+
+// ---------------------------------------------------------------- programs on the units
+
+bool TCProg::CheckToolType(int u, bool compare) {
+    ToolRecord record;
+    if (!WinComms || WinComms->TransferTool(u, 1, record, 0) != 0) {
+        if (Msge) Msge->ShowWarningNumber(105, u);
+        return false;
+    }
+    // The name field is read the way the program image's tool type is, so both texts compare
+    // in one encoding.
+    const std::string name = textenc::ToUtf8(std::string(
+        record.Tool_type_name, strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
+    if (compare && name != Editor.Tty) {
+        if (Msge) Msge->ShowWarningNumber(38, u);
+        return false;
+    }
+    return true;
+}
+
+void TCProg::addHistory(int unit) {
+    if (DBase) DBase->AddOperationHistory(windowTitle().toStdString(), unit, "WOH_TRANSMIT");
+}
+
+void TCProg::transmit() {
+    if (!Msge) return;
+    const int n = Editor.Program;
+    if (n < 1 || n > 31) {
+        Msge->ShowWarning(90);
+        return;
+    }
+    if (CheckProgram() == 2) return;
+    const int u = Editor.Spindle;
+    if (u < 0 || u > 32) {  // no spindle chosen at all
+        Msge->ShowWarning(25);
+        return;
+    }
+    if (u > 0) {
+        if (!CheckToolType(u, true)) return;
+        if (Msge->AskYesNoNumber(91, u) != TMsge::IDYES) return;
+    } else if (Msge->AskYesNo(2) != TMsge::IDYES) {
+        return;
+    }
+    ProgramImage image{};
+    ExchangeValues(image, 1);
+    if (!WinComms) return;
+    if (u > 0) {
+        const int result = WinComms->TransferProgram(u, n, image, 1);
+        if (result == 0)
+            Msge->ShowInformation(8);
+        else if (result == 2)
+            Msge->ShowWarning(6);
+        else if (result == 3)
+            Msge->ShowWarning(158);
+        addHistory(u);
+        return;
+    }
+    // Several spindles: every chosen one in turn, Cancel seen between spindles. A spindle
+    // whose tool check, transfer or version gate fails is named in one warning at the end.
+    const QPointer<TCProg> self(this);
+    const std::string caption = windowTitle().toStdString();
+    std::vector<int> failed;
+    bool cancelled = false;
+    TLinkUi& link = LinkUi();
+    link.WaitOpen(this, false, 32);
+    for (int s = 1; s <= 32; ++s) {
+        if (link.WaitCancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (TransmitFlags[s - 1] != 0) {
+            if (CheckToolType(s, true)) {
+                if (WinComms->TransferProgram(s, n, image, 1) != 0) failed.push_back(s);
+                if (DBase) DBase->AddOperationHistory(caption, s, "WOH_TRANSMIT");
+            } else {
+                failed.push_back(s);
+            }
+            link.ProcessMessages();
+            if (!self || closing_) {
+                link.WaitClose();
+                return;
+            }
+        }
+        link.WaitStep(1);
+    }
+    link.WaitClose();
+    if (cancelled) Msge->ShowWarning(14);
+    if (!failed.empty())
+        Msge->ShowWarningDetail(220,
+                                QString::fromStdString(programtransfer::SpindleListText(failed)));
+}
+
+void TCProg::receiveOrDelete() {
+    if (!Msge) return;
+    const int u = Editor.Spindle;
+    if (u < 1 || u > 32) {
+        Msge->ShowWarning(25);
+        return;
+    }
+    int m = 0;
+    int how = 0;
+    {
+        TCProgR dialog(u, this, &m);
+        how = dialog.exec();
+    }
+    if ((how != TCProgR::ResultReceive && how != TCProgR::ResultCheck) || m < 1 || m > 31) return;
+    if (!WinComms) return;
+    ProgramImage unitImage{};
+    const int result = WinComms->TransferProgram(u, m, unitImage, 0);
+    if (result != 0) {
+        Msge->ShowWarning(result == 1 ? 7 : 6);
+        return;
+    }
+    if (how == TCProgR::ResultReceive) {
+        Editor.Program = m;
+        Refresh();
+        ExchangeValues(unitImage, 0);
+        Msge->ShowInformation(8);
+        return;
+    }
+    checkAgainst(unitImage);
+}
+
+void TCProg::checkAgainst(const ProgramImage& unitImage) {
+    ProgramImage own{};
+    ExchangeValues(own, 1);
+    Differences.clear();
+    const bool same =
+        TDBase::CollateByCheckList(home::file("ProgramCheck.zls"), own, Differences, unitImage);
+    if (same) {
+        Msge->ShowInformation(92);
+        return;
+    }
+    if (Differences.empty()) {  // the check list could not be read
+        Msge->ShowWarning(9);
+        return;
+    }
+    ShowDifferences();
+}
+
+void TCProg::ShowDifferences() {
+    if (CCollationList) {
+        // The old list goes now (with its frame), before the new one is made.
+        if (auto* frame = qobject_cast<QMdiSubWindow*>(CCollationList->parentWidget()))
+            delete frame;
+        else
+            delete CCollationList;
+        QCoreApplication::processEvents();
+    }
+    auto* list = new TCCollationList(Differences, nullptr);
+    CCollationList = list;
+    if (Main)
+        Main->AddChild(list)->show();
+    else
+        list->show();
+}
+
+// ---------------------------------------------------------------- print
+
+void TCProg::PrintProgram() {
+    readControls();
+    TPrint p;
+    if (!p.BeginDocument("Program", 1)) return;
+    enum { Left = 0, Centre = 1, Right = 2, Advance = 3 };
+    auto newLine = [&p] { p.PrintColumn(0, "", Advance); };
+    p.PrintTitle("Program", 14, 0, true);
+    p.SkipLines(1);
+    const std::string date =
+        DBase ? DBase->FormatDateTime(DBase->DateFormat, datetime::now()) : std::string();
+    p.PrintLine("The printing date : " + q(date));
+    p.SkipLines(2);
+    p.SetColumns(20);
+    const std::pair<QLabel*, QString> header[] = {
+        {ui->Panel1, ui->Sp->currentText()},
+        {ui->Panel2, ui->Pr->currentText()},
+        {ui->Panel3, ui->Tty->text()},
+        {ui->Panel5, ui->Flg->currentText()},
+    };
+    for (const auto& [label, text] : header) {
+        p.PrintColumn(0, label->text(), Left);
+        p.PrintColumn(2, text, Left);
+        newLine();
+    }
+    newLine();
+    p.DrawRule(0, 16, true);
+
+    const char* const limits[] = {"Torque",  "Angle",   "Time",    "TR(FNL)",
+                                  "TR(FNL)", "TR(STD)", "I.Torque"};
+    for (int c = 0; c < 7; ++c) p.PrintColumn(c + 1, limits[c], Right);
+    p.PrintColumn(9, "Judge1", Centre);
+    p.PrintColumn(12, "Judge2", Centre);
+    p.PrintColumn(15, "Judge3", Centre);
+    newLine();
+    const char* const judge[] = {"Torque", "Angle", "Time"};
+    for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, judge[c % 3], Right);
+    p.DrawRule(0, 7, true);
+
+    p.PrintColumn(0, "Limit", Left);
+    for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, 1)), Right);
+    p.DrawRule(8, 16, true);
+    const char* const rows[] = {"Upper", "Lower"};
+    for (int r = 0; r < 2; ++r) {
+        p.PrintColumn(0, rows[r], Left);
+        for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, r + 2)), Right);
+        for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, q(Editor.Sg2.Cell(c, r + 1)), Right);
+        newLine();
+    }
+    newLine();
+    p.DrawRule(0, 19, true);
+
+    // Values right, codes and conditions centred (the header's alignments hold for the rows).
+    static constexpr int kAlign[20] = {Centre, Centre, Right,  Centre, Right,  Centre, Right,
+                                       Centre, Right,  Centre, Right,  Centre, Centre, Centre,
+                                       Right,  Centre, Right,  Centre, Right,  Centre};
+    const char* const steps[20] = {
+        "Step", "Judge", "Speed", "acc",  "I-limit", "Out",  "Torque",  "COND", "Angle",   "COND",
+        "Time", "COND",  "In",    "COND", "TR(FNL)", "COND", "TR(FNL)", "COND", "TR(STD)", "COND"};
+    for (int c = 0; c < 20; ++c) p.PrintColumn(c, steps[c], kAlign[c]);
+    newLine();
+    p.DrawRule(0, 19, true);
+    for (int r = 1; r <= TProgramEditor::StepCount; ++r) {
+        p.PrintColumn(0, QString::asprintf("%2.2d", r), Centre);
+        p.PrintColumn(1, q(Editor.Sg5.Cell(1, r)), Centre);
+        p.PrintColumn(2, q(Editor.Sg5.Cell(2, r)), Right);
+        p.PrintColumn(3, TProgramEditor::CellInt(Editor.Sg5.Cell(3, r)) != 0 ? "Yes" : "", Centre);
+        for (int c = 4; c < 20; ++c) p.PrintColumn(c, q(Editor.Sg5.Cell(c, r)), kAlign[c]);
+        newLine();
+    }
+    p.EndDocument();
+}
+
+// ---------------------------------------------------------------- Change
+
+TCProg* TCProg::ChangeLayout() {
+    if (backup_) return nullptr;
+    readControls();
+    QWidget* owner = Main ? static_cast<QWidget*>(Main) : parentWidget();
+    TCProg* next = wide_ ? new TCProg(owner) : new TCProgL(owner);
+    if (Main) {
+        next->setObjectName(Main->UniqueChildName(next->objectName()));
+        Main->AddChild(next);
+    }
+    next->show();  // its first showing reads its settings and resets the limits
+    next->setWindowTitle(windowTitle());
+    next->Editor.Spindle = Editor.Spindle;
+    next->Editor.Program = Editor.Program;
+    next->Editor.Tty = Editor.Tty;
+    next->Editor.Flg = Editor.Flg;
+    next->Editor.Flg2 = Editor.Flg2;
+    // The received threshold and version go along, so the next transmit keeps them.
+    next->Editor.Thr = Editor.Thr;
+    next->Editor.Ve = Editor.Ve;
+    for (int r = 1; r < Editor.Sg1.RowCount(); ++r) next->Editor.Sg1.SetRow(r, Editor.Sg1.Row(r));
+    for (int r = 1; r < Editor.Sg2.RowCount(); ++r) next->Editor.Sg2.SetRow(r, Editor.Sg2.Row(r));
+    for (int r = 1; r < Editor.Sg5.RowCount(); ++r) next->Editor.Sg5.SetRow(r, Editor.Sg5.Row(r));
+    next->Refresh();
+    next->ApplyToolType(Editor.Tty);
+    if (wide_)
+        CProg = next;
+    else
+        CProgL = static_cast<TCProgL*>(next);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(next->parentWidget())) frame->showNormal();
+    TFormPosition::Close(this);
+    return next;
 }

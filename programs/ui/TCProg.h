@@ -6,8 +6,9 @@
 //
 // Cells are never typed into: values go through the number pad with the column's range, the
 // judge through the judge picker, acc through a toggle and conditions through the condition
-// picker. Transmit, Receive/Del, Print and Change are disabled here (they belong to the
-// program transfer windows); Transmit is shown only at "All operations".
+// picker. Transmit (Tag 2) sends the program to one spindle or to the spindles chosen under
+// "Select"; Receive/Del (Tag 3) opens the unit's program list to receive, check or delete a
+// program; Print (Tag 4) prints it. Transmit is shown only at "All operations".
 #pragma once
 
 #include <QString>
@@ -23,7 +24,8 @@
 
 namespace Ui {
 class TCProg;
-}
+class TCProgL;
+}  // namespace Ui
 class QComboBox;
 class QPainter;
 class QPushButton;
@@ -38,6 +40,12 @@ public:
     TCProg(QWidget* owner, int program, const ProgramImage& image);
     ~TCProg() override;
 
+    // The second layout (every column visible, nothing scrolls sideways).
+    bool IsWide() const { return wide_; }
+    // Change (Tag 14): the program moves into a new window of the other layout, which is shown;
+    // this one closes. The new window, or nullptr for a backup view.
+    TCProg* ChangeLayout();
+
     // Everything the window shows; after changing it call Refresh().
     TProgramEditor Editor;
     // Copies the editor's fields into the controls and repaints the grids.
@@ -50,7 +58,17 @@ public:
     bool WriteProgramFile(const QString& path);
     bool ReadProgramFile(const QString& path);
 
-    // Buttons by Tag (0 Open, 1 Save, 5 Clear, 6 Close, 7 tool table, 10-12 row commands).
+    // Reads the tool record of unit u; false after warning 105 when that fails, or (compare)
+    // after warning 38 when its tool type is not exactly the Tty text.
+    bool CheckToolType(int u, bool compare);
+    // Prints the program as shown (landscape, 20 columns); nothing when the dialog is
+    // cancelled.
+    void PrintProgram();
+    // The disagreement list over Differences: an open one is closed first (and gone), then a
+    // new one is shown.
+    void ShowDifferences();
+    // Buttons by Tag (0 Open, 1 Save, 2 Transmit, 3 Receive/Del, 5 Clear, 6 Close, 7 tool
+    // table, 10-12 row commands).
     void BitBtnClick(int tag);
     QPushButton* ButtonByTag(int tag) const;
     // Cell entry: the number pad, pickers or toggle of the current cell of grid Tag 1, 2 or 5.
@@ -75,6 +93,8 @@ public:
         SaveFileHook;
 
 protected:
+    // wide: the second layout's form.
+    TCProg(QWidget* owner, bool wide);
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
@@ -93,8 +113,16 @@ private:
     void openFile();
     void saveFile();
     void layoutBottom();
+    void transmit();
+    void receiveOrDelete();
+    void checkAgainst(const ProgramImage& unitImage);
+    void addHistory(int unit);
 
-    std::unique_ptr<Ui::TCProg> ui;
+    struct Controls;  // the controls of either form, by their component names
+    std::unique_ptr<Controls> ui;
+    std::unique_ptr<Ui::TCProg> form_;
+    std::unique_ptr<Ui::TCProgL> wideForm_;
+    bool wide_ = false;
     TProgramGrid headH_{3, 1};
     TProgramGrid headS_{11, 1};
     bool backup_ = false;
@@ -105,6 +133,7 @@ private:
     bool refreshing_ = false;
     bool inTopLeft_ = false;
     bool shown_ = false;
+    bool closing_ = false;  // set on close: a transmission loop ends after its spindle
 };
 
 extern TCProg* CProg;

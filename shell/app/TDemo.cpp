@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "link/SpindleReceiveSetting.h"
+#include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/SimCommands.h"
+#include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
@@ -153,7 +156,15 @@ bool TDemo::Start(int units, double ratePerSecond) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
-        SimStoreToolRecord(*sim_->unit(u), SimDemoToolRecord((u - 1) % 3, u));
+        const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
+        SimStoreToolRecord(*sim_->unit(u), tool);
+        // A few programs under the tool's type, so Receive, Check and Transmit work.
+        const std::string type(tool.Tool_type_name,
+                               strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));
+        for (int n : {1, 2, 5})
+            SimStoreProgram(*sim_->unit(u), n,
+                            SimDemoProgram(tool.Full_scale * 0.1f * float(n + 3), 300),
+                            type.c_str(), datetime::now());
     }
     results_ = std::make_unique<SimResults>(*sim_);
     SimResultConfig cfg;

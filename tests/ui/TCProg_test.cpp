@@ -281,13 +281,13 @@ TEST(TCProg, SettingsPerComponentNameClearAndSpindleChooser) {
     EXPECT_EQ(ini.readInteger("CProg", "ProgramIndex", -5), -1);
     EXPECT_FALSE(ini.readBool("CProg", "NumberSaveFlg", true));
 
-    // Transmit only at "All operations"; the transfer buttons stay disabled here.
+    // Transmit only at "All operations".
     auto c = rig.window("CProg_2");
     EXPECT_TRUE(c->ButtonByTag(2)->isHidden());
     rig.db->UserLevel = 1;
     auto d = rig.window("CProg_3");
     EXPECT_FALSE(d->ButtonByTag(2)->isHidden());
-    EXPECT_FALSE(d->ButtonByTag(2)->isEnabled());
+    EXPECT_TRUE(d->ButtonByTag(2)->isEnabled());
 
     // "Select" opens the chooser over the 32 transmit flags.
     QComboBox* sp = d->findChild<QComboBox*>("Sp");
