@@ -172,17 +172,21 @@ TEST(TCIPAddr, UpdateStoresTheBaseOctetAndGivesTheChannelsTheNewAddress) {
     d->show();
     settle();
     EXPECT_FALSE(d->UpdateEnabled());
-    edit(d, "Edit_Conf_Addr3")->setText("40");
+    // A third octet other than the rig's own base, so that the edit is a change.
+    int ip1, ip2, ip3;
+    TWinComms::ReadLanAddress(ip1, ip2, ip3, nullptr);
+    const int octet = ip3 == 40 ? 41 : 40;
+    edit(d, "Edit_Conf_Addr3")->setText(QString::number(octet));
     EXPECT_TRUE(d->UpdateEnabled());
     d->BitBtnClick(3);
     IniFile ini(home::file("Ostelin.zin"));
-    int ip1, ip2, ip3;
     TWinComms::ReadLanAddress(ip1, ip2, ip3, nullptr);
-    EXPECT_EQ(ip3, 40);  // the base: no group index added
-    EXPECT_EQ(ini.readInteger("Communication", "LAN_DefaultAddr3", 0), 40);
+    EXPECT_EQ(ip3, octet);  // the base: no group index added
+    EXPECT_EQ(ini.readInteger("Communication", "LAN_DefaultAddr3", 0), octet);
     EXPECT_FALSE(d->UpdateEnabled());
     std::string dest;
     ASSERT_TRUE(TWinComms::UnitAddressText(1, dest));
-    EXPECT_EQ(dest, std::to_string(ip1) + "." + std::to_string(ip2) + ".42.1");
+    EXPECT_EQ(dest, std::to_string(ip1) + "." + std::to_string(ip2) + "." +
+                        std::to_string(octet + 2) + ".1");
     d->close();
 }
