@@ -24,9 +24,9 @@ TEST(Crelmo, DissolutionIP) {
         const char* text;
         int a, b, c, d;
     } cases[] = {
-        {"192.168.1.*", 192, 168, 1, 999},  // default pattern formed with group 1
+        {"127.0.1.*", 127, 0, 1, 999},  // a pattern ending in "*" gives 999
         {"127.12.34.7", 127, 12, 34, 7},
-        {" 10.-2.3x.4", 10, -2, 3, 4},  // leading blanks, signs, digits up to a non-digit
+        {" 127.-2.3x.4", 127, -2, 3, 4},  // leading blanks, signs, digits up to a non-digit
         {"1.2.3.", 1, 2, 3, 0},
         {"1.2", 1, 2, 0, 0},  // fewer than three dots: the missing parts are 0
         {"abc", 0, 0, 0, 0},

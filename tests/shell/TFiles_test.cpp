@@ -109,7 +109,7 @@ TEST(TFiles, RecordCursor) {
 TEST(TUtils, CommaItemAndCopies) {
     EXPECT_EQ(TUtils::CommaItem("1,\"a,b\",3", 1), "a,b");
     EXPECT_EQ(TUtils::CommaItem("1,\"a,b\",3", 3), "");
-    EXPECT_EQ(TUtils::CommaItem("2,\"192.168.35.7\",\"Adapter A\"", 2), "Adapter A");
+    EXPECT_EQ(TUtils::CommaItem("2,\"127.0.35.7\",\"Adapter A\"", 2), "Adapter A");
 
     char dst[17];
     std::memset(dst, 'x', sizeof dst);
