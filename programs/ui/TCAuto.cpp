@@ -231,16 +231,9 @@ void TCAuto::EditClick(QLineEdit* edit) {
 
 bool TCAuto::eventFilter(QObject* o, QEvent* e) {
     auto* edit = qobject_cast<QLineEdit*>(o);
-    if (edit && e->type() == QEvent::MouseButtonRelease) {
+    if (edit && TWindowKit::IsPadRequest(e)) {
         EditClick(edit);
         return true;
-    }
-    if (edit && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EditClick(edit);
-            return true;
-        }
     }
     return QWidget::eventFilter(o, e);
 }

@@ -40,6 +40,7 @@
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCProg.h"
 #include "ui_TCProgL.h"
 
@@ -430,18 +431,9 @@ void TCProg::EditClick() {
 }
 
 bool TCProg::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == ui->Thr) {
-        if (e->type() == QEvent::MouseButtonRelease) {
-            EditClick();
-            return true;
-        }
-        if (e->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(e)->key();
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                EditClick();
-                return true;
-            }
-        }
+    if (watched == ui->Thr && TWindowKit::IsPadRequest(e)) {
+        EditClick();
+        return true;
     }
     return QWidget::eventFilter(watched, e);
 }

@@ -15,6 +15,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 
 TFeatureFrame::TFeatureFrame(QWidget* window, std::string section)
     : QObject(window), window_(window), section_(std::move(section)) {
@@ -182,16 +183,9 @@ bool TFeatureFrame::eventFilter(QObject* watched, QEvent* event) {
     }
     auto* edit = qobject_cast<QLineEdit*>(watched);
     if (!edit) return false;
-    if (event->type() == QEvent::MouseButtonRelease && edit->isEnabled()) {
-        NumberPad(edit);
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            NumberPad(edit);
-            return true;
-        }
-    }
-    return false;
+    // A click opens the pad only on an enabled edit; Return or Enter always does.
+    if (!TWindowKit::IsPadRequest(event)) return false;
+    if (event->type() == QEvent::MouseButtonRelease && !edit->isEnabled()) return false;
+    NumberPad(edit);
+    return true;
 }

@@ -1,5 +1,6 @@
 #include "shell/ui/TWindowKit.h"
 
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -24,4 +25,11 @@ QTableWidgetItem* TWindowKit::SetValueCell(QTableWidget* grid, int row, int col,
     it->setData(Qt::UserRole, value);
     it->setText(text);
     return it;
+}
+
+bool TWindowKit::IsPadRequest(const QEvent* e) {
+    if (e->type() == QEvent::MouseButtonRelease) return true;
+    if (e->type() != QEvent::KeyPress) return false;
+    const int key = static_cast<const QKeyEvent*>(e)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 #include <functional>
 
+class QEvent;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -18,4 +19,7 @@ public:
     // shows text.
     static QTableWidgetItem* SetValueCell(QTableWidget* grid, int row, int col,
                                           const QVariant& value, const QString& text);
+    // True for the events that open an edit's number pad: a mouse release on it, or Return or
+    // Enter pressed in it.
+    static bool IsPadRequest(const QEvent* e);
 };

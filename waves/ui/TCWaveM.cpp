@@ -7,6 +7,7 @@
 #include "shell/ui/FKeyRange.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCWaveM.h"
 
 TCWaveM* CWaveM = nullptr;
@@ -63,16 +64,9 @@ void TCWaveM::showEvent(QShowEvent* e) {
 
 bool TCWaveM::eventFilter(QObject* o, QEvent* e) {
     auto* edit = qobject_cast<QLineEdit*>(o);
-    if (edit && e->type() == QEvent::MouseButtonRelease) {
+    if (edit && TWindowKit::IsPadRequest(e)) {
         EditClick(edit);
         return true;
-    }
-    if (edit && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EditClick(edit);
-            return true;
-        }
     }
     return QDialog::eventFilter(o, e);
 }
