@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "platform/Home.h"
+#include "programs/ui/ProgramSheetRegistration.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
 #include "results/ui/TCCofo.h"
@@ -139,6 +140,7 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
+    RegisterProgramSheet();
 }
 }  // namespace
 
