@@ -22,6 +22,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCAutoP.h"
 
 TCAutoP* CAutoP = nullptr;
@@ -35,15 +36,6 @@ constexpr int kHeadWidths[11] = {41, 81, 40, 40, 81, 81, 81, 81, 81, 81, 81};
 
 QString q(const std::string& s) {
     return QString::fromStdString(s);
-}
-
-// A grid's header row from the language table (a comma text), else the built-in one.
-void setHeader(TProgramGrid& grid, const char* key, const std::string& builtIn) {
-    const std::string text =
-        Language
-            ? Language->ReadString("CAutoP", key, QString::fromStdString(builtIn)).toStdString()
-            : builtIn;
-    grid.SetRow(0, commatext::split(text));
 }
 
 }  // namespace
@@ -64,13 +56,14 @@ TCAutoP::TCAutoP(const AutoCondition* condition, QWidget* owner, const QString& 
     for (int i = 1; i <= 31; ++i) ui->Pr->addItem(QString::asprintf("%2.2d", i), i);
     ui->Sp->setCurrentIndex(-1);
     ui->Pr->setCurrentIndex(-1);
-    setHeader(headH_, "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
-    setHeader(headS_, "SgS",
-              "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    TCProg::SetGridHeader(headH_, "CAutoP", "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
+    TCProg::SetGridHeader(
+        headS_, "CAutoP", "SgS",
+        "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
     for (auto [grid, key] :
          {std::pair{&Sheet.Editor.Sg1, "Sg1"}, std::pair{&Sheet.Editor.Sg2, "Sg2"},
           std::pair{&Sheet.Editor.Sg5, "Sg5"}})
-        setHeader(*grid, key, commatext::join(grid->Row(0)));
+        TCProg::SetGridHeader(*grid, "CAutoP", key, commatext::join(grid->Row(0)));
     if (Language) Language->Translate(this);
     ui->Tty->setText(toolType);
     Sheet.Editor.Tty = toolType.toStdString();
@@ -114,10 +107,7 @@ TCAutoP::TCAutoP(const AutoCondition* condition, QWidget* owner, const QString& 
             [this] { ui->Sg5->viewport()->update(); });
     for (int c = 0; c < 11; ++c) ui->SgS->SetColWidth(c, kHeadWidths[c]);
 
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
     ButtonByTag(2)->setEnabled(false);
     // Only the user's choices run the change handler (not a restore from the settings).
@@ -130,9 +120,7 @@ TCAutoP::~TCAutoP() {
 }
 
 QPushButton* TCAutoP::ButtonByTag(int tag) const {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->property("Tag").toInt() == tag) return b;
-    return nullptr;
+    return TWindowKit::ButtonByTag(this, tag);
 }
 
 QComboBox* TCAutoP::Combo(const char* name) const {

@@ -61,14 +61,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A grid's header row from the language table (a comma text), else the built-in one.
-void setHeader(TProgramGrid& grid, const char* key, const char* builtIn) {
-    const QString text =
-        Language ? Language->ReadString("CProg", key, builtIn) : QString::fromLatin1(builtIn);
-    const auto items = commatext::split(text.toStdString());
-    for (int c = 0; c < grid.ColCount(); ++c)
-        grid.SetCell(c, 0, size_t(c) < items.size() ? items[size_t(c)] : "");
-}
 }  // namespace
 
 struct TCProg::Controls {
@@ -124,14 +116,16 @@ void TCProg::build() {
     ui->Sp->setCurrentIndex(-1);
     ui->Pr->setCurrentIndex(-1);
     if (Language) Language->Translate(this);
-    setHeader(Editor.Sg1, "Sg1", ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
-    setHeader(headH_, "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
-    setHeader(Editor.Sg2, "Sg2", "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
-    setHeader(headS_, "SgS",
-              "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
-    setHeader(Editor.Sg5, "Sg5",
-              "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
-              "Nm/deg,COND");
+    SetGridHeader(Editor.Sg1, "CProg", "Sg1",
+                  ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
+    SetGridHeader(headH_, "CProg", "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
+    SetGridHeader(Editor.Sg2, "CProg", "Sg2",
+                  "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
+    SetGridHeader(headS_, "CProg", "SgS",
+                  "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    SetGridHeader(Editor.Sg5, "CProg", "Sg5",
+                  "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
+                  "Nm/deg,COND");
 
     struct G {
         TStringGridView* view;
@@ -175,10 +169,7 @@ void TCProg::build() {
     ui->SgS->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < 11; ++c) ui->SgS->SetColWidth(c, kHeadLeft[c]);
 
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
@@ -189,10 +180,15 @@ void TCProg::build() {
     Refresh();
 }
 
+void TCProg::SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
+                           const std::string& builtIn) {
+    const std::string text =
+        Language ? Language->ReadString(section, key, q(builtIn)).toStdString() : builtIn;
+    grid.SetRow(0, commatext::split(text));
+}
+
 QPushButton* TCProg::ButtonByTag(int tag) const {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->property("Tag").toInt() == tag) return b;
-    return nullptr;
+    return TWindowKit::ButtonByTag(this, tag);
 }
 
 TStringGridView* TCProg::Grid(int tag) const {

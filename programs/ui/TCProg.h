@@ -91,6 +91,9 @@ public:
     // table, 10-12 row commands).
     void BitBtnClick(int tag);
     QPushButton* ButtonByTag(int tag) const;
+    // A grid's header row from the language table (section, key: a comma text), else builtIn.
+    static void SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
+                              const std::string& builtIn);
     // Cell entry: the number pad, pickers or toggle of the current cell of grid Tag 1, 2 or 5.
     void EnterCell(int gridTag);
     // The entry of cell (col, row) of an editor's grid Tag 1, 2 or 5 (owner owns the pad and

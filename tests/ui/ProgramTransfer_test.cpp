@@ -121,16 +121,6 @@ struct ProgRig : SimMainRig {
     }
 };
 
-// Runs body on the next modal widget of type T (it must close it).
-template <class T>
-void onModal(std::function<void(T*)> body) {
-    QTimer::singleShot(0, [body] {
-        T* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        body(d);
-    });
-}
-
 // Runs body on the program list dialog once it is shown modally.
 void onList(std::function<void(TCProgR*)> body) {
     QTimer::singleShot(0, [body] {
