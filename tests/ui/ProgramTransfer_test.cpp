@@ -1019,3 +1019,33 @@ TEST(ProgramSheet, PrintAndScreenshotOfTheLargestSheet) {
     }
     EXPECT_EQ(stepLines, 32);
 }
+
+TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {
+    ProgRig rig(3);
+    RegisterProgramSheet();
+    auto* wizard = new TCAuto(rig.main.get());
+    rig.main->AddChild(wizard)->show();
+    settle();
+    TCAutoP* s = OpenProgramSheet(wizard, sheetCondition(1, 1, 0, 1), kTool);
+    settle();
+    s->Combo("Sp")->setCurrentIndex(0);
+    s->Combo("Pr")->setCurrentIndex(4);
+    for (int i = 0; i < 3; ++i) s->TransmitFlags[i] = 1;
+    for (int u = 1; u <= 3; ++u) rig.unit(u).clearFrameLog();
+    const QPointer<TCAutoP> sheet(s);
+    // The wizard goes while the GUI runs after the first unit.
+    struct CloseOnFirst : WaitCounter {
+        QPointer<QWidget> wizard;
+        void ProcessMessages() override {
+            if (wizard) delete TFormPosition::Frame(wizard);
+            WaitCounter::ProcessMessages();
+        }
+    } wait;
+    wait.wizard = wizard;
+    s->BitBtnClick(2);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(rig.unit(1).read('R', 47068 + 4), 1);
+    EXPECT_TRUE(rig.unit(2).frameLog().empty());
+    EXPECT_TRUE(rig.unit(3).frameLog().empty());
+    TCAuto::ProgramSheetHook = nullptr;
+}
