@@ -104,13 +104,4 @@ float ImageTorque(const BackupImage& image, int rWord) {
     return float(int32_t(v) / 100.0);
 }
 
-ToolRecord ToolRecordOf(const BackupImage& image) {
-    short words[160];
-    std::memcpy(words, image.words + 200, 140 * sizeof(short));
-    std::memcpy(words + 140, image.words + 660, 20 * sizeof(short));
-    ToolRecord r{};
-    TWinComms::ConvertToolRecord(r, words, 0);
-    return r;
-}
-
 }  // namespace calkit

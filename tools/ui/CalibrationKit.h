@@ -1,13 +1,12 @@
 // Pieces the tool calibration windows share: numbers from texts, the scaled integers they
 // store, their two kinds of tagged buttons, the ON/OFF pairs, the spindle check, the tool-link
-// mode of a unit and the tool record held in a backup image.
+// mode of a unit and words of a backup image.
 #pragma once
 
 #include <QString>
 #include <cstdint>
 #include <functional>
 
-#include "link/ToolRecord.h"
 
 class QPushButton;
 class QWidget;
@@ -38,8 +37,6 @@ bool HaveSpindle(int unit);
 // flag 0). Failures are not reported.
 void ToolLink(int unit, bool enter);
 
-// The tool record of a backup image (the words of "R000200" and "R000660").
-ToolRecord ToolRecordOf(const BackupImage& image);
 // The image's word of a controller "R" word; 0 for a word the image does not hold.
 int16_t ImageWord(const BackupImage& image, int rWord);
 // The 32-bit value x 100 at two image words (high word first), as a float.

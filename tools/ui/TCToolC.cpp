@@ -12,6 +12,7 @@
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
+#include "maintenance/BackupFile.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -349,7 +350,7 @@ void TCToolC::FillFromBackup() {
     const BackupImage* image = image_;
     if (!image && calkit::CurrentBackupImage) image = calkit::CurrentBackupImage();
     if (!image) return;
-    const ToolRecord t = calkit::ToolRecordOf(*image);
+    const ToolRecord t = BackupFile::ToolSlice(*image);
     working_ = ToolMcuFileRecord{};
     working_.overrideRate = int16_t(t.Override_rate);
     working_.zeroAllowance = int16_t(t.ZERO_alowance);

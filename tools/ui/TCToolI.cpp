@@ -9,6 +9,7 @@
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
+#include "maintenance/BackupFile.h"
 #include "platform/Home.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFileDialog.h"
@@ -248,7 +249,7 @@ void TCToolI::FillFromBackup() {
     const BackupImage* image = image_;
     if (!image && calkit::CurrentBackupImage) image = calkit::CurrentBackupImage();
     if (!image) return;
-    const ToolRecord t = calkit::ToolRecordOf(*image);
+    const ToolRecord t = BackupFile::ToolSlice(*image);
     ToolProofreadRecord r;
     r.maxTorque = t.Full_scale;
     r.fullScaleOut = int16_t(t.Full_scale_out);
