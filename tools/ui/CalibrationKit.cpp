@@ -1,12 +1,18 @@
 #include "tools/ui/CalibrationKit.h"
 
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVariant>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
+#include "platform/Home.h"
+#include "shell/ui/TFileDialog.h"
 #include "shell/ui/TMsge.h"
 
 namespace calkit {
@@ -75,6 +81,30 @@ void ConnectTagged(QWidget* window, const std::function<void(int)>& speed,
 
 void SetPair(QPushButton* on, QPushButton* off, bool down) {
     (down ? on : off)->setChecked(true);
+}
+
+QString ChooseFile(QWidget* owner, bool save, const char* description, const char* ext) {
+    const QString folder = QString::fromStdString(home::file("Tool").string());
+    const QString filter = QString("%1 (*.%2)|*.%2").arg(description, ext);
+    return save ? TFileDialog::Save(owner, "", folder, filter, ext)
+                : TFileDialog::Open(owner, "", folder, filter, ext);
+}
+
+void TitleFromCaption(QWidget* window, FKEYRANGE& range) {
+    QWidget* w = window->findChild<QWidget*>(QString::fromLatin1(range.Title));
+    QString title = range.Title;
+    if (auto* l = qobject_cast<QLabel*>(w)) title = l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w)) title = g->title();
+    const QByteArray b = title.toLatin1();
+    std::memset(range.Title, 0, sizeof range.Title);
+    std::memcpy(range.Title, b.constData(), std::min(sizeof range.Title - 1, size_t(b.size())));
+}
+
+double OverrideFactor(const QPushButton* on, const QLineEdit* ove) {
+    if (!on->isChecked()) return 1;
+    bool ok = false;
+    const double o = Number(ove->text(), &ok);
+    return ok ? o * 0.01 : 1;
 }
 
 bool HaveSpindle(int unit) {

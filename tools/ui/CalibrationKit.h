@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include "shell/ui/FKeyRange.h"
 
+class QLineEdit;
 class QPushButton;
 class QWidget;
 struct BackupImage;
@@ -30,6 +32,15 @@ void ConnectTagged(QWidget* window, const std::function<void(int)>& speed,
                    const std::function<void(int)>& bit);
 // Sets an ON/OFF pair.
 void SetPair(QPushButton* on, QPushButton* off, bool down);
+
+// The file dialog of a calibration file: folder "Tool" in the home folder, the filter
+// "<description> (*.ext)|*.ext"; the chosen path or "" for Cancel.
+QString ChooseFile(QWidget* owner, bool save, const char* description, const char* ext);
+// A number pad entry whose title names a label or group box of the window: its caption.
+void TitleFromCaption(QWidget* window, FKEYRANGE& range);
+// The monitor's override factor: Ove x 0.01 while Override ON is down (1 when Ove holds no
+// number), else 1.
+double OverrideFactor(const QPushButton* on, const QLineEdit* ove);
 
 // False, after warning 25, when unit is not a spindle 1..32.
 bool HaveSpindle(int unit);

@@ -82,13 +82,7 @@ TCToolC::TCToolC(int spindle, QWidget* owner, int tag, const BackupImage* image)
     frame_.SetRanges(kRanges, int(std::size(kRanges)));
     for (QLineEdit* e : {ui->Fsc, ui->Adf, ui->Cal, ui->Tco, ui->Ton, ui->Zea, ui->Caa, ui->Ove})
         frame_.AddNumberEdit(e);
-    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) {
-        QWidget* w = findChild<QWidget*>(QString::fromLatin1(r.Title));
-        QString title = r.Title;
-        if (auto* l = qobject_cast<QLabel*>(w)) title = l->text();
-        if (auto* g = qobject_cast<QGroupBox*>(w)) title = g->title();
-        PutText(r.Title, sizeof r.Title, title);
-    };
+    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) { calkit::TitleFromCaption(this, r); };
     frame_.SetRestrictedButtons({ui->BitBtn4});
     frame_.OwnSettings = [this](IniFile& ini, int mode) {
         if (mode == 0) {
@@ -313,10 +307,7 @@ void TCToolC::Regist() {
 }
 
 void TCToolC::OpenFile(bool save) {
-    const QString folder = QString::fromStdString(home::file("Tool").string());
-    const QString filter = QString::asprintf("Tool MCU proofread file (*.%s)|*.%s", "ztm", "ztm");
-    const QString path = save ? TFileDialog::Save(this, "", folder, filter, "ztm")
-                              : TFileDialog::Open(this, "", folder, filter, "ztm");
+    const QString path = calkit::ChooseFile(this, save, "Tool MCU proofread file", "ztm");
     if (path.isEmpty()) return;
     ToolMcuFileRecord w;
     const bool ok =
@@ -368,12 +359,7 @@ void TCToolC::TimerTimer() {
             ui->Mo3->clear();
             return;
         }
-        double f = 1;
-        if (ui->SpeedButton1->isChecked()) {
-            bool ok = false;
-            const double o = calkit::Number(ui->Ove->text(), &ok);
-            f = ok ? o * 0.01 : 1;
-        }
+        const double f = calkit::OverrideFactor(ui->SpeedButton1, ui->Ove);
         ui->Mo1->setText(QString::number(a));
         ui->Mo2->setText(QString::asprintf("%1.3f", a / 2047.0 * 1.25 + 1.25));
         const double fs = calkit::Number(ui->Fsc->text());

@@ -53,15 +53,7 @@ TCToolI::TCToolI(int spindle, QWidget* owner, int tag, const BackupImage* image)
     for (QLineEdit* e : {ui->Fsc, ui->Fso, ui->Cvo, ui->Zer, ui->Cal}) frame_.AddNumberEdit(e);
     // Ove also takes typed text; its pad opens on Enter and on a click like the others.
     frame_.AddNumberEdit(ui->Ove);
-    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) {
-        QWidget* w = findChild<QWidget*>(QString::fromLatin1(r.Title));
-        QString title = r.Title;
-        if (auto* l = qobject_cast<QLabel*>(w)) title = l->text();
-        if (auto* g = qobject_cast<QGroupBox*>(w)) title = g->title();
-        const QByteArray b = title.toLatin1();
-        std::memset(r.Title, 0, sizeof r.Title);
-        std::memcpy(r.Title, b.constData(), std::min(sizeof r.Title - 1, size_t(b.size())));
-    };
+    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) { calkit::TitleFromCaption(this, r); };
     frame_.SetRestrictedButtons({ui->BitBtn3});
     calkit::ConnectTagged(
         this, [this](int t) { SpeedButtonClick(t); }, [this](int t) { BitBtnClick(t); });
@@ -224,10 +216,7 @@ void TCToolI::Transmit() {
 }
 
 void TCToolI::OpenFile(bool save) {
-    const QString folder = QString::fromStdString(home::file("Tool").string());
-    const QString filter = QString::asprintf("JEX tool proofread file (*.%s)|*.%s", "zti", "zti");
-    const QString path = save ? TFileDialog::Save(this, "", folder, filter, "zti")
-                              : TFileDialog::Open(this, "", folder, filter, "zti");
+    const QString path = calkit::ChooseFile(this, save, "JEX tool proofread file", "zti");
     if (path.isEmpty()) return;
     ToolProofreadRecord r;
     const bool ok =
@@ -267,12 +256,7 @@ void TCToolI::TimerTimer() {
         ToolProofreadRecord r;
         const int n = Spindle();
         if (!WinComms || n < 1 || !WinComms->TransferToolProofread(n, r, 0, false)) return;
-        double f = 1;
-        if (ui->SpeedButton7->isChecked()) {
-            bool ok = false;
-            const double o = calkit::Number(ui->Ove->text(), &ok);
-            f = ok ? o * 0.01 : 1;
-        }
+        const double f = calkit::OverrideFactor(ui->SpeedButton7, ui->Ove);
         ui->Vol->setText(QString::asprintf("%1.3f", double(r.voltage)));
         ui->Trq->setText(QString::asprintf("%1.2f", r.torque * f));
     });

@@ -12,6 +12,7 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
+#include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -50,7 +51,6 @@ QTableWidgetItem* Cell(QTableWidget* grid, int row, int col) {
 TCToolIEdit::TCToolIEdit(int spindle, QWidget* owner, int tag, const BackupImage* image)
     : QDialog(owner),
       ui(new Ui::TCToolIEdit),
-      frame_(this, "CToolIEdit"),
       table_(std::make_unique<TorqueAdjustTable>()),
       image_(image),
       tag_(tag) {
@@ -245,10 +245,7 @@ void TCToolIEdit::BitBtnClick(int tag) {
 }
 
 void TCToolIEdit::FileOpenSave(bool save) {
-    const QString folder = QString::fromStdString(home::file("Tool").string());
-    const QString filter = QString::asprintf("Torque adjust edit file (*.%s)|*.%s", "zte", "zte");
-    const QString path = save ? TFileDialog::Save(this, "", folder, filter, "zte")
-                              : TFileDialog::Open(this, "", folder, filter, "zte");
+    const QString path = calkit::ChooseFile(this, save, "Torque adjust edit file", "zte");
     if (path.isEmpty()) return;
     if (save) {
         ExchangeValues(*table_, 1);  // with a zero curve

@@ -8,7 +8,6 @@
 #include <memory>
 
 #include "link/TorqueAdjustTable.h"
-#include "shell/ui/TFeatureFrame.h"
 
 namespace Ui {
 class TCToolIEdit;
@@ -34,7 +33,6 @@ public:
     void DefRange(int row, double& min, double& max);
     TorqueAdjustTable& Table() { return *table_; }
     int Spindle() const;
-    TFeatureFrame& Frame() { return frame_; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -45,7 +43,6 @@ private:
     void FileOpenSave(bool save);
 
     std::unique_ptr<Ui::TCToolIEdit> ui;
-    TFeatureFrame frame_;
     std::unique_ptr<TorqueAdjustTable> table_;
     const BackupImage* image_;
     int tag_;

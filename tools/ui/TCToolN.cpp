@@ -41,12 +41,7 @@ void TCToolN::TimerTimer() {
         ToolProofreadRecord r;
         const int n = Spindle();
         if (!WinComms || n < 1 || !WinComms->TransferToolProofread(n, r, 3, false)) return;
-        double f = 1;
-        if (ui->SpeedButton3->isChecked()) {
-            bool ok = false;
-            const double o = calkit::Number(ui->Ove->text(), &ok);
-            f = ok ? o * 0.01 : 1;
-        }
+        const double f = calkit::OverrideFactor(ui->SpeedButton3, ui->Ove);
         ui->Trq->setText(QString::asprintf("%1.2f", r.torque * f));
     });
 }
