@@ -366,10 +366,12 @@ void TCToolC::TimerTimer() {
         const double v = calkit::Number(ui->Adf->text());
         const double c = calkit::Number(ui->Tco->text());
         double torque = a / 2047.0 * (fs * 1.25 / (v - 1.25)) * f;
-        if (c != 0) torque = torque * 100 / c;
         // V = 1.25 V has no full-scale span: nothing to show but zero.
         if (!std::isfinite(torque)) torque = 0;
-        ui->Mo3->setText(QString::asprintf("%1.2f", torque));
+        QString shown = QString::asprintf("%1.2f", torque);
+        // The coefficient corrects the torque as shown.
+        if (c != 0) shown = QString::asprintf("%1.2f", shown.toDouble() * 100 / c);
+        ui->Mo3->setText(shown);
     });
 }
 
