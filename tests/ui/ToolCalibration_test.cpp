@@ -21,6 +21,7 @@
 
 #include "SimMainRig.h"
 #include "link/BackupImage.h"
+#include "shell/app/TDemo.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TFormPosition.h"
 #include "sim/SimTool.h"
@@ -274,6 +275,23 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     EXPECT_EQ(numbers(rig.messages), std::vector<int>{8});
     EXPECT_EQ(rig.tools[0]->item('A'), "NEW9  ");
     EXPECT_EQ(rig.tools[0]->stores(), 1);
+    // The tool table pick fills the tool type and the scale values of the chosen entry.
+    TDemo::WriteExampleToolTable();
+    ToolRecord entry{};
+    ASSERT_TRUE(TDBase::FindToolTableEntry(TDemo::DemoToolType, entry));
+    TDBase::ToolTableChooser = [](const std::filesystem::path& folder,
+                                  std::filesystem::path& chosen) {
+        chosen = folder / (std::string(TDemo::DemoToolType) + ".tlst");
+        return true;
+    };
+    d->BitBtnClick(6);
+    TDBase::ToolTableChooser = nullptr;
+    EXPECT_EQ(text(d, "Tty"), TDemo::DemoToolType);
+    EXPECT_EQ(text(d, "Fsc"),
+              QString::asprintf(DBase->TorqueFormat.c_str(), double(entry.Full_scale)));
+    EXPECT_EQ(text(d, "Adf"), QString::asprintf("%1.2f", entry.Full_scale_out * 0.01));
+    EXPECT_EQ(text(d, "Tco"), QString::asprintf("%1.2f", entry.TrqCoef * 0.01));
+    EXPECT_NE(entry.Full_scale, 0.0f);
     press(d, "SpeedButton9");
     d->ErrTimerTimer();
     EXPECT_TRUE(text(d, "StatusPanel0").startsWith("WriteCnt:"));
