@@ -30,8 +30,12 @@ public:
     // when the file cannot be queried), then walks them ordered by Dttm: row(i) after row i was
     // added to Hits, progress(i, n) where ProgressAt; progress returning false ends the walk,
     // keeping the rows taken so far. A row whose numerical part does not decode is passed over.
-    // The query is closed before Run returns. Returns the rows taken.
+    // The walk reads every column but the wave. The query is closed before Run returns. Returns
+    // the rows taken.
+    // keepAlive, when given, is called again and again while SQLite works on the walk (the
+    // date sort before the first row takes a while on a large file); its false ends the walk.
     int Run(TDBModule& db, const std::string& file, const SqlStatement& condition,
             const std::function<void(int n)>& counted, const std::function<void(int i)>& row,
-            const std::function<bool(int i, int n)>& progress);
+            const std::function<bool(int i, int n)>& progress,
+            const std::function<bool()>& keepAlive = {});
 };

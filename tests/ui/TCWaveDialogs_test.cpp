@@ -8,9 +8,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QTreeView>
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>

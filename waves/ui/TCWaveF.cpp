@@ -11,8 +11,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
-#include <QTreeView>
 #include <algorithm>
 #include <cstring>
 
@@ -118,7 +118,10 @@ TCWaveF::TCWaveF(QString* file, QWidget* owner, int* option, int* firstRecNo, ZE
     fileName_ = file_ ? *file_ : QString();
     model_ = new TCWaveFModel(search_.Hits, this);
     ui->ListView->setModel(model_);
-    ui->ListView->header()->setStretchLastSection(false);
+    ui->ListView->verticalHeader()->hide();
+    ui->ListView->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ui->ListView->verticalHeader()->setDefaultSectionSize(18);
+    ui->ListView->horizontalHeader()->setHighlightSections(false);
     for (int p = 0; p < 4; ++p) {
         panels_[p] = new QLabel(ui->StatusBar);
         panels_[p]->setObjectName(QString("Panel%1").arg(p));
@@ -171,7 +174,7 @@ QPushButton* TCWaveF::Button(int tag) const {
 QComboBox* TCWaveF::Combo(const QString& name) const {
     return findChild<QComboBox*>(name);
 }
-QTreeView* TCWaveF::List() const {
+QTableView* TCWaveF::List() const {
     return ui->ListView;
 }
 int TCWaveF::RowCount() const {
@@ -380,10 +383,27 @@ void TCWaveF::Search() {
         },
         {},
         [this](int i, int n) {
-            model_->setRows(int(search_.Hits.size()));
-            setPanel(2, QString::asprintf("%1.0f %%", double(i + 1) / n * 100.0));
+            // The list takes the new rows while it shows less than a screen, then at most
+            // every 50 ms: each batch costs one layout and one paint, not one per row.
+            const auto now = std::chrono::steady_clock::now();
+            if (RowCount() < 64 || now - listed_ >= std::chrono::milliseconds(50)) {
+                model_->setRows(int(search_.Hits.size()));
+                listed_ = now;
+            }
+            const QString percent = QString::asprintf("%1.0f %%", double(i + 1) / n * 100.0);
+            if (Panel(2) != percent) setPanel(2, percent);
             if (OnProgress) OnProgress(i, n);
             QApplication::processEvents();
+            return searching_;
+        },
+        [this, turn = std::chrono::steady_clock::now()]() mutable {
+            // While SQLite sorts the rows before the first one: a turn of the event loop
+            // every 30 ms, so that Cancel acts.
+            const auto now = std::chrono::steady_clock::now();
+            if (now - turn >= std::chrono::milliseconds(30)) {
+                turn = now;
+                QApplication::processEvents();
+            }
             return searching_;
         });
     model_->setRows(int(search_.Hits.size()));

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +27,7 @@ class QLabel;
 class QMenu;
 class QAction;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class TCWaveFModel;
 
 class TCWaveF : public QDialog {
@@ -73,7 +74,7 @@ public:
     void SetFileName(const QString& file) { fileName_ = file; }
     QList<int> SelectedRows() const;
     void SelectRows(const QList<int>& rows, int current = -1);
-    QTreeView* List() const;
+    QTableView* List() const;
     QPushButton* Button(int tag) const;
     QComboBox* Combo(const QString& name) const;
     QMenu* PopupMenu() const { return popup_; }
@@ -117,6 +118,8 @@ private:
     bool searching_ = false;
     bool shownOnce_ = false;
     bool settingsSaved_ = false;
+    // When the list last took the rows read since (a search shows them in batches).
+    std::chrono::steady_clock::time_point listed_;
     QString openCaption_;
 };
 
