@@ -26,7 +26,9 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
 #include "sim/UnitSimulator.h"
 #include "support/TempHome.h"
 #include "waves/TWaveUtil.h"
@@ -475,4 +477,29 @@ TEST(TCWaveR, TheMonitorShowsTheReceivedWavesAndItsDataWindowFollows) {
     EXPECT_EQ(CWaveN->Grid()->item(2, 6)->text(), "");
     delete CWaveN;
     CWave[0] = nullptr;
+}
+
+TEST(WaveDialogs, TranslatedByTheShippedLanguageTable) {
+    TempHome home;
+    TShippedFiles::InstallMissing();
+    TLanguage language;
+    Language = &language;
+    QString name;
+    int option = 0, recNo = 0;
+    auto buffer = std::make_unique<ZEVWAVE[]>(30);
+    TCWaveF f(&name, nullptr, &option, &recNo, buffer.get());
+    EXPECT_EQ(f.windowTitle(), "Data select");
+    EXPECT_EQ(f.Combo("Option")->count(), 3);
+    EXPECT_EQ(f.Combo("Option")->itemText(0), "Over Write");
+    EXPECT_EQ(f.Combo("Jud")->count(), 6);
+    TCWaveR r(3, nullptr, buffer.get());
+    EXPECT_EQ(r.Type()->itemText(1), "NG/Alarm");
+    EXPECT_EQ(r.List()->headerItem()->text(7), "Date");
+    EXPECT_EQ(r.Button(0)->text(), "All check");
+    TCWaveN n(nullptr);
+    EXPECT_EQ(n.windowTitle(), "Numerical data");
+    int32_t flags[40] = {};
+    TCWaveDc dc(nullptr, nullptr, flags, nullptr);
+    EXPECT_EQ(dc.findChild<QPushButton*>("BitBtn2")->text(), "Ignore");
+    Language = nullptr;
 }
