@@ -15,6 +15,7 @@
 
 #include "PdfSupport.h"
 #include "UiTestSupport.h"
+#include "WaveTestData.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TPrint.h"
@@ -71,22 +72,6 @@ Layout Words(const QString& pdf) {
     return l;
 }
 
-std::unique_ptr<ZEVWAVE> makeWave(int unit, int index, float maxAngle, float maxTorque) {
-    auto w = std::make_unique<ZEVWAVE>();
-    w->Nume.SpNo = int16_t(unit);
-    w->Nume.PrNo = 1;
-    w->Nume.Indx = index;
-    w->Nume.TJud = 1;
-    w->Nume.Dttm = 42500.5 + index * 0.001;
-    w->HeaderWords[ZEVWAVE::SampleCountWord] = 50;
-    w->HeaderWords[ZEVWAVE::IntervalWord] = 10;
-    for (int i = 0; i < 50; ++i) {
-        w->Ch[ZEVWAVE::Angle][i] = maxAngle * float(i) / 49.0f;
-        w->Ch[ZEVWAVE::Torque][i] = maxTorque * float(i) / 49.0f;
-    }
-    return w;
-}
-
 struct PrintRig {
     TempHome home;
     std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
@@ -120,7 +105,7 @@ struct PrintRig {
     void load(int count, int firstUnit) {
         std::vector<ZEVWAVE> w(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k)
-            w[size_t(k)] = *makeWave(firstUnit + k % 3, k + 1, 90 + k, 10);
+            w[size_t(k)] = *RisingWave(firstUnit + k % 3, k + 1, 90 + k, 10);
         window->LoadWaves(w.data(), count, 0, nullptr);
     }
     void print(std::initializer_list<int> items, const QStringList& comments = {}) {
@@ -140,7 +125,7 @@ struct PrintRig {
 TEST(TCWavePrint, TablesBelowTheChartsInPrintColours) {
     PrintRig r("wave-print");
     r.load(3, 27);
-    auto ref = makeWave(31, 99, 60, 5);
+    auto ref = RisingWave(31, 99, 60, 5);
     r.window->LoadWaves(ref.get(), 1, 2, nullptr);  // Ref1: not listed
     r.print({0, 1, 2, 4, 6}, {"first comment"});
     const QString text = pdfsupport::Text(r.pdf);
