@@ -356,6 +356,14 @@ TEST(TCWaveR, AllCheckSaveAndAUnitThatDoesNotAnswer) {
     EXPECT_EQ(r.db.CountRows(file, SqlStatement{"where WaveCnt=6", {}}), 2);
     EXPECT_TRUE(r.boxes.boxes.isEmpty());
 
+    // Show with nothing ticked empties the monitor's places.
+    for (int i = 0; i < 10; ++i) d->List()->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
+    r.buffer[0].Nume.SpNo = 7;
+    d->BitBtnClick(1);
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_EQ(r.buffer[0].Nume.SpNo, 0);
+    d->show();
+
     // A unit that does not answer: warning 6, the dialog stays open, the buffer untouched.
     r.buffer[0].Nume.SpNo = 7;
     r.sim.stop();

@@ -131,6 +131,7 @@ void TCWave::DataCommand() {
                          ? CWaveN->parentWidget()
                          : static_cast<QWidget*>(CWaveN);
     frame->showNormal();
+    CWaveN->Follow(this);
     CWaveN->ShowRows(slots_.get());
     CWaveN->show();
 }

@@ -373,7 +373,7 @@ void TCWaveF::Search() {
     const QFileInfo info(fileName_);
     ui->StatusBar->setToolTip(fileName_);
     setPanel(0, info.fileName());
-    openFolder_ = QDir::fromNativeSeparators(info.absolutePath());
+    if (!fileName_.isEmpty()) openFolder_ = QDir::fromNativeSeparators(info.absolutePath());
     QApplication::processEvents();
     search_.Run(
         *DBModule, fileName_.toStdString(), BuildCondition(),

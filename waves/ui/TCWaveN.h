@@ -42,7 +42,9 @@ public:
     // The judge details of data row `row` (from 1), when it holds a result.
     void OpenJudgeDetails(int row);
 
+    // The wave window whose slots the rows show: the one that made it or last asked for it.
     QWidget* Owner() const { return owner_; }
+    void Follow(QWidget* window) { owner_ = window; }
     QTableWidget* Grid() const;
     QMenu* PopupMenu() const { return popup_; }
     const ZEVNUME& Record(int i) const { return records_[size_t(i)]; }
