@@ -8,6 +8,7 @@
 
 class UnitSimulator;
 class SimCommands;
+class SimMotor;
 class SimResults;
 
 class TDemo {
@@ -33,4 +34,6 @@ private:
     std::unique_ptr<SimResults> results_;
     // Each unit's command behaviours (command register, voltage wave, ...).
     std::vector<std::unique_ptr<SimCommands>> commands_;
+    // Each unit's motor for the manual motor window.
+    std::vector<std::unique_ptr<SimMotor>> motors_;
 };

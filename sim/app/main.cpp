@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "sim/SimCommands.h"
+#include "sim/SimMotor.h"
 #include "sim/SimResults.h"
+#include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
@@ -185,6 +187,14 @@ int main(int argc, char** argv) {
     // Command register, voltage wave and the other command behaviours of every unit.
     std::vector<std::unique_ptr<SimCommands>> commands;
     for (int u : sim.unitNumbers()) commands.push_back(std::make_unique<SimCommands>(*sim.unit(u)));
+    // The motor of the manual motor window; the runs' judgement words and step traces come
+    // with the results.
+    std::vector<std::unique_ptr<SimMotor>> motors;
+    for (int u : sim.unitNumbers()) {
+        motors.push_back(std::make_unique<SimMotor>(*sim.unit(u)));
+        // A tool in every unit, so that the motor window finds its gear rate and limits.
+        SimStoreToolRecord(*sim.unit(u), SimDemoToolRecord((u - 1) % 3, u));
+    }
     faults.seed = cfg.seed;
     sim.setFaultsAll(faults);
 
