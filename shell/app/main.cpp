@@ -27,6 +27,7 @@
 #include "platform/Home.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
+#include "programs/ui/TestRunRegistration.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFMana.h"
@@ -139,6 +140,7 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
+    RegisterTestRunWindows();
 }
 }  // namespace
 
