@@ -197,10 +197,18 @@ void TCMopeM::EnableControls(bool on) {
 }
 
 void TCMopeM::StopRun() {
+    haltRun();
+    reportUnanswered();
+}
+
+void TCMopeM::haltRun() {
     timer1_->stop();
     timer2_->stop();
     EnableControls(true);
     ui->SpeedButton2->setChecked(true);
+}
+
+void TCMopeM::reportUnanswered() {
     const std::vector<int> silent = run_.TakeUnanswered();
     if (!silent.empty() && Msge)
         Msge->ShowWarningDetail(kUnansweredMessage,
@@ -279,10 +287,14 @@ void TCMopeM::BitBtnClick(int tag) {
             for (int u = 1; u <= TMopeMultiRun::Units; ++u)
                 SetCellText(RowOf(u), ColumnOf(u) + (tag == 2 ? 1 : 2), "");
             break;
-        case 4:
-            StopRun();
-            if (!run_.Emergency() && Msge) Msge->ShowWarning(6);
+        case 4: {
+            // The stop goes out before any message of the run is shown.
+            haltRun();
+            const bool sent = run_.Emergency();
+            if (!sent && Msge) Msge->ShowWarning(6);
+            reportUnanswered();
             break;
+        }
         case 5: {
             TCMopeMs dialog(this, &run_.NGAlarmFlg);
             TModal::Run(&dialog);
@@ -300,11 +312,8 @@ void TCMopeM::BitBtnClick(int tag) {
 void TCMopeM::EditCell(int row, int col) {
     if (row < 1 || row > 16 || col < 0 || col > 5) return;
     if (col == 0 || col == 3) {
-        if (const int unit = SpindleAt(row, col)) {
-            const int v = TRunLink::IntegerOf(CellText(row, col).toStdString()) ^ 1;
-            SetCellText(row, col, QString::number(v & 1 ? 1 : 0));
-            (void)unit;
-        }
+        // A marked spindle (any non-zero value) becomes "0", any other "1".
+        if (const int unit = SpindleAt(row, col)) SetCellText(row, col, Marked(unit) ? "0" : "1");
     } else {
         const QString value =
             TAKeyN::Ask(this, TAKeyN::Range(0, 31, 0, "Program number"), CellText(row, col));

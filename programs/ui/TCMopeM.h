@@ -37,6 +37,8 @@ public:
     // Enter or mouse release on a cell below the header.
     void EditCell(int row, int col);
     void EnableControls(bool on);
+    // Ends the run (timers off, controls on, Stop down), then names the units that did not
+    // answer during it.
     void StopRun();
 
     // Grid place of a unit (1..32): row and spindle column.
@@ -63,6 +65,10 @@ protected:
 private:
     void ownSettings(class IniFile& ini, int mode);
     void start();
+    // Timers off, controls on, Stop down.
+    void haltRun();
+    // Warning 230 naming the units that gave no answer during the run (once).
+    void reportUnanswered();
 
     std::unique_ptr<Ui::TCMopeM> ui;
     TFeatureFrame* frame_;
