@@ -14,6 +14,7 @@
 #include "programs/ui/TCMopeA.h"
 #include "programs/ui/TCMopeS.h"
 #include "programs/ui/TModal.h"
+#include "programs/ui/TRunWindowKit.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TLanguage.h"
@@ -70,17 +71,10 @@ TCMope::TCMope(QWidget* owner)
       timer_(new QTimer(this)) {
     ui->setupUi(this);
     setFixedSize(size());
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName("StatusBar");
-    bar->setSizeGripEnabled(false);
-    bar->setGeometry(0, height() - 22, width(), 22);
-    for (int i = 0; i < 2; ++i) {
-        panels_[i] = new QLabel(bar);
-        panels_[i]->setObjectName(QString("StatusBar_%1").arg(i));
-        panels_[i]->setFixedWidth(i == 0 ? 120 : 50);
-        panels_[i]->setAlignment(i == 0 ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter);
-        bar->addWidget(panels_[i]);
-    }
+    const QList<QLabel*> panels = TRunWindowKit::StatusPanels(this, {120, 50});
+    panels_[0] = panels[0];
+    panels_[1] = panels[1];
+    panels_[0]->setAlignment(Qt::AlignCenter);
     for (int u = 1; u <= 32; ++u) ui->SNo->addItem(QString::asprintf("%2.2d", u));
     ui->SNo->setCurrentIndex(-1);
 
@@ -131,11 +125,7 @@ TCMope::~TCMope() {
 }
 
 bool TCMope::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
+    TRunWindowKit::FixedChildFrame(this, e);
     return QWidget::event(e);
 }
 

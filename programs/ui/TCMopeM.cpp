@@ -14,6 +14,7 @@
 #include "programs/TProgramTransfer.h"
 #include "programs/ui/TCMopeMs.h"
 #include "programs/ui/TModal.h"
+#include "programs/ui/TRunWindowKit.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TLanguage.h"
@@ -103,11 +104,7 @@ TCMopeM::~TCMopeM() {
 }
 
 bool TCMopeM::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
+    TRunWindowKit::FixedChildFrame(this, e);
     return QWidget::event(e);
 }
 

@@ -20,6 +20,7 @@
 #include "programs/TRunLink.h"
 #include "programs/ui/TCMotoS.h"
 #include "programs/ui/TModal.h"
+#include "programs/ui/TRunWindowKit.h"
 #include "programs/ui/TTrackBar.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
@@ -48,26 +49,19 @@ TCMoto::TCMoto(QWidget* owner)
       timer_(new QTimer(this)) {
     ui->setupUi(this);
     setFixedSize(size());
-    auto* bar = new QStatusBar(this);
-    bar->setObjectName("StatusBar");
-    bar->setSizeGripEnabled(false);
-    bar->setGeometry(0, height() - 22, width(), 22);
-    const int widths[5] = {132, 80, 50, 50, 50};
+    const QList<QLabel*> panels = TRunWindowKit::StatusPanels(this, {132, 80, 50, 50, 50});
     for (int i = 0; i < 5; ++i) {
-        panels_[i] = new QLabel(bar);
-        panels_[i]->setObjectName(QString("StatusBar_%1").arg(i));
-        panels_[i]->setFixedWidth(widths[i]);
-        if (i == 1 || i == 3 || i == 4) panels_[i]->setFrameShape(QFrame::Panel);
-        if (i == 1 || i == 3 || i == 4) panels_[i]->setFrameShadow(QFrame::Sunken);
+        panels_[i] = panels[i];
+        if (i == 1 || i == 3 || i == 4) {
+            panels_[i]->setFrameShape(QFrame::Panel);
+            panels_[i]->setFrameShadow(QFrame::Sunken);
+        }
         panels_[i]->setAlignment(i == 0   ? Qt::AlignRight | Qt::AlignVCenter
                                  : i == 3 ? Qt::AlignCenter
                                           : Qt::AlignLeft | Qt::AlignVCenter);
-        bar->addWidget(panels_[i]);
     }
     panels_[0]->setText("Resistance temperature");
     panels_[2]->setText("Status");
-    panels_[0]->setObjectName("StatusBar_Temperature");
-    panels_[2]->setObjectName("StatusBar_Status");
 
     for (int u = 1; u <= 32; ++u) ui->SNo->addItem(QString::asprintf("%2.2d", u));
     ui->SNo->setCurrentIndex(-1);
@@ -107,11 +101,7 @@ TCMoto::~TCMoto() {
 }
 
 bool TCMoto::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
+    TRunWindowKit::FixedChildFrame(this, e);
     // A held JOG loses its press when the window is deactivated: the motor stops.
     if (e->type() == QEvent::WindowDeactivate) endJog();
     return QWidget::event(e);

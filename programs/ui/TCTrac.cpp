@@ -6,6 +6,7 @@
 
 #include "link/TWinComms.h"
 #include "programs/TTraceRows.h"
+#include "programs/ui/TRunWindowKit.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TLanguage.h"
@@ -43,11 +44,7 @@ TCTrac::~TCTrac() {
 }
 
 bool TCTrac::event(QEvent* e) {
-    if (e->type() == QEvent::ParentChange) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-            sub->setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                                Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    }
+    TRunWindowKit::FixedChildFrame(this, e);
     return QWidget::event(e);
 }
 

@@ -190,8 +190,10 @@ TEST(TestRunWindows, MultiGridMarksUnitsOneTo31AndRunsOneCycle) {
     w->BitBtnClick(1);  // ALL OFF
     EXPECT_FALSE(w->Marked(1));
 
+    const uint64_t writes = r.sim->unit(1)->counters().writes;
     w->Form()->SpeedButton1->click();  // nothing marked
     EXPECT_TRUE(r.messages.shown(136));
+    EXPECT_EQ(r.sim->unit(1)->counters().writes, writes);  // nothing sent
     EXPECT_TRUE(w->Form()->SpeedButton2->isChecked());
 
     // Units 1, 2 and 5 (not there): programs 3 then 4, one cycle, intervals "0".
