@@ -22,6 +22,7 @@
 #include "programs/ui/TModal.h"
 #include "programs/ui/TTrackBar.h"
 #include "programs/ui/TestRunRegistration.h"
+#include "shell/ui/TAKeyN.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "sim/SimMotor.h"
@@ -362,4 +363,47 @@ TEST(TestRunWindows, MessagesOfTheseWindowsHaveTheirOwnTexts) {
         EXPECT_FALSE(m.Text(n).contains("could not be completed (message")) << n;
         EXPECT_FALSE(m.Caption(n).isEmpty()) << n;
     }
+}
+
+namespace {
+// Presses the keys on the number pad once it is shown.
+void typeOnPad(std::vector<int> keys) {
+    auto* t = new QTimer;
+    QObject::connect(t, &QTimer::timeout, [t, keys] {
+        if (!AKeyN || !AKeyN->isVisible()) return;
+        t->stop();
+        t->deleteLater();
+        for (int k : keys) AKeyN->PressKey(k);
+    });
+    t->start(5);
+}
+}  // namespace
+
+TEST(TestRunWindows, GridCellsAndEditsTakeNumbersFromThePad) {
+    WindowsRig r;
+    r.open(TCMope::MenuTag);
+    ASSERT_NE(CMope, nullptr);
+    TCMope* w = CMope;
+    typeOnPad({'1', '2', 13});
+    w->EditCell(1, 3);
+    EXPECT_EQ(w->Grid()->item(1, 3)->text(), "12");
+    typeOnPad({'4', '5', 13});  // above 31: refused, the pad stays open until Esc
+    QTimer::singleShot(300, [] {
+        if (AKeyN) AKeyN->PressKey(27), AKeyN->PressKey(27);
+    });
+    w->EditCell(1, 4);
+    EXPECT_EQ(w->Grid()->item(1, 4)->text(), "");
+    w->EditCell(0, 3);  // the header row is fixed: no pad
+    EXPECT_EQ(w->Grid()->item(0, 3)->text(), "03");
+    w->Form()->Acn->setText("0");
+    w->EditExit();
+    EXPECT_EQ(w->Form()->Acn->text(), "1");
+    w->Form()->Acn->setText("123456");
+    w->EditExit();
+    EXPECT_EQ(w->Form()->Acn->text(), "99999");
+
+    // The alarm dialog of an unreadable file plays nothing.
+    TCMopeA silent(w, (r.home.path() / "missing.wav").string().c_str());
+    EXPECT_FALSE(silent.Playing());
+    EXPECT_TRUE(r.log.played.isEmpty());
 }
