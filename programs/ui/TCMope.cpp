@@ -81,6 +81,10 @@ TCMope::TCMope(QWidget* owner)
     QTableWidget* g = ui->StringGrid;
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
+    // No highlight of the selected cell: every cell keeps its fill.
+    g->setStyleSheet(
+        "QTableWidget { selection-background-color: transparent; "
+        "selection-color: palette(text); }");
     g->setColumnWidth(0, 164);
     for (int c = 1; c < 9; ++c) g->setColumnWidth(c, 40);
     for (int r = 0; r < 3; ++r) g->setRowHeight(r, 22);
