@@ -82,6 +82,9 @@ struct WindowsRig : SimMainRig {
         start(0);
     }
     ~WindowsRig() {
+        // The windows and the units go before this rig's members: the hooks use them.
+        main.reset();
+        sim->stop();
         TModal::Hook = nullptr;
         TAlarmSound::Factory = nullptr;
         sounds = nullptr;
