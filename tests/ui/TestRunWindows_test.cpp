@@ -23,6 +23,7 @@
 #include "programs/ui/TTrackBar.h"
 #include "programs/ui/TestRunRegistration.h"
 #include "shell/ui/TAKeyN.h"
+#include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "sim/SimMotor.h"
@@ -409,4 +410,26 @@ TEST(TestRunWindows, GridCellsAndEditsTakeNumbersFromThePad) {
     TCMopeA silent(w, (r.home.path() / "missing.wav").string().c_str());
     EXPECT_FALSE(silent.Playing());
     EXPECT_TRUE(r.log.played.isEmpty());
+}
+
+TEST(TestRunWindows, AlarmTextTakesOnlyAOneNumberTranslation) {
+    TempHome home;
+    struct Case {
+        const char* translated;
+        const char* shown;
+    } cases[] = {
+        {"Alarm %s (%4.4X)", "Alarm (12AB)"},  // a text conversion: the built-in text
+        {"Alarm %d %d", "Alarm (12AB)"},       // two numbers: the built-in text
+        {"Fehler %04X", "Fehler 12AB"},
+        {"Alarm 100%% %u", "Alarm 100% 4779"},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(home.file("Language.zls"))
+            << "[CMope]\nStatusMessage4=" << c.translated << "\n";
+        TLanguage language(home.file("Language.zls"));
+        Language = &language;
+        TCMope w(nullptr);
+        EXPECT_EQ(w.AlarmText(0x12AB), c.shown) << c.translated;
+        Language = nullptr;
+    }
 }
