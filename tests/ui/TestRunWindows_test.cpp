@@ -215,6 +215,7 @@ TEST(TestRunWindows, MultiGridMarksUnitsOneTo31AndRunsOneCycle) {
     r.picture(w, "execute-multi");
     ASSERT_TRUE(waitFor([&] { return w->Form()->SpeedButton2->isChecked(); }, 8000));
     EXPECT_EQ(w->Form()->ErCnt->text(), "1");
+    EXPECT_EQ(w->Timer(1)->interval(), 100);  // an interval item of "0": 100 ms
     EXPECT_EQ(r.results->runsStarted(1), 2);
     EXPECT_EQ(r.results->runsStarted(2), 2);
     EXPECT_TRUE(w->Form()->StringGrid->isEnabled());
