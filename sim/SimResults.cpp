@@ -39,6 +39,8 @@ constexpr uint32_t kResetCommand = 17;   // C
 constexpr uint32_t kErrorDetail1 = 339;  // C, layout 1 detail (error code 16)
 constexpr uint32_t kServoAlarm = 760;    // C, servo amplifier alarm (error code 38)
 constexpr uint32_t kErrorStep = 8550;    // D, step of error code 14, less one
+constexpr uint32_t kTrace = 8702;        // D, 128 words: the step trace of the last run
+constexpr uint16_t kRunOk = 0x01, kRunNg = 0x08;
 
 constexpr int kNumWords0 = 80, kNumWords1 = 54;
 constexpr int kWaveWords0 = 8140, kWaveWords1 = 8130;
@@ -88,6 +90,11 @@ struct SimResults::State {
         bool running = false;
         int runProgram = 0;
         Clock::time_point runEnd;
+        int runsStarted = 0;
+        Clock::time_point runStart;
+        std::deque<SimRunScript> scripts;
+        SimRunScript current;  // the script of the run in progress
+        std::vector<uint16_t> trace;
         // With waveIndexDelayMs: the next wave entry, and the wave write index values still to
         // be shown with the time each is due.
         uint32_t waveWrite = 0;
@@ -312,6 +319,23 @@ struct SimResults::State {
         return true;
     }
 
+    // The step trace of a run: the set one, else two steps made from the result.
+    static void writeTrace(Unit& u, const SimProducedResult* r) {
+        std::vector<uint16_t> w(128, 0);
+        if (!u.trace.empty()) {
+            std::copy(u.trace.begin(),
+                      u.trace.begin() + long(std::min<size_t>(u.trace.size(), 128)), w.begin());
+        } else if (r) {
+            w[0] = uint16_t(1 | (2 << 8));  // step 1, on to step 2
+            w[1] = 0x04;                    // decided by its angle
+            put32(w, 2, int32_t(r->angle100 * 3 / 4));
+            w[4] = 2;                             // step 2
+            w[5] = uint16_t(0x02 | (0x80 << 8));  // torque, end of the program
+            put32(w, 6, r->torque100);
+        }
+        u.unit->writeBlock('D', kTrace, w);
+    }
+
     static void alarm(Unit& u, int code, int detail, int step) {
         SimUnit& s = *u.unit;
         s.write('D', kErrorCode, uint16_t(code));
@@ -340,9 +364,17 @@ struct SimResults::State {
         const int program = (cmd >> 2) & 0x1F;
         if (program < 1) return;
         (void)number;
+        u.current = SimRunScript{};
+        if (!u.scripts.empty()) {
+            u.current = u.scripts.front();
+            u.scripts.pop_front();
+        }
+        const int ms = u.current.runMs >= 0 ? u.current.runMs : u.cfg.runMs;
         u.running = true;
         u.runProgram = program;
-        u.runEnd = Clock::now() + std::chrono::milliseconds(std::max(0, u.cfg.runMs));
+        u.runStart = Clock::now();
+        ++u.runsStarted;
+        u.runEnd = u.runStart + std::chrono::milliseconds(std::max(0, ms));
         setRunning(u, program);
     }
 
@@ -382,8 +414,14 @@ struct SimResults::State {
         u.waveNaming.erase(u.waveNaming.begin(), u.waveNaming.begin() + long(named));
         if (u.running && now >= u.runEnd) {
             u.running = false;
-            const bool made = produce(number, u, u.runProgram);
-            u.unit->write('D', kRunJudgement, made ? u.log.back().judgement : 0);
+            if (u.current.alarmCode != 0) {
+                alarm(u, u.current.alarmCode, 0, 0);
+            } else {
+                const bool made = produce(number, u, u.runProgram, u.current.judgement);
+                const uint8_t tjud = made ? u.log.back().judgement : 0;
+                u.unit->write('D', kRunJudgement, tjud == 0x01 ? kRunOk : tjud ? kRunNg : 0);
+                writeTrace(u, made ? &u.log.back() : nullptr);
+            }
             setIdle(u);
         }
         const double dt = std::chrono::duration<double>(now - u.last).count();
@@ -507,6 +545,32 @@ bool SimResults::running(int unit) const {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
     return it != state_->units.end() && it->second.running;
+}
+
+int SimResults::runsStarted(int unit) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    return it == state_->units.end() ? 0 : it->second.runsStarted;
+}
+
+std::chrono::steady_clock::time_point SimResults::lastRunStart(int unit) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    return it == state_->units.end() ? Clock::time_point{} : it->second.runStart;
+}
+
+void SimResults::scriptRun(int unit, const SimRunScript& script) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it != state_->units.end()) it->second.scripts.push_back(script);
+}
+
+void SimResults::setTrace(int unit, const std::vector<uint16_t>& words) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it == state_->units.end()) return;
+    it->second.trace = words;
+    if (!words.empty()) State::writeTrace(it->second, nullptr);
 }
 
 void SimResults::setRate(int unit, double ratePerSecond) {

@@ -24,14 +24,21 @@
 //   Numerical ring at R050000 (80 words an entry in layout 0, 54 in layout 1); wave ring at
 //   R266000 (8140 / 8130 words an entry).
 //   D000000  PC I/O mode; D000001 status bits (bit 15 running, bit 14 standby); D000002 error
-//            code; D000008 judgement of the last run (the judgement byte: 1 OK, 2 NG);
+//            code; D000008 judgement word of the last run (our assumption of its bits: 0x01
+//            OK, 0x08 NG, so that the NG mask 0x18 finds it);
 //            D000010 version in layout 0, program number of the last run in layout 1;
 //            D000012 battery word (99 = battery alarm).
 //   C000017  reset command: 1 clears the battery alarm, 2 the error; the unit sets it back to 0.
 //   C000118  32 input bits, high word first: while D000000 is 1, program x 4 + 2 starts a run
 //            of that program, 128 stops a running one. The broadcast run block D000018..D000051
 //            (word unit - 1 the unit's command word, word 33 = 1) does the same. A run lasts
-//            `runMs`, then its result enters the rings.
+//            `runMs`, then its result enters the rings. A run script (scriptRun) decides the
+//            next run's judgement, length or alarm instead.
+//   D008702  step trace of the last run, 32 entries of 4 words (step | next step << 8, item
+//            bits | end kind << 8, value x 100 high word first); written at the end of every
+//            run: the trace set by setTrace, else one made from the run's result (our own
+//            plausible two steps: run-down ended by its angle, then the torque step ending
+//            the program).
 //
 // Choices where the controller's behaviour is ours to make:
 //   - Ring sizes: layout 0 2700 numerical / 25 wave entries, layout 1 4000 / 25 (the layout-1
@@ -65,6 +72,7 @@
 // SimResults while the simulator still runs is safe (the hooks then do nothing).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,6 +108,13 @@ struct SimResultConfig {
     // Scripted fault: the result that lands in this numerical ring entry is stored with
     // program 0, so it does not decode (-1: none).
     int undecodableEntry = -1;
+};
+
+// What the next run started on a unit does instead of the configured one.
+struct SimRunScript {
+    int judgement = 0;  // 0 drawn by ngPercent, 1 OK, 2 NG
+    int alarmCode = 0;  // not 0: the run ends in this alarm (D000002), with no result
+    int runMs = -1;     // length of the run; -1 the configured runMs
 };
 
 // What one result put into the rings; values as the unit stored them (x 100).
@@ -144,6 +159,14 @@ public:
     int unread(int unit) const;
     // True while a run started through the input bits is in progress.
     bool running(int unit) const;
+    // Runs started since attach, and when the last one started (steady clock).
+    int runsStarted(int unit) const;
+    std::chrono::steady_clock::time_point lastRunStart(int unit) const;
+    // Scripts for the unit's next runs, used in order (one per run).
+    void scriptRun(int unit, const SimRunScript& script);
+    // The step trace written at the end of each further run (and at once); an empty vector
+    // goes back to the trace made from each result. At most 128 words are used.
+    void setTrace(int unit, const std::vector<uint16_t>& words);
     void setRate(int unit, double ratePerSecond);
 
     // Alarm state as both layouts show it: D000002 and D000137 the error code, D000138 and

@@ -8,6 +8,7 @@
 
 class UnitSimulator;
 class SimCommands;
+class SimMotor;
 class SimResults;
 class SimToolMcu;
 
@@ -35,4 +36,6 @@ private:
     // Each unit's command behaviours (command register, voltage wave, ...).
     std::vector<std::unique_ptr<SimCommands>> commands_;
     std::vector<std::unique_ptr<SimToolMcu>> toolMcus_;  // the microcontrollers of kind-0 tools
+    // Each unit's motor for the manual motor window.
+    std::vector<std::unique_ptr<SimMotor>> motors_;
 };

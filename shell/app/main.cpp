@@ -29,6 +29,7 @@
 #include "programs/ui/ProgramSheetRegistration.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
+#include "programs/ui/TestRunRegistration.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFMana.h"
@@ -145,6 +146,7 @@ void registerWindows() {
     RegisterWaveWindows();
     RegisterProgramSheet();
     RegisterCalibrationWindows();
+    RegisterTestRunWindows();
 }
 }  // namespace
 
