@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/SimCommands.h"
+#include "sim/SimParameters.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
@@ -158,6 +159,8 @@ bool TDemo::Start(int units, double ratePerSecond) {
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
+        // Port, fieldbus and "Others" settings, so backups and their views show real values.
+        SimDemoParameters(*sim_->unit(u), u);
         // A few programs under the tool's type, so Receive, Check and Transmit work.
         const std::string type(tool.Tool_type_name,
                                strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));
