@@ -29,6 +29,7 @@ struct SimCommands::State {
     int busyReads = 0;
     int busyLeft = 0;
     std::vector<uint16_t> commands;
+    std::vector<uint16_t> portApplies;
 
     std::map<int, std::array<uint8_t, 16>> pages;
     bool mailboxFail = false;
@@ -142,6 +143,10 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
             ++s->mcuResyncs;
             u.write('C', 424, 0);
         }
+        if (area == 'D' && Covers(word, count, 149)) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            s->portApplies.push_back(u.read('D', 149));
+        }
         if (area == 'D' && Covers(word, count, 8594) && u.read('D', 8594) == 1) {
             std::lock_guard<std::mutex> l(s->mutex);
             s->waveLeft = s->waveTicks;
@@ -251,6 +256,11 @@ int SimCommands::mcuRequests() const {
 int SimCommands::mcuResyncs() const {
     std::lock_guard<std::mutex> l(state_->mutex);
     return state_->mcuResyncs;
+}
+
+std::vector<uint16_t> SimCommands::portApplies() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->portApplies;
 }
 
 void SimCommands::setVoltageWave(const std::vector<uint16_t>& header8,

@@ -12,6 +12,8 @@
 //   - tool-microcontroller tunnel: a 15-word request at "C000410" is answered in the 8-word
 //     block "C000417" (word 7 = "C000424" is 0 when ready); replies can be scripted to be not
 //     ready or out of step for some reads; 2 written to "C000424" is counted as a resync;
+//   - serial ports: every channel number written to "D000149" (which applies that channel's
+//     settings) is logged;
 //   - voltage wave: 1 written to "D008594" finishes after a number of ticks (the word goes
 //     back to 0) and leaves the stored recording at "R536000"; it can be made to hang. From
 //     the start the unit holds a default recording (flat, then a capacitor discharge).
@@ -55,6 +57,9 @@ public:
     void setMcuMismatchReads(int reads);
     int mcuRequests() const;
     int mcuResyncs() const;
+
+    // Channel numbers written to "D000149", oldest first.
+    std::vector<uint16_t> portApplies() const;
 
     // Voltage wave.
     void setVoltageWave(const std::vector<uint16_t>& header8, const std::vector<int32_t>& q16);
