@@ -17,6 +17,7 @@
 #include "link/TWinComms.h"
 #include "maintenance/BackupCheck.h"
 #include "shell/TDBase.h"
+#include "sim/SimParameters.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
@@ -38,15 +39,6 @@ struct GapUi : TLinkUi {
     bool ProcessesDuringTransfers() override { return true; }
 };
 
-void Fill(SimUnit& u, int seed) {
-    std::vector<uint16_t> w(48000);
-    for (size_t i = 0; i < w.size(); ++i) w[i] = uint16_t(i * 7 + size_t(seed));
-    u.writeBlock('R', 0, w);
-    std::vector<uint16_t> v(16576);
-    for (size_t i = 0; i < v.size(); ++i) v[i] = uint16_t(i * 3 + size_t(seed));
-    u.writeBlock('R', 503000, v);
-}
-
 }  // namespace
 
 int main() {
@@ -66,7 +58,7 @@ int main() {
             std::printf("cannot start simulated unit %d\n", u);
             return 1;
         }
-        Fill(*sim.unit(u), u);
+        SimFillPattern(*sim.unit(u), u);
     }
     sim.start();
     DBase = new TDBase();
@@ -97,7 +89,7 @@ int main() {
     for (int r = 0; r < rounds; ++r) {
         // Check: receive unit 1 (its own words again, after the restores of the round before),
         // compare with unit 2's image (nearly every word differs), write the error file.
-        Fill(*sim.unit(1), 1);
+        SimFillPattern(*sim.unit(1), 1);
         ui.Start();
         auto t0 = bench::Clock::now();
         if (WinComms->TransferBackup(1, nullptr, nullptr, 0, *scratch) != 0) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "sim/SimUnit.h"
 
@@ -19,6 +20,19 @@ void WriteOctets(SimUnit& u, uint32_t word, int a, int b, int c, int d) {
 }
 
 }  // namespace
+
+uint16_t SimPatternWord(uint32_t word, int seed) {
+    return uint16_t((word * 2654435761u + uint32_t(seed) * 40503u) >> 16) | 1;
+}
+
+void SimFillPattern(SimUnit& u, int seed) {
+    std::vector<uint16_t> w(48000);
+    for (uint32_t i = 0; i < w.size(); ++i) w[i] = SimPatternWord(i, seed);
+    u.writeBlock('R', 0, w);
+    std::vector<uint16_t> v(16576);
+    for (uint32_t i = 0; i < v.size(); ++i) v[i] = SimPatternWord(503000 + i, seed);
+    u.writeBlock('R', 503000, v);
+}
 
 void SimDemoParameters(SimUnit& u, int seed) {
     // Serial ports: baud rate and device, each a pair of words, high word first.

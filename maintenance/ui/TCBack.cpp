@@ -134,7 +134,9 @@ void TCBack::closeEvent(QCloseEvent* e) {
 int TCBack::receiveUnit() const {
     bool ok = false;
     const int n = ui->RSNo->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    if (ok && n >= 1 && n <= 32 && WinComms) return n;
+    warning(25);
+    return 0;
 }
 
 void TCBack::ComboBoxChange() {
@@ -201,10 +203,7 @@ void TCBack::BitBtnClick(int tag) {
 
 void TCBack::receive() {
     const int unit = receiveUnit();
-    if (unit < 1 || unit > 32 || !WinComms) {
-        warning(25);
-        return;
-    }
+    if (unit == 0) return;
     busy(true);
     const int result = WinComms->TransferBackup(unit, nullptr, this, 0, *image_);
     busy(false);
@@ -247,10 +246,7 @@ void TCBack::transmit() {
 
 void TCBack::check() {
     const int unit = receiveUnit();
-    if (unit < 1 || unit > 32 || !WinComms) {
-        warning(25);
-        return;
-    }
+    if (unit == 0) return;
     busy(true);
     auto scratch = std::make_unique<BackupImage>();
     const int result = WinComms->TransferBackup(unit, nullptr, this, 0, *scratch);
@@ -320,7 +316,9 @@ void TCBack::open() {
 }
 
 void TCBack::save() {
-    const std::string name = BackupFile::DefaultName(receiveUnit(), datetime::now());
+    // The number of the receive spindle, also when the image came from a file.
+    const std::string name =
+        BackupFile::DefaultName(ui->RSNo->currentText().trimmed().toInt(), datetime::now());
     const QString start = FileOpenFolder + "/" + QString::fromStdString(name);
     const QString path =
         TFileDialog::Save(this, "Save", start, fileFilter(), BackupFile::Extension);

@@ -73,6 +73,7 @@ private:
     void othersView();
     // Disables every button during a long operation (on) and restores their states after.
     void busy(bool on);
+    // The unit of Receive and Check (the number in RSNo), or 0 after warning 25.
     int receiveUnit() const;
     // Shows a view opened from this window as a child of the main window; it closes with this
     // window.

@@ -3,17 +3,14 @@
 // unit that does not answer gives warning 6.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 
-#include "shell/ui/TFeatureFrame.h"
+#include "maintenance/ui/TSpindleAction.h"
 
 namespace Ui {
 class TCBatRst;
 }
-class QComboBox;
-
-class TCBatRst : public QWidget {
+class TCBatRst : public TSpindleAction {
     Q_OBJECT
 public:
     static constexpr int MenuTag = 4040;
@@ -23,12 +20,10 @@ public:
     ~TCBatRst() override;
 
     // The button (Tag 0).
-    void BitBtnClick();
-    QComboBox* Spindle() const;
+    void BitBtnClick() override;
 
 private:
     std::unique_ptr<Ui::TCBatRst> ui;
-    TFeatureFrame frame_;
 };
 
 extern TCBatRst* CBatRst;

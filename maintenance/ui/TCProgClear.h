@@ -3,17 +3,14 @@
 // program blocks). Information 8 when every write succeeded, else warning 6.
 #pragma once
 
-#include <QWidget>
 #include <memory>
 
-#include "shell/ui/TFeatureFrame.h"
+#include "maintenance/ui/TSpindleAction.h"
 
 namespace Ui {
 class TCProgClear;
 }
-class QComboBox;
-
-class TCProgClear : public QWidget {
+class TCProgClear : public TSpindleAction {
     Q_OBJECT
 public:
     static constexpr int MenuTag = 8100;
@@ -23,12 +20,10 @@ public:
     ~TCProgClear() override;
 
     // The button (Tag 0).
-    void BitBtnClick();
-    QComboBox* Spindle() const;
+    void BitBtnClick() override;
 
 private:
     std::unique_ptr<Ui::TCProgClear> ui;
-    TFeatureFrame frame_;
 };
 
 extern TCProgClear* CProgClear;

@@ -42,20 +42,6 @@
 
 namespace {
 
-uint16_t Pattern(uint32_t word, int seed) {
-    return uint16_t((word * 2654435761u + uint32_t(seed) * 40503u) >> 16) | 1;
-}
-
-// Every word of the parameter memory differs from unit to unit (never 0).
-void FillUnit(SimUnit& u, int seed) {
-    std::vector<uint16_t> w(48000);
-    for (uint32_t i = 0; i < w.size(); ++i) w[i] = Pattern(i, seed);
-    u.writeBlock('R', 0, w);
-    std::vector<uint16_t> v(16576);
-    for (uint32_t i = 0; i < v.size(); ++i) v[i] = Pattern(503000 + i, seed);
-    u.writeBlock('R', 503000, v);
-}
-
 std::string Slurp(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     std::stringstream s;
@@ -102,13 +88,13 @@ using Numbers = std::vector<int>;
 
 TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     BackRig rig(1);
-    FillUnit(*rig.sim->unit(1), 1);
+    SimFillPattern(*rig.sim->unit(1), 1);
     // Only the buttons of a whole image are enabled.
     for (int tag : {0, 2, 3}) EXPECT_FALSE(rig.back->Button(tag)->isEnabled()) << tag;
     rig.receiveFrom(1);
     EXPECT_EQ(rig.shown(), Numbers{});
     for (int tag : {0, 2, 3}) EXPECT_TRUE(rig.back->Button(tag)->isEnabled()) << tag;
-    EXPECT_EQ(uint16_t(rig.back->Image().words[200]), Pattern(200, 1));
+    EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
 
     rig.back->BitBtnClick(0);
     EXPECT_EQ(rig.shown(), Numbers{92});
@@ -144,7 +130,7 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     EXPECT_TRUE(CBackL->grab().save(ShotPath("backup-disagreement-list.png")));
 
     // A second failed check with the list still open shows that check's areas only.
-    rig.sim->unit(1)->write('R', 210, Pattern(210, 1));
+    rig.sim->unit(1)->write('R', 210, SimPatternWord(210, 1));
     rig.sim->unit(1)->write('R', 700, 0);
     rig.back->BitBtnClick(0);
     ASSERT_NE(CBackL, nullptr);
@@ -176,8 +162,8 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
 
 TEST(TCBack, TransmitTargets) {
     BackRig rig(5);
-    FillUnit(*rig.sim->unit(1), 1);
-    for (int u = 2; u <= 5; ++u) FillUnit(*rig.sim->unit(u), u);
+    SimFillPattern(*rig.sim->unit(1), 1);
+    for (int u = 2; u <= 5; ++u) SimFillPattern(*rig.sim->unit(u), u);
     rig.receiveFrom(1);
     QComboBox* ts = rig.back->TransmitCombo();
     EXPECT_EQ(ts->currentIndex(), -1);
@@ -204,7 +190,7 @@ TEST(TCBack, TransmitTargets) {
     rig.back->BitBtnClick(3);
     EXPECT_EQ(rig.shown(), Numbers{86});
     for (int u = 1; u <= 4; ++u) EXPECT_EQ(rig.sim->unit(u)->counters().writes, 0u) << u;
-    EXPECT_EQ(rig.sim->unit(5)->read('R', 200), Pattern(200, 1));
+    EXPECT_EQ(rig.sim->unit(5)->read('R', 200), SimPatternWord(200, 1));
     EXPECT_EQ(rig.sim->unit(5)->read('D', 8601), 1);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(rig.back->TransmitFlags()[i], i == 4 ? 1 : 0) << i;
 
@@ -222,11 +208,11 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     BackRig rig(2);
     SimUnit& a = *rig.sim->unit(1);
     SimUnit& b = *rig.sim->unit(2);
-    FillUnit(a, 1);
+    SimFillPattern(a, 1);
     SimStoreToolRecord(a, SimDemoToolRecord(0, 1));
     SimStoreProgram(a, 2, SimDemoProgram(20, 300), "TWO", 45000.5);
     SimDemoParameters(a, 1);
-    FillUnit(b, 2);
+    SimFillPattern(b, 2);
     rig.receiveFrom(1);
     const std::string file = (rig.home.path() / "a.zbk").string();
     std::vector<TFileDialog::Request> requests;
@@ -267,7 +253,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     EXPECT_EQ(rig.shown(), Numbers{86});
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(b.read('R', uint32_t(protectedWords[i])), kept[i]) << protectedWords[i];
-    EXPECT_EQ(b.read('R', 519100), Pattern(519100, 2));  // never moved
+    EXPECT_EQ(b.read('R', 519100), SimPatternWord(519100, 2));  // never moved
 
     // Received back, unit B's image equals A's but for the index words (zero in both).
     const auto fromA = std::make_unique<BackupImage>(rig.back->Image());
@@ -288,7 +274,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
 
 TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
     BackRig rig(1);
-    FillUnit(*rig.sim->unit(1), 1);
+    SimFillPattern(*rig.sim->unit(1), 1);
     rig.receiveFrom(1);
     std::string bytes = BackupFile::Encode(BackupImage{});
     bytes[24] = 101;
@@ -304,7 +290,7 @@ TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
         rig.messages.boxes.clear();
         EXPECT_FALSE(rig.back->ReadBackupFile());
         EXPECT_EQ(rig.shown(), Numbers{message});
-        EXPECT_EQ(uint16_t(rig.back->Image().words[200]), Pattern(200, 1));
+        EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
         EXPECT_EQ(rig.back->NamePanel()->text(), "");
         EXPECT_TRUE(rig.back->Button(2)->isEnabled());
     }
