@@ -193,6 +193,11 @@ TEST(TCBack, TransmitTargets) {
     EXPECT_EQ(rig.sim->unit(5)->read('R', 200), SimPatternWord(200, 1));
     EXPECT_EQ(rig.sim->unit(5)->read('D', 8601), 1);
     for (int i = 0; i < 32; ++i) EXPECT_EQ(rig.back->TransmitFlags()[i], i == 4 ? 1 : 0) << i;
+    // One operation-history line, written by the restore itself, with the window's caption.
+    std::vector<std::string> history;
+    ASSERT_TRUE(TDBase::ReadOperationHistory(history));
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_NE(history[0].find("\"Backup\",\"05\""), std::string::npos) << history[0];
 
     // Transmit is hidden below "All operations".
     DBase->UserLevel = 0;
