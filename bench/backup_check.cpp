@@ -77,18 +77,17 @@ int main() {
         return 1;
     }
     const auto areas = BackupCheck::LoadAreas(home::file("BackupCheck.zls"));
-    const int rounds = 5;
+    const int rounds = 8;
     std::vector<double> checks, compares, one, all;
     double checkGap = 0, restoreGap = 0;
     auto scratch = std::make_unique<BackupImage>();
-    int targets1[32] = {}, targets32[32];
-    targets1[0] = 1;
+    int targets32[32];
     std::fill(std::begin(targets32), std::end(targets32), 1);
     size_t differing = 0;
     std::vector<double> checkGaps, restoreGaps;
     for (int r = 0; r < rounds; ++r) {
         // Check: receive unit 1 (its own words again, after the restores of the round before),
-        // compare with unit 2's image (nearly every word differs), write the error file.
+        // compare with unit 2's image (about a third of the words differ), write the error file.
         SimFillPattern(*sim.unit(1), 1);
         ui.Start();
         auto t0 = bench::Clock::now();
@@ -111,6 +110,9 @@ int main() {
 
         ui.Start();
         t0 = bench::Clock::now();
+        // One unit, a different channel each round.
+        int targets1[32] = {};
+        targets1[r % 4] = 1;
         if (WinComms->TransferBackup(0, targets1, nullptr, 1, *window) != 0) return 1;
         one.push_back(bench::millisSince(t0));
         ui.Mark();
