@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
@@ -390,7 +391,14 @@ TEST(TCBack, ToolProgramAndOthersViews) {
         EXPECT_TRUE(pages[0].contains(s)) << s;
     EXPECT_TRUE(pages[1].contains("Anybus static"));
     EXPECT_TRUE(pages[1].contains("Input"));
-    EXPECT_TRUE(pages[1].contains("0C23"));
+    // Bank b beside bank b + 4, from 0/4 to 3/7.
+    const auto pairLine = [](int b, int r) {
+        return QRegularExpression(
+            QString(R"((^|\n)\s*%1\s+%2\s.*\s%3\s+%2\s*(\n|$))").arg(b).arg(r).arg(b + 4));
+    };
+    EXPECT_TRUE(pages[1].contains(pairLine(0, 0))) << pages[1].toStdString();
+    EXPECT_TRUE(pages[1].contains(pairLine(3, 13)));
+    EXPECT_TRUE(pages[1].contains(QRegularExpression("0C23\\s+03-02 Step angle")));
     EXPECT_TRUE(pages.join("\f").contains("Output"));
     pdfsupport::Pictures(pdf, ShotPath("backup-others-print"));
     TPrint::Hook = nullptr;
