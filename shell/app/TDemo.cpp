@@ -15,6 +15,7 @@
 #include "shell/TDBase.h"
 #include "sim/SimCommands.h"
 #include "sim/SimMotor.h"
+#include "sim/SimParameters.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
@@ -163,6 +164,8 @@ bool TDemo::Start(int units, double ratePerSecond) {
         SimStoreToolRecord(*sim_->unit(u), tool);
         if (tool.TDKind == 0)
             toolMcus_.push_back(std::make_unique<SimToolMcu>(*sim_->unit(u), *commands_.back()));
+        // Port, fieldbus and "Others" settings, so backups and their views show real values.
+        SimDemoParameters(*sim_->unit(u), u);
         // A few programs under the tool's type, so Receive, Check and Transmit work.
         const std::string type(tool.Tool_type_name,
                                strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));

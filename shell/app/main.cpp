@@ -24,6 +24,7 @@
 #include <string>
 
 #include "link/ui/TCComm.h"
+#include "maintenance/ui/BackupRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/ProgramSheetRegistration.h"
@@ -147,6 +148,7 @@ void registerWindows() {
     RegisterProgramSheet();
     RegisterCalibrationWindows();
     RegisterTestRunWindows();
+    RegisterBackupWindows();
 }
 }  // namespace
 
