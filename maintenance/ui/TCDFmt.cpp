@@ -22,9 +22,7 @@ TCDFmt::~TCDFmt() {
 }
 
 int TCDFmt::Unit() const {
-    bool ok = false;
-    const int n = ui->Sp->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->Sp);
 }
 
 int TCDFmt::Format() const {

@@ -64,14 +64,7 @@ TCMainC::TCMainC(QWidget* owner)
     ui->setupUi(this);
     TFeatureFrame::FillSpindles(ui->SNo);
     ui->SpeedButton2->hide();
-    frame_.OwnSettings = [this](IniFile& ini, int mode) {
-        if (mode == 0) {
-            const int i = ini.readInteger("CMainC", "SpindleNo", 0);
-            ui->SNo->setCurrentIndex(i >= 0 && i < ui->SNo->count() ? i : -1);
-        } else {
-            ini.writeInteger("CMainC", "SpindleNo", ui->SNo->currentIndex());
-        }
-    };
+    frame_.SetSpindleCombo(ui->SNo, 0, "SpindleNo");
     frame_.SetRestrictedButtons({ui->BitBtn2});
     for (int g = 1; g <= TAmpCalibration::kGroups; ++g) {
         for (int tag = 0; tag < 4; ++tag) {
@@ -112,9 +105,7 @@ QSpinBox* TCMainC::UpDownOf(const char* kind, int group) const {
 }
 
 int TCMainC::Unit() const {
-    bool ok = false;
-    const int n = ui->SNo->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->SNo);
 }
 
 void TCMainC::showEvent(QShowEvent* e) {

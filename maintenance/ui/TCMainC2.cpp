@@ -76,9 +76,7 @@ QLineEdit* TCMainC2::Edit(const char* kind, int k, int j) const {
 }
 
 int TCMainC2::Unit() const {
-    bool ok = false;
-    const int n = ui->Sp->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->Sp);
 }
 
 void TCMainC2::BitBtnClick(int tag) {

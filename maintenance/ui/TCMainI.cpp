@@ -78,9 +78,7 @@ TCMainI::~TCMainI() {
 }
 
 int TCMainI::Unit() const {
-    bool ok = false;
-    const int n = ui->Sp->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->Sp);
 }
 
 void TCMainI::showEvent(QShowEvent* e) {

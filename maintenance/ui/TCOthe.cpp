@@ -39,9 +39,7 @@ QComboBox* TCOthe::Field(int k) const {
 }
 
 int TCOthe::Unit() const {
-    bool ok = false;
-    const int n = ui->Sp->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->Sp);
 }
 
 bool TCOthe::ExchangeValues(short block[5], int direction) {

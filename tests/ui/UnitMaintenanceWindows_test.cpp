@@ -25,11 +25,13 @@
 #include "maintenance/ui/TCMainC.h"
 #include "maintenance/ui/TCMainC2.h"
 #include "maintenance/ui/TCMainI.h"
+#include "maintenance/ui/TCOFmt.h"
 #include "maintenance/ui/TCOthe.h"
 #include "platform/DateTime.h"
 #include "shell/TUtils.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TShippedFiles.h"
 #include "shell/ui/TWindowKit.h"
 #include "sim/SimAmplifier.h"
 #include "sim/SimClock.h"
@@ -486,4 +488,17 @@ TEST(TCOthe, ValuesOutsideTheListsAndTheCommandsAnswer) {
     w->Receive();
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{6});
     for (int k = 0; k < 5; ++k) EXPECT_EQ(w->Field(k)->currentIndex(), -1) << k;
+}
+
+// Every message these windows show has a text of its own, not the stand-in of an unused number.
+TEST(UnitMaintenanceTexts, MessagesHaveTheirOwnTexts) {
+    TempHome home;
+    TShippedFiles::InstallMissing();
+    TMsge m;
+    for (int n : {6, 8, 9, 10, 24, 25, 27, 33, 34, 35, 79, 137, TCOFmt::kIncompleteMessage}) {
+        EXPECT_FALSE(m.Text(n).isEmpty()) << n;
+        EXPECT_FALSE(m.Text(n).contains("could not be completed (message")) << n;
+    }
+    EXPECT_EQ(TDBase::GetErrorText("Application", 21), "Torque sensor error");
+    EXPECT_EQ(TDBase::GetErrorText("Driver", 16), "Undervoltage");
 }
