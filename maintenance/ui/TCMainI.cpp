@@ -164,7 +164,7 @@ bool TCMainI::TransmitInformation(int page) {
         std::string text = TMainInfo::MemoForUnit(MemoLines());
         return WinComms->TransferMemo(unit, text, 1);
     }
-    return TMainInfo::Transmit(*WinComms, unit, TMainInfo::FromFields(Fields()));
+    return TMainInfo::Transmit(*WinComms, mcu_, unit, TMainInfo::FromFields(Fields()));
 }
 
 void TCMainI::BitBtnClick(int tag) {

@@ -2,7 +2,8 @@
 // versions, serial number, production, correction and battery dates, running hours, operation
 // count, backup time and date format (page "General information"), and its free-text memo
 // (page "Memo"). Receive and Transmit act on the page shown. The protected fields take input
-// only in a window made with the Debug flag.
+// only in a window made with the Debug flag. Transmitting the general page also writes the
+// operation count into a tool that has its own microcontroller.
 #pragma once
 
 #include <QWidget>
@@ -12,6 +13,7 @@
 
 #include "maintenance/TMainInfo.h"
 #include "shell/ui/TFeatureFrame.h"
+#include "tools/TToolMCUCom.h"
 
 namespace Ui {
 class TCMainI;
@@ -44,6 +46,7 @@ protected:
 private:
     std::unique_ptr<Ui::TCMainI> ui;
     TFeatureFrame frame_;
+    TToolMCUCom mcu_;  // the tool's own microcontroller, for its operation count
     bool started_ = false;
 };
 
