@@ -4,6 +4,7 @@
 // the date format and the "Others" settings, with a screenshot of each.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -27,8 +28,10 @@
 #include "maintenance/ui/TCMainI.h"
 #include "maintenance/ui/TCOFmt.h"
 #include "maintenance/ui/TCOthe.h"
+#include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "platform/DateTime.h"
 #include "shell/TUtils.h"
+#include "shell/ui/TAKeyN.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TShippedFiles.h"
@@ -501,4 +504,71 @@ TEST(UnitMaintenanceTexts, MessagesHaveTheirOwnTexts) {
     }
     EXPECT_EQ(TDBase::GetErrorText("Application", 21), "Torque sensor error");
     EXPECT_EQ(TDBase::GetErrorText("Driver", 16), "Undervoltage");
+}
+
+// The menu commands open the windows into their global pointers, once; the maintenance
+// information window takes the Debug flag from the Debug menu.
+TEST(UnitMaintenanceMenu, CommandsOpenTheWindowsOnce) {
+    SimMainRig rig(1);
+    RegisterUnitMaintenanceWindows();
+    rig.start(0);
+    struct Entry {
+        int tag;
+        QWidget** global;
+    };
+    const Entry entries[] = {
+        {5010, reinterpret_cast<QWidget**>(&CMainI)}, {5040, reinterpret_cast<QWidget**>(&CAlar)},
+        {6021, reinterpret_cast<QWidget**>(&ADate)},  {6022, reinterpret_cast<QWidget**>(&CDFmt)},
+        {6030, reinterpret_cast<QWidget**>(&COFmt)},  {6060, reinterpret_cast<QWidget**>(&COthe)}};
+    for (const Entry& e : entries) {
+        QAction* a = rig.main->ActionByTag(e.tag);
+        ASSERT_NE(a, nullptr) << e.tag;
+        EXPECT_TRUE(a->isEnabled()) << e.tag;
+        a->trigger();
+        settle();
+        QWidget* first = *e.global;
+        ASSERT_NE(first, nullptr) << e.tag;
+        a->trigger();
+        settle();
+        EXPECT_EQ(*e.global, first) << e.tag;
+    }
+    EXPECT_FALSE(CMainI->findChild<QWidget*>("ProhibitionPanel")->isEnabled());
+    for (const Entry& e : entries) {
+        TFormPosition::Frame(*e.global)->close();
+        settle();
+        EXPECT_EQ(*e.global, nullptr) << e.tag;
+    }
+}
+
+// A U phase range below the unit's limit ("R000024", Q16) is warned of when the preset loads.
+TEST(TCMainC, RangeBelowTheUnitsLimitIsWarnedOf) {
+    AmpRig rig;
+    rig.unit(1).write('R', 24, 20);  // 20.0
+    TCMainC* w = rig.openDialog();
+    EXPECT_DOUBLE_EQ(w->RangeLimit(), 20.0);
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{27});
+    EXPECT_EQ(w->PanelOf("Ran", 1)->text(), "12.00");  // the set-up goes on
+    EXPECT_EQ(rig.amp1.hardOffset(0), 2048);
+}
+
+// A value typed on a panel's number pad moves its up-down, which writes the group at once.
+TEST(TCMainC, PanelPadMovesTheUpDownAndWritesTheGroup) {
+    AmpRig rig;
+    TCMainC* w = rig.openDialog();
+    auto* t = new QTimer;
+    QObject::connect(t, &QTimer::timeout, [t] {
+        if (!AKeyN || !AKeyN->isVisible()) return;
+        t->stop();
+        t->deleteLater();
+        for (int k : {int('2'), int('0'), int('0'), int('0'), 13}) AKeyN->PressKey(k);
+    });
+    t->start(5);
+    w->PanelClick(w->PanelOf("Dac", 2));
+    EXPECT_EQ(w->UpDownOf("Dac", 2)->value(), 2000);
+    EXPECT_EQ(w->PanelOf("Dac", 2)->text(), "2000");
+    EXPECT_EQ(rig.amp1.hardOffset(1), 2000);
+    // The soft offset of a current group takes no click.
+    const QString before = w->PanelOf("Das", 1)->text();
+    w->PanelClick(w->PanelOf("Das", 1));
+    EXPECT_EQ(w->PanelOf("Das", 1)->text(), before);
 }
