@@ -3,7 +3,8 @@
 // data (baseline):
 //   maintenance information: command 15 with its wait, three mailbox items with their pauses;
 //     goal: within 1.1 x the waits the protocol imposes;
-//   alarm history: 601 words, 100 rows with their texts; goal: under 40 ms;
+//   alarm history: 601 words, 100 rows with their texts from the shipped ErrorCode.zls; goal:
+//     under 40 ms;
 //   port settings: 19 words; goal: under 40 ms.
 #include <QApplication>
 #include <QTreeWidget>
@@ -20,6 +21,7 @@
 #include "maintenance/ui/TCOFmt.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
 #include "sim/SimCommands.h"
 #include "sim/UnitSimulator.h"
 
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
     unit.write32('R', 102, 0x2000B);
     sim.start();
 
+    // The shipped text tables, so that the alarm rows look their texts up as the program does.
+    TShippedFiles::InstallMissing();
     DBase = new TDBase();
     for (auto& e : DBase->UnitComm) e.Channel = 0;
     DBase->OperationHistoryOn = false;
