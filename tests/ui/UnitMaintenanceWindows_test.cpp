@@ -572,3 +572,30 @@ TEST(TCMainC, PanelPadMovesTheUpDownAndWritesTheGroup) {
     w->PanelClick(w->PanelOf("Das", 1));
     EXPECT_EQ(w->PanelOf("Das", 1)->text(), before);
 }
+
+// Maintenance > I/V amplifier calibration: a new modal dialog at every command, closed with
+// command 14 to its unit.
+TEST(UnitMaintenanceMenu, AmplifierCalibrationIsANewModalDialogEachTime) {
+    SimMainRig rig(1);
+    SimAmplifier amp(*rig.sim->unit(1));
+    RegisterUnitMaintenanceWindows();
+    rig.start(0);
+    std::vector<TCMainC*> seen;
+    for (int i = 0; i < 2; ++i) {
+        auto* t = new QTimer;
+        QObject::connect(t, &QTimer::timeout, [t, &seen] {
+            if (!CMainC || !CMainC->isVisible()) return;
+            t->stop();
+            t->deleteLater();
+            seen.push_back(CMainC);
+            EXPECT_TRUE(CMainC->isModal());
+            CMainC->close();
+        });
+        t->start(5);
+        rig.commands[0]->clearCommands();
+        rig.main->ActionByTag(5020)->trigger();  // returns once the dialog has closed
+        EXPECT_EQ(rig.commands[0]->commands(), std::vector<uint16_t>{14});
+        EXPECT_EQ(CMainC, nullptr);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+}
