@@ -599,3 +599,25 @@ TEST(UnitMaintenanceMenu, AmplifierCalibrationIsANewModalDialogEachTime) {
     }
     EXPECT_EQ(seen.size(), 2u);
 }
+
+// The alarm window keeps its size and column widths in the normal state, its unit always.
+TEST(TCAlar, ColumnWidthsAndUnitKept) {
+    UnitWindowRig<TCAlar> rig(1, CAlar);
+    {
+        IniFile ini(home::file("Forms.zin"));
+        ini.writeInteger("CAlar", "ListViewColumnWidth2", 250);
+        ini.writeInteger("CAlar", "SpindleIndex", 4);
+    }
+    TCAlar* w = rig.open();
+    EXPECT_EQ(w->List()->columnWidth(2), 250);
+    EXPECT_EQ(w->List()->columnWidth(4), 234);  // the design width
+    EXPECT_EQ(w->Unit(), 5);
+    w->List()->setColumnWidth(0, 140);
+    w->findChild<QComboBox*>("Sp")->setCurrentIndex(6);
+    TFormPosition::Frame(w)->close();
+    settle();
+    IniFile ini(home::file("Forms.zin"));
+    EXPECT_EQ(ini.readInteger("CAlar", "ListViewColumnWidth0", 0), 140);
+    EXPECT_EQ(ini.readInteger("CAlar", "SpindleIndex", 0), 6);
+    EXPECT_GT(ini.readInteger("CAlar", "FormWidth", 0), 0);
+}
