@@ -12,7 +12,7 @@ struct SimToolMcu::State {
     mutable std::mutex mutex;
     std::map<char, std::string> items;
     std::set<char> silent, badChecksum;
-    int signal = 0, swing = 0;
+    int signal = 0, swing = 40;  // a small live swing around zero until a test sets one
     long ticks = 0;
     bool cal = false;
     int stores = 0;

@@ -49,6 +49,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TSignalClose.h"
+#include "tools/ui/CalibrationRegistration.h"
 #include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
 
@@ -141,6 +142,7 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
+    RegisterCalibrationWindows();
 }
 }  // namespace
 
