@@ -13,11 +13,14 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "sim/SimAmplifier.h"
+#include "sim/SimClock.h"
 #include "sim/SimCommands.h"
 #include "sim/SimMotor.h"
 #include "sim/SimParameters.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
+#include "sim/SimRings.h"
 #include "sim/SimTool.h"
 #include "sim/SimToolMcu.h"
 #include "sim/UnitSimulator.h"
@@ -159,6 +162,16 @@ bool TDemo::Start(int units, double ratePerSecond) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
         motors_.push_back(std::make_unique<SimMotor>(*sim_->unit(u)));
+        // A running clock, amplifiers with their presets and a few alarms in the history (the
+        // behaviours keep their state in the unit's hooks).
+        SimClock{*sim_->unit(u)};
+        SimAmplifier{*sim_->unit(u)};
+        SimStoreAmpPresets(*commands_.back());
+        const uint16_t codes[4][2] = {{21, 0}, {6, uint16_t(u % 31 + 1)}, {38, 16}, {14, 3}};
+        for (int a = 0; a < 4; ++a) {
+            const uint16_t date[3] = {0x2405, uint16_t(0x1009 + (a << 8)), uint16_t(0x3000 + a)};
+            SimRings::AppendAlarm(*sim_->unit(u), codes[a][0], date, codes[a][1]);
+        }
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
