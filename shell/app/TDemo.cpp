@@ -14,6 +14,7 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/SimCommands.h"
+#include "sim/SimMonitors.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
@@ -155,6 +156,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     for (int u = 1; u <= units; ++u) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+        monitors_.push_back(std::make_unique<SimMonitors>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
@@ -185,6 +187,7 @@ void TDemo::Stop() {
     if (sim_) sim_->stop();
     results_.reset();
     commands_.clear();
+    monitors_.clear();
     sim_.reset();
 }
 

@@ -8,6 +8,7 @@
 
 class UnitSimulator;
 class SimCommands;
+class SimMonitors;
 class SimResults;
 
 class TDemo {
@@ -33,4 +34,6 @@ private:
     std::unique_ptr<SimResults> results_;
     // Each unit's command behaviours (command register, voltage wave, ...).
     std::vector<std::unique_ptr<SimCommands>> commands_;
+    // Each unit's live values for the monitors (outputs, motor values, serial and LAN rings).
+    std::vector<std::unique_ptr<SimMonitors>> monitors_;
 };

@@ -46,7 +46,7 @@ static void initShippedResources() {
 QStringList TShippedFiles::Names() {
     return {"Language.zls",         "Message.zls",   "ErrorCode.zls",  "IconList.zin",
             "ProgramCheck.zls",     "ToolCheck.zls", "WaveSelect.zls", "WaveSelect_s.zls",
-            "ProgramCondition.zls", "Autoprog.zin"};
+            "ProgramCondition.zls", "Autoprog.zin",  "IOlist.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {
