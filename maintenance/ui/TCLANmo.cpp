@@ -2,10 +2,10 @@
 
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTextBlock>
 #include <QTextCursor>
-#include <QTextEdit>
 
 #include "link/TWinComms.h"
 #include "platform/IniFile.h"
@@ -36,7 +36,7 @@ TCLANmo::TCLANmo(QWidget* owner)
     connect(ui->SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButtonClick(1); });
     connect(ui->SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButtonClick(2); });
     connect(ui->CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
-        ui->RichEdit->setLineWrapMode(on ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
+        ui->RichEdit->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     });
     TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     frame_.OwnSettings = [this](IniFile& ini, int m) {
@@ -56,7 +56,7 @@ TCLANmo::~TCLANmo() {
     if (CLANmo == this) CLANmo = nullptr;
 }
 
-QTextEdit* TCLANmo::Edit() const {
+QPlainTextEdit* TCLANmo::Edit() const {
     return ui->RichEdit;
 }
 
@@ -73,8 +73,8 @@ void TCLANmo::showEvent(QShowEvent* e) {
         ui->SpeedButton2->setChecked(buffer_[0] == 1);
     ui->SpeedButton1->setEnabled(!ui->SpeedButton2->isChecked());
     ui->Sp->setEnabled(!ui->SpeedButton2->isChecked());
-    ui->RichEdit->setLineWrapMode(ui->CheckBox1->isChecked() ? QTextEdit::WidgetWidth
-                                                             : QTextEdit::NoWrap);
+    ui->RichEdit->setLineWrapMode(ui->CheckBox1->isChecked() ? QPlainTextEdit::WidgetWidth
+                                                             : QPlainTextEdit::NoWrap);
 }
 
 void TCLANmo::SpeedButtonClick(int button) {
@@ -108,22 +108,32 @@ void TCLANmo::SpeedButtonClick(int button) {
     ui->SpeedButton2->setEnabled(!ui->SpeedButton1->isChecked());
 }
 
-void TCLANmo::putOnTop(const std::string& line) {
+void TCLANmo::putOnTop(const std::vector<std::string>& lines) {
+    if (lines.empty()) return;
+    // One insertion for the whole fetch: the last line ends up first.
+    QString text;
+    size_t drop = 0;
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
+        if (!text.isEmpty()) text += '\n';
+        text += QString::fromLatin1(it->data(), int(it->size()));
+    }
+    for (const std::string& l : lines) drop += display_.AddOnTop(l.size());
     QTextDocument* doc = ui->RichEdit->document();
-    QTextCursor c(doc);
-    c.movePosition(QTextCursor::Start);
     const bool empty = doc->isEmpty();
-    c.insertText(QString::fromLatin1(line.data(), int(line.size())));
-    if (!empty) c.insertBlock();
-    // Keep within the bound: the oldest lines go from the bottom.
-    size_t drop = display_.AddOnTop(line.size());
-    if (drop == 0) return;
-    QTextBlock first = doc->lastBlock();
-    for (size_t i = 1; i < drop && first.previous().isValid(); ++i) first = first.previous();
-    QTextCursor c2(first);
-    c2.movePosition(QTextCursor::PreviousCharacter);  // the line end before the oldest lines
-    c2.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
-    c2.removeSelectedText();
+    QTextCursor c(doc);
+    c.beginEditBlock();
+    c.movePosition(QTextCursor::Start);
+    c.insertText(empty ? text : text + '\n');
+    if (drop > 0) {
+        // Keep within the bound: the oldest lines go from the bottom.
+        QTextBlock first = doc->lastBlock();
+        for (size_t i = 1; i < drop && first.previous().isValid(); ++i) first = first.previous();
+        QTextCursor d(first);
+        d.movePosition(QTextCursor::PreviousCharacter);  // the line end before the oldest lines
+        d.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        d.removeSelectedText();
+    }
+    c.endEditBlock();
 }
 
 void TCLANmo::fetch(int mode) {
@@ -133,7 +143,7 @@ void TCLANmo::fetch(int mode) {
     if (n <= 0) return;
     const auto lines = TLanMonitor::FetchLines(reinterpret_cast<const uint8_t*>(buffer_.data()),
                                                size_t(n), ui->CheckBox2->isChecked());
-    for (const std::string& l : lines) putOnTop(l);
+    putOnTop(lines);
     count_->setText(QString::number(n));
 }
 

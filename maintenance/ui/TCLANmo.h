@@ -16,7 +16,7 @@ namespace Ui {
 class TCLANmo;
 }
 class QLabel;
-class QTextEdit;
+class QPlainTextEdit;
 
 class TCLANmo : public QWidget {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     // "Receive" (0) fetches once without moving the read position, "Clear" (1), "Close" (2).
     void BitBtnClick(int tag);
 
-    QTextEdit* Edit() const;
+    QPlainTextEdit* Edit() const;
     QTimer& Timer() { return timer_; }
     QString CountText() const;
     const TLanMonitor& Display() const { return display_; }
@@ -40,7 +40,8 @@ protected:
 private:
     // One fetch (mode 1 moves the read position, 6 leaves it); the byte count shown.
     void fetch(int mode);
-    void putOnTop(const std::string& line);
+    // Puts the lines of one fetch on top, each above the one before it.
+    void putOnTop(const std::vector<std::string>& lines);
 
     std::unique_ptr<Ui::TCLANmo> ui;
     TFeatureFrame frame_;

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -370,6 +371,17 @@ TEST(Monitors, LanMonitorFramesOnTopReceiveAndTimer) {
     monitor->click();
     EXPECT_EQ(w->CountText(), "");
     EXPECT_EQ(rig.unit(1).read('D', 17003), 0);
+    // A display left running keeps the newest 5000 lines.
+    std::vector<uint8_t> many;
+    while (many.size() + 19 <= 16000) {
+        const auto f = frame(uint8_t(many.size() / 19), 8);
+        many.insert(many.end(), f.begin(), f.end());
+    }
+    rig.monitor(1).putLan(many);
+    for (int i = 0; i < 7; ++i) child<QPushButton>(w, "BitBtn3")->click();
+    EXPECT_EQ(w->Edit()->document()->blockCount(), 5000);
+    EXPECT_EQ(w->Display().Lines(), 5000u);
+    EXPECT_TRUE(w->Edit()->toPlainText().startsWith("16 16 16 02 01 23 07 00 08 "));
 }
 
 TEST(Monitors, ConnectedListScanMarksStopsAndRefusesTheClose) {
