@@ -18,6 +18,7 @@
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
+#include "sim/SimToolMcu.h"
 #include "sim/UnitSimulator.h"
 #include "waves/WaveMultiSettings.h"
 #include "waves/WaveSettings.h"
@@ -160,6 +161,8 @@ bool TDemo::Start(int units, double ratePerSecond) {
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
+        if (tool.TDKind == 0)
+            toolMcus_.push_back(std::make_unique<SimToolMcu>(*sim_->unit(u), *commands_.back()));
         // A few programs under the tool's type, so Receive, Check and Transmit work.
         const std::string type(tool.Tool_type_name,
                                strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));

@@ -10,6 +10,7 @@ class UnitSimulator;
 class SimCommands;
 class SimMonitors;
 class SimResults;
+class SimToolMcu;
 
 class TDemo {
 public:
@@ -36,4 +37,5 @@ private:
     std::vector<std::unique_ptr<SimCommands>> commands_;
     // Each unit's live values for the monitors (outputs, motor values, serial and LAN rings).
     std::vector<std::unique_ptr<SimMonitors>> monitors_;
+    std::vector<std::unique_ptr<SimToolMcu>> toolMcus_;  // the microcontrollers of kind-0 tools
 };

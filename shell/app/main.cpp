@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "maintenance/ui/MonitorRegistration.h"
+#include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
@@ -49,6 +50,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TSignalClose.h"
+#include "tools/ui/CalibrationRegistration.h"
 #include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
 
@@ -113,6 +115,7 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    RegisterUnitMaintenanceWindows();
     // Setting > Tool: an open backup view of the tool window is closed first.
     TFeatureFrame::Register(
         6050, CTool, [](TMain* m) { return new TCTool(m); },
@@ -141,6 +144,7 @@ void registerWindows() {
                                }});
     RegisterWaveWindows();
     RegisterMonitorWindows();
+    RegisterCalibrationWindows();
 }
 }  // namespace
 
