@@ -115,6 +115,21 @@ void SimUnit::tick() {
     for (auto& h : hooks) h(*this);
 }
 
+void SimUnit::addFrameHook(FrameHook h) {
+    std::lock_guard lock(hookMutex_);
+    frameHooks_.push_back(std::move(h));
+}
+
+void SimUnit::frameSeen(const std::vector<uint8_t>& request, const std::vector<uint8_t>& answer) {
+    std::vector<FrameHook> hooks;
+    {
+        std::lock_guard lock(hookMutex_);
+        if (frameHooks_.empty()) return;
+        hooks = frameHooks_;
+    }
+    for (auto& h : hooks) h(*this, request, answer);
+}
+
 void SimUnit::setFaults(const SimFaults& f) {
     std::lock_guard lock(statMutex_);
     faults_ = f;

@@ -18,6 +18,7 @@
 #include "sim/SimCommands.h"
 #include "sim/SimMotor.h"
 #include "sim/SimParameters.h"
+#include "sim/SimMonitors.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimRings.h"
@@ -172,6 +173,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
             const uint16_t date[3] = {0x2405, uint16_t(0x1009 + (a << 8)), uint16_t(0x3000 + a)};
             SimRings::AppendAlarm(*sim_->unit(u), codes[a][0], date, codes[a][1]);
         }
+        monitors_.push_back(std::make_unique<SimMonitors>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
@@ -208,6 +210,7 @@ void TDemo::Stop() {
     toolMcus_.clear();  // they hold their unit's command behaviours
     commands_.clear();
     motors_.clear();
+    monitors_.clear();
     sim_.reset();
 }
 

@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "maintenance/ui/BackupRegistration.h"
+#include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/ProgramSheetRegistration.h"
@@ -146,6 +147,7 @@ void registerWindows() {
                                }});
     RegisterWaveWindows();
     RegisterProgramSheet();
+    RegisterMonitorWindows();
     RegisterCalibrationWindows();
     RegisterTestRunWindows();
     RegisterBackupWindows();
