@@ -24,6 +24,7 @@
 #include <string>
 
 #include "link/ui/TCComm.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
@@ -139,6 +140,7 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
+    RegisterWorkWindows();
 }
 }  // namespace
 
