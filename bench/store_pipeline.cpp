@@ -7,10 +7,6 @@
 // database insert alone, result by result (the old way: a connection per result) against one
 // transaction per batch, on disk and on tmpfs.
 #include <signal.h>
-#include <sys/resource.h>
-#include <sys/select.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -21,67 +17,30 @@
 #include <string>
 #include <thread>
 
-#include "bench/BenchSupport.h"
-#include "link/SpindleReceiveSetting.h"
+#include "bench/CollectRig.h"
 #include "link/TDataManager.h"
-#include "link/TReceiveThread.h"
-#include "link/TWinComms.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
-#include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "results/TResultStore.h"
 #include "shell/TDBase.h"
 #include "shell/TJournal.h"
 #include "sim/SimResults.h"
-#include "sim/UnitSimulator.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Scenario {
-    const char* name;
-    double rate;   // results per second per unit (large: as fast as the unit can)
-    int waves;     // receive setting: 0 none, 1 two channels, 2 four channels
-    int samples;   // wave samples per result
-    int seconds;   // production time
-    bool drain;    // wait until the program has read everything (else stop at once)
+struct Scenario : bench::CollectScenario {
     bool waveCsv;  // wave and sample CSV files too
 };
 
 void runScenario(const Scenario& s, int round) {
-    const int pid = int(getpid());
-    const int o2 = 100 + (pid + round) % 100, o3 = (pid / 100 + round * 7) % 200;
-    const std::string base = "127." + std::to_string(o2) + "." + std::to_string(o3);
-    const int port0 = 50000 + ((pid * 4 + round * 4) % 8000);  // apart from the soak's ports
-    const std::array<int, 4> ports{port0, port0 + 1, port0 + 2, port0 + 3};
-
-    int go[2], report[2];
-    if (pipe(go) != 0 || pipe(report) != 0) return;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(go[1]);
-        close(report[0]);
-        bench::runUnits(base, ports, s.rate, s.waves != 0, s.samples, s.seconds, s.drain, go[0],
-                        report[1]);
-    }
-    close(go[0]);
-    close(report[1]);
-
     // The program's side, in a home folder of its own on disk.
-    const auto home = std::filesystem::path("/var/tmp") /
-                      ("ostelin-pipeline-" + std::to_string(pid) + "-" + std::to_string(round));
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "Data");
-    home::set(home);
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        ini.writeString("Communication", "LAN_IPAddress", base + ".*");
-        for (int c = 0; c < 4; ++c)
-            ini.writeInteger("PortArray", std::to_string(c + 1), ports[size_t(c)]);
-    }
-    DBase = new TDBase();
+    bench::CollectRig rig(s, round, "/var/tmp", "ostelin-pipeline-",
+                          50000 /* apart from the soak's ports */, 1);
+    if (!rig.Ok()) return;
+    const auto home = rig.Home();
     std::snprintf(DBase->FolderSetting.DataSave, sizeof DBase->FolderSetting.DataSave, "%s",
                   (home / "Data/").c_str());
     DBase->CsvSetting.Numerical = 1;
@@ -92,59 +51,30 @@ void runScenario(const Scenario& s, int round) {
                       sizeof DBase->CsvSetting.SampleCSV_FileName, "%s",
                       (home / "Data/sample.csv").c_str());
     }
-    for (int u = 1; u <= 32; ++u) {
-        DBase->UnitComm[u - 1].Channel = (u - 1) % 4;
-        DBase->SetReceiveValue(u, SpindleReceiveSetting::Numerical, 1);
-        DBase->SetReceiveValue(u, SpindleReceiveSetting::Wave, s.waves);
-        DBase->SetReceiveValue(u, SpindleReceiveSetting::Enabled, 1);
-    }
-    WinComms = new TWinComms();
-    DataManager = new TDataManager();
     TJournal journal;
     journal.Open(home / TJournal::FileName);
     DataManager->SetJournal(&journal);
     TDBModule db;
     TResultStore store(db, *DBase, &journal);
-    WinComms->OpenSockets();
-    for (int u = 1; u <= 32; ++u) {
-        int fpga = 0, sw = 0;
-        auto end = Clock::now() + std::chrono::seconds(10);
-        while (!WinComms->ReadVersions(u, fpga, sw) && Clock::now() < end) {
-        }
-    }
-    WinComms->CheckRingLayout(0);
-    WinComms->SyncRingIndices(0);
-    for (int c = 0; c < 4; ++c) {
-        ReceiveThread[c] = new TReceiveThread(c);
-        ReceiveThread[c]->Prepare(true);
-    }
+    rig.StartCollecting();
 
     long long stored = 0;
     size_t backlogMax = 0, leftMax = 0;
     const double cpu0 = bench::cpuSeconds();
     const auto t0 = Clock::now();
-    char byte = 1;
-    if (::write(go[1], &byte, 1) != 1) return;
+    if (!rig.Go()) return;
     bench::UnitTotals totals;
-    bool reported = false;
     auto lastStored = Clock::now();
-    while (!reported) {
+    for (;;) {
         backlogMax = std::max(backlogMax, size_t(DataManager->PendingCount()) + store.Held());
         const int n = store.Pump(DataManager, 150);
         if (n > 0) lastStored = Clock::now();
         stored += n;
         const size_t left = size_t(DataManager->PendingCount()) + store.Held();
         leftMax = std::max(leftMax, left);
-        fd_set set;
-        FD_ZERO(&set);
-        FD_SET(report[0], &set);
-        timeval tv{0, left > 0 ? 20000 : 400000};
-        if (select(report[0] + 1, &set, nullptr, nullptr, &tv) > 0) {
-            bench::readAll(report[0], &totals, sizeof totals);
-            reported = true;
-        }
+        if (rig.WaitReport(left > 0 ? 20000 : 400000, totals)) break;
     }
-    for (int c = 0; c < 4; ++c) ReceiveThread[c]->Stop();
+    rig.StopThreads();
     // What is still queued goes too (as at exit).
     while (DataManager->PendingCount() > 0 || store.Held() > 0) {
         const int n = store.Pump(DataManager, 1000);
@@ -155,23 +85,7 @@ void runScenario(const Scenario& s, int round) {
     const double cpu = bench::cpuSeconds() - cpu0;
     const double wall =
         std::chrono::duration<double>(s.drain ? lastStored - t0 : Clock::now() - t0).count();
-    for (auto*& t : ReceiveThread) {
-        delete t;
-        t = nullptr;
-    }
     DataManager->SetJournal(nullptr);
-    delete DataManager;
-    DataManager = nullptr;
-    WinComms->CloseSockets();
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    int status = 0;
-    waitpid(child, &status, 0);
-    close(go[1]);
-    close(report[0]);
-    std::filesystem::remove_all(home);
 
     std::printf("%s\n    produced %lld, stored %lld, not made for a full ring %lld\n", s.name,
                 totals.produced, stored, totals.overruns);
@@ -278,12 +192,15 @@ void pumpFigures(const std::filesystem::path& homeDir, bool waveCsv) {
 int main() {
     signal(SIGPIPE, SIG_IGN);
     const Scenario scenarios[] = {
-        {"32 units as fast as they can, 4-channel waves of 1000; database + numerical CSV", 100000,
-         2, 1000, 8, false, false},
-        {"32 units as fast as they can, 4-channel waves of 1000; + wave and sample CSV", 100000, 2,
-         1000, 8, false, true},
-        {"32 units at 2 per second, 4-channel waves of 1000; database + numerical CSV", 2, 2, 1000,
-         15, true, false},
+        {{"32 units as fast as they can, 4-channel waves of 1000; database + numerical CSV", 100000,
+          2, 1000, 8, false},
+         false},
+        {{"32 units as fast as they can, 4-channel waves of 1000; + wave and sample CSV", 100000, 2,
+          1000, 8, false},
+         true},
+        {{"32 units at 2 per second, 4-channel waves of 1000; database + numerical CSV", 2, 2, 1000,
+          15, true},
+         false},
     };
     int round = 0;
     for (const Scenario& s : scenarios) runScenario(s, round++);

@@ -671,8 +671,9 @@ bool TWinComms::TransferAlarmHistory(int unit, AlarmHistoryRecord& record, int d
     if (dir == 0) {
         short index = 0;
         if (!ReadWords(unit, 1, &index, "R047233", 1)) return false;
-        // The index names the next entry the unit writes; anything else is not trusted.
-        if (index < 0 || index >= n) return false;
+        // The index names the next entry the unit writes (100 as 0: the walk starts at entry
+        // 99); anything else is not trusted.
+        if (index < 0 || index > n) return false;
         std::vector<short> w(6 * n);
         if (!ReadWords(unit, 1, w.data(), "R500000", 6 * n)) return false;
         record = AlarmHistoryRecord{};

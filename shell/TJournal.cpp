@@ -123,7 +123,15 @@ bool TJournal::Apply(const std::vector<Change>& changes) {
     if (changes.empty()) return true;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_.isOpen()) return false;
-    if (!db_.execute("BEGIN IMMEDIATE")) return false;
+    // Marks and removals are not synchronised on their own: a mark lost to a power cut only
+    // makes a result's stores be looked at again at the next start (each store skips what it
+    // finds done), and the next append's synchronisation writes them down anyway.
+    if (!db_.execute("PRAGMA synchronous=NORMAL")) return false;
+    const auto fullAgain = [this] { db_.execute("PRAGMA synchronous=FULL"); };
+    if (!db_.execute("BEGIN IMMEDIATE")) {
+        fullAgain();
+        return false;
+    }
     bool ok = true;
     for (const Change& c : changes) {
         const int64_t id = int64_t(c.id);
@@ -147,6 +155,7 @@ bool TJournal::Apply(const std::vector<Change>& changes) {
         error_ = db_.lastError();
         db_.execute("ROLLBACK");
     }
+    fullAgain();
     return ok;
 }
 

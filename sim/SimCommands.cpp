@@ -29,6 +29,7 @@ struct SimCommands::State {
     int busyReads = 0;
     int busyLeft = 0;
     std::vector<uint16_t> commands;
+    std::vector<uint16_t> portApplies;
 
     std::map<int, std::array<uint8_t, 16>> pages;
     bool mailboxFail = false;
@@ -38,6 +39,7 @@ struct SimCommands::State {
     int notReadyReads = 0;
     int mismatchReads = 0;
     uint16_t reply[6] = {};
+    bool silent = false;  // the responder gave no reply: the block never becomes ready
     int mcuRequests = 0;
     int mcuResyncs = 0;
 
@@ -135,12 +137,17 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
                 s->reply[k] = uint16_t(reply[2 * k] | (reply[2 * k + 1] << 8));
                 u.write('C', 417 + uint32_t(k), s->reply[k]);
             }
+            s->silent = s->reply[0] == 0;
             u.write('C', 423, 0);
-            u.write('C', 424, 0);
+            u.write('C', 424, s->silent ? 1 : 0);
         } else if (area == 'C' && word == 424 && count == 1 && u.read('C', 424) == 2) {
             std::lock_guard<std::mutex> l(s->mutex);
             ++s->mcuResyncs;
             u.write('C', 424, 0);
+        }
+        if (area == 'D' && Covers(word, count, 149)) {
+            std::lock_guard<std::mutex> l(s->mutex);
+            s->portApplies.push_back(u.read('D', 149));
         }
         if (area == 'D' && Covers(word, count, 8594) && u.read('D', 8594) == 1) {
             std::lock_guard<std::mutex> l(s->mutex);
@@ -156,7 +163,9 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
         if (area == 'C' && word == 417 && count >= 8) {
             std::lock_guard<std::mutex> l(s->mutex);
             u.write('C', 417, s->reply[0]);
-            if (s->notReadyReads > 0) {
+            if (s->silent) {
+                u.write('C', 424, 1);
+            } else if (s->notReadyReads > 0) {
                 --s->notReadyReads;
                 u.write('C', 424, 1);
             } else {
@@ -251,6 +260,11 @@ int SimCommands::mcuRequests() const {
 int SimCommands::mcuResyncs() const {
     std::lock_guard<std::mutex> l(state_->mutex);
     return state_->mcuResyncs;
+}
+
+std::vector<uint16_t> SimCommands::portApplies() const {
+    std::lock_guard<std::mutex> l(state_->mutex);
+    return state_->portApplies;
 }
 
 void SimCommands::setVoltageWave(const std::vector<uint16_t>& header8,

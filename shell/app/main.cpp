@@ -24,6 +24,7 @@
 #include <string>
 
 #include "link/ui/TCComm.h"
+#include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "maintenance/ui/WorkRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/TCAuto.h"
@@ -113,6 +114,7 @@ void registerWindows() {
     registerChild(6017, CWorkSetting, [](TMain* m) { return new TCWorkSetting(m); });
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
+    RegisterUnitMaintenanceWindows();
     // Setting > Tool: an open backup view of the tool window is closed first.
     TFeatureFrame::Register(
         6050, CTool, [](TMain* m) { return new TCTool(m); },

@@ -1,7 +1,9 @@
 #include "shell/ui/TWindowKit.h"
 
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 
 void TWindowKit::ConnectButtons(QWidget* window, const std::function<void(int)>& handler) {
@@ -32,4 +34,32 @@ bool TWindowKit::IsPadRequest(const QEvent* e) {
     if (e->type() != QEvent::KeyPress) return false;
     const int key = static_cast<const QKeyEvent*>(e)->key();
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+namespace {
+QRadioButton* RadioItem(const QGroupBox* group, int i) {
+    return group->findChild<QRadioButton*>(QString("%1_item%2").arg(group->objectName()).arg(i));
+}
+}  // namespace
+
+int TWindowKit::RadioIndex(const QGroupBox* group) {
+    if (!group) return -1;
+    for (int i = 0;; ++i) {
+        const QRadioButton* r = RadioItem(group, i);
+        if (!r) return -1;
+        if (r->isChecked() && !r->isHidden()) return i;
+    }
+}
+
+void TWindowKit::SetRadioIndex(QGroupBox* group, int index) {
+    if (!group) return;
+    for (int i = 0;; ++i) {
+        QRadioButton* r = RadioItem(group, i);
+        if (!r) return;
+        // A checked button of an exclusive set cannot be unchecked on its own.
+        const bool exclusive = r->autoExclusive();
+        r->setAutoExclusive(false);
+        r->setChecked(i == index);
+        r->setAutoExclusive(exclusive);
+    }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QEvent;
+class QGroupBox;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -22,4 +23,9 @@ public:
     // True for the events that open an edit's number pad: a mouse release on it, or Return or
     // Enter pressed in it.
     static bool IsPadRequest(const QEvent* e);
+    // A radio group (a group box whose items are the radio buttons "<name>_item<n>"): the
+    // checked visible item's index, -1 for none; setting -1 (or an index with no item) clears
+    // the choice.
+    static int RadioIndex(const QGroupBox* group);
+    static void SetRadioIndex(QGroupBox* group, int index);
 };

@@ -286,9 +286,17 @@ TEST_F(OpsTest, AlarmHistoryOrderAndClear) {
     EXPECT_EQ(r.entries[2].code, 0);
     EXPECT_EQ(r.entries[2].dateFlag, 0);
 
-    // An index outside the ring is refused.
-    unit(1).write('R', 47233, 150);
-    EXPECT_FALSE(wc->TransferAlarmHistory(1, r, 0));
+    // 100 starts the walk at entry 99 as 0 does; an index outside 0 to 100 is refused.
+    unit(1).write('R', 47233, 100);
+    AlarmHistoryRecord r100;
+    ASSERT_TRUE(wc->TransferAlarmHistory(1, r100, 0));
+    EXPECT_EQ(r100.entries[0].code, 0x8101);
+    EXPECT_EQ(r100.entries[1].code, 17);
+    EXPECT_EQ(r100.entries[2].code, 0);
+    for (short bad : {short(101), short(150), short(-1)}) {
+        unit(1).write('R', 47233, uint16_t(bad));
+        EXPECT_FALSE(wc->TransferAlarmHistory(1, r, 0)) << bad;
+    }
 
     unit(1).write('C', 141, 9);
     ASSERT_TRUE(wc->TransferAlarmHistory(1, r, 2));
