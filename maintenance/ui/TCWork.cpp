@@ -27,6 +27,7 @@
 #include "ui_TCWork.h"
 #include "waves/ui/TCWave.h"
 #include "waves/ui/TCWaveOn.h"
+#include "waves/ui/WaveRegistration.h"
 
 TCWork* CWork = nullptr;
 std::function<int(TCWorkS*)> TCWork::RunEditor;
@@ -50,18 +51,7 @@ TCWave* openViewer(QWidget* owner) {
             frame->deleteLater();
         }
     }
-    auto* w = new TCWave(Main ? static_cast<QWidget*>(Main) : nullptr, 1);
-    CWave[1] = w;
-    if (Main)
-        Main->AddChild(w);
-    else
-        w->setAttribute(Qt::WA_DeleteOnClose);
-    QPointer<TCWave> p(w);
-    QObject::connect(owner, &QObject::destroyed, w, [p] {
-        if (p) TUtilsWindow::CloseChild(p);
-    });
-    TFeatureFrame::ShowChild(w);
-    return w;
+    return NewViewer(owner);
 }
 }  // namespace
 
@@ -93,10 +83,7 @@ TCWork::TCWork(QWidget* owner) : QWidget(owner), ui(new Ui::TCWork) {
         };
         markers_[size_t(i)] = m;
     }
-    ui->Panel_Back->setAutoFillBackground(true);
-    QPalette pal = ui->Panel_Back->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    ui->Panel_Back->setPalette(pal);
+    workpicture::BlackPanel(ui->Panel_Back);
     TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     if (Language) Language->Translate(this);
     FormSettings(0);
@@ -167,15 +154,7 @@ void TCWork::ApplyLayout(const WorkLayout& layout) {
     for (TSpdl* m : markers_) m->Reset();
     if (workpicture::Load(ui->Image_Back, QString::fromUtf8(layout.Picture().c_str())))
         workpicture::Place(ui->Image_Back, ui->Panel_Back, layout.Stretch != 0);
-    for (int i = 0; i < Markers; ++i) {
-        const WorkLayoutMarker& e = layout.Markers[size_t(i)];
-        if (e.Used == 0) continue;
-        TSpdl* m = markers_[size_t(i)];
-        m->SetTarget(e.Spindle, e.Program,
-                     WorkMarker::FieldText(e.WorkPosition, sizeof e.WorkPosition));
-        m->MoveTo(e.Left, e.Top);
-        m->SetDisplayType(layout.DisplayType);
-    }
+    workpicture::PlaceMarkers(markers_, layout, layout.DisplayType);
 }
 
 void TCWork::BitBtnClick(int tag) {

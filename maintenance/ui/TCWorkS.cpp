@@ -44,10 +44,7 @@ TCWorkS::TCWorkS(QWidget* owner, const QString& path) : QDialog(owner), ui(new U
         m->OnMouseUp = [this](TSpdl* s, QMouseEvent* e) { ImageMouseUp(s, e); };
         markers_[size_t(i)] = m;
     }
-    ui->Panel_Back->setAutoFillBackground(true);
-    QPalette pal = ui->Panel_Back->palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    ui->Panel_Back->setPalette(pal);
+    workpicture::BlackPanel(ui->Panel_Back);
     TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     connect(ui->ComboBox_DisplayType, &QComboBox::activated, this, [this] { ComboBoxChange(); });
     connect(ui->CheckBox_Stretch, &QCheckBox::clicked, this, [this] { CheckBoxClick(); });
@@ -135,15 +132,7 @@ void TCWorkS::ExchangeLayout(WorkLayout& layout, int direction) {
         placePicture();
     }
     ui->ComboBox_DisplayType->setCurrentIndex(layout.DisplayType != 0 ? 1 : 0);
-    for (int i = 0; i < Markers; ++i) {
-        const WorkLayoutMarker& e = layout.Markers[size_t(i)];
-        if (e.Used == 0) continue;
-        TSpdl* m = markers_[size_t(i)];
-        m->SetTarget(e.Spindle, e.Program,
-                     WorkMarker::FieldText(e.WorkPosition, sizeof e.WorkPosition));
-        m->MoveTo(e.Left, e.Top);
-        m->SetDisplayType(ui->ComboBox_DisplayType->currentIndex());
-    }
+    workpicture::PlaceMarkers(markers_, layout, ui->ComboBox_DisplayType->currentIndex());
 }
 
 bool TCWorkS::save() {

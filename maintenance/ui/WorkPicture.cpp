@@ -2,7 +2,11 @@
 
 #include <QFileInfo>
 #include <QLabel>
+#include <QPalette>
 #include <QPixmap>
+
+#include "shell/WorkMarker.h"
+#include "shell/ui/TSpdl.h"
 
 namespace workpicture {
 
@@ -41,6 +45,26 @@ int PictureWidth(const QLabel* image) {
 int PictureHeight(const QLabel* image) {
     const QPixmap p = image->pixmap();
     return p.isNull() ? 0 : p.height();
+}
+
+void BlackPanel(QWidget* panel) {
+    panel->setAutoFillBackground(true);
+    QPalette pal = panel->palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    panel->setPalette(pal);
+}
+
+void PlaceMarkers(const std::array<TSpdl*, 32>& markers, const WorkLayout& layout,
+                  int displayType) {
+    for (size_t i = 0; i < markers.size(); ++i) {
+        const WorkLayoutMarker& e = layout.Markers[i];
+        if (e.Used == 0) continue;
+        TSpdl* m = markers[i];
+        m->SetTarget(e.Spindle, e.Program,
+                     WorkMarker::FieldText(e.WorkPosition, sizeof e.WorkPosition));
+        m->MoveTo(e.Left, e.Top);
+        m->SetDisplayType(displayType);
+    }
 }
 
 }  // namespace workpicture

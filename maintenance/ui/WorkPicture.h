@@ -5,9 +5,13 @@
 #pragma once
 
 #include <QString>
+#include <array>
+
+#include "maintenance/WorkLayout.h"
 
 class QLabel;
 class QWidget;
+class TSpdl;
 
 namespace workpicture {
 // Loads the picture file into the image (sized to the picture, not yet placed); false when the
@@ -20,4 +24,9 @@ void Place(QLabel* image, const QWidget* panel, bool stretch);
 // The picture's own size (0 x 0 without picture).
 int PictureWidth(const QLabel* image);
 int PictureHeight(const QLabel* image);
+// The picture panel's black background.
+void BlackPanel(QWidget* panel);
+// Every used slot of the layout: its marker takes the slot's target and position and is shown
+// in state 0 in the display type.
+void PlaceMarkers(const std::array<TSpdl*, 32>& markers, const WorkLayout& layout, int displayType);
 }  // namespace workpicture
