@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -41,6 +42,7 @@ constexpr uint32_t kServoAlarm = 760;    // C, servo amplifier alarm (error code
 constexpr uint32_t kErrorStep = 8550;    // D, step of error code 14, less one
 constexpr uint32_t kTrace = 8702;        // D, 128 words: the step trace of the last run
 constexpr uint16_t kRunOk = 0x01, kRunNg = 0x08;
+constexpr uint32_t kJudgeCodes = 8382;   // D, two words: plus-NG bits, minus-NG bits
 
 constexpr int kNumWords0 = 80, kNumWords1 = 54;
 constexpr int kWaveWords0 = 8140, kWaveWords1 = 8130;
@@ -80,7 +82,6 @@ struct SimResults::State {
         SimResultConfig cfg;
         std::mt19937 rng;
         uint16_t nextIndex = 1;
-        uint64_t serial = 0;
         std::deque<SimProducedResult> log;
         size_t producedCount = 0;
         uint64_t overruns = 0;
@@ -103,6 +104,20 @@ struct SimResults::State {
     std::mutex mutex;
     bool alive = true;
     std::map<int, Unit> units;
+    // The workpiece serial number all units share: it advances after every workpieceEvery
+    // results of any unit.
+    uint64_t workpiece = 1;
+    int workpieceEvery = 1;
+    int workpieceResults = 0;
+    std::map<std::pair<int, int>, std::string> workPositions;  // (unit, program) -> name
+
+    std::string workPositionOf(int unit, int program) const {
+        auto it = workPositions.find({unit, program});
+        if (it != workPositions.end()) return it->second;
+        char text[16];
+        std::snprintf(text, sizeof text, "P%02d-%02d", unit % 100, program % 100);
+        return text;
+    }
 
     static int layoutOf(const Unit& u) {
         return layoutFromVersion(int16_t(u.unit->read('R', kVersion)));
@@ -183,7 +198,15 @@ struct SimResults::State {
         r.program = program;
         r.layout = layout;
         r.index = u.nextIndex++;
-        ++u.serial;
+        char serialText[17];
+        std::snprintf(serialText, sizeof serialText, "W%08llu",
+                      static_cast<unsigned long long>(workpiece % 100000000ull));
+        if (++workpieceResults >= std::max(1, workpieceEvery)) {
+            workpieceResults = 0;
+            ++workpiece;
+        }
+        r.serial = serialText;
+        r.workPosition = workPositionOf(number, program);
         r.numericalEntry = int(nWrite);
         r.torque100 = x100(torque);
         r.angle100 = x100(angle);
@@ -211,14 +234,9 @@ struct SimResults::State {
         n0[41] = uint16_t(judgement << 8);
         n0[42] = cycle;
         n0[43] = 0;
-        char serialText[17];
-        std::snprintf(serialText, sizeof serialText, "SN%08llu",
-                      static_cast<unsigned long long>(u.serial));
-        char posText[9];
-        std::snprintf(posText, sizeof posText, "POS%02d", number);
         putText(n0, 44, "SIM-MODEL", 8);
-        putText(n0, 52, serialText, 8);
-        putText(n0, 60, posText, 4);
+        putText(n0, 52, r.serial, 8);
+        putText(n0, 60, r.workPosition.substr(0, 8), 4);
         put32(n0, 64, number);
         put32(n0, 70, x100(target * 0.1));
         if (int(nWrite) == u.cfg.undecodableEntry) {
@@ -298,6 +316,12 @@ struct SimResults::State {
             r.samples = n;
         }
         s.writeBlock('R', kNumericalRing + uint32_t(num.size()) * nWrite, num);
+        // The judge code words of the unit's last result (bit b of the judge code monitor's
+        // rows: bit 0 the final torque). Our assumption of the unit: an NG result, whose torque
+        // lies over its upper limit, sets the final torque's plus-NG bit; an OK result clears
+        // both words.
+        s.write('D', kJudgeCodes, ng ? 0x0001 : 0);
+        s.write('D', kJudgeCodes + 1, 0);
 
         // The entries are complete before the write indices name them.
         const uint16_t nNext = uint16_t((nWrite + 1) % uint32_t(nSize));
@@ -571,6 +595,17 @@ void SimResults::setTrace(int unit, const std::vector<uint16_t>& words) {
     if (it == state_->units.end()) return;
     it->second.trace = words;
     if (!words.empty()) State::writeTrace(it->second, nullptr);
+}
+
+void SimResults::setWorkpieceEvery(int results) {
+    std::lock_guard lock(state_->mutex);
+    state_->workpieceEvery = std::max(1, results);
+    state_->workpieceResults = 0;
+}
+
+void SimResults::setWorkPosition(int unit, int program, const std::string& name) {
+    std::lock_guard lock(state_->mutex);
+    state_->workPositions[{unit, program}] = name.substr(0, 8);
 }
 
 void SimResults::setRate(int unit, double ratePerSecond) {

@@ -57,6 +57,12 @@
 //     read indices written.
 //   - Every result carries a running index (word 37) that starts at 1 and counts every result
 //     the unit made, wrapping at 65536.
+//   - Every result carries the serial number of the current workpiece ("W" and eight digits,
+//     from W00000001), shared by all units: it advances after every N results of any unit
+//     (setWorkpieceEvery, default 1), and a work position name per unit and program
+//     ("Puu-pp", or the one set with setWorkPosition). Only the layout-0 record holds them.
+//   - D008382 / D008383 hold the plus-NG and minus-NG judge code bits of the unit's last result
+//     (an NG result sets bit 0, the final torque's plus-NG; an OK one clears both).
 //   - Wave channels 3 and 4 carry the items of R047145 (high byte channel 3, low byte channel
 //     4; set from `channel3Item` and `channel4Item`, default 1 and 2, at attach and changed by
 //     a write) with samples stored as value x 100 (32-bit, high half first), like torque and
@@ -129,6 +135,8 @@ struct SimProducedResult {
     int32_t angle100 = 0;             // final angle x 100
     int32_t time100 = 0;              // final time x 100 (s)
     uint8_t judgement = 0;            // TJud byte: 0x01 OK, 0x02 NG
+    std::string serial;               // workpiece serial number
+    std::string workPosition;         // work position name (at most 8 bytes in the record)
     int samples = 0;                  // wave samples (0 without wave)
     uint16_t date[3] = {0, 0, 0};     // controller date words
     std::vector<uint16_t> numerical;  // the raw numerical record as stored (80 or 54 words)
@@ -168,6 +176,10 @@ public:
     // goes back to the trace made from each result. At most 128 words are used.
     void setTrace(int unit, const std::vector<uint16_t>& words);
     void setRate(int unit, double ratePerSecond);
+    // The shared workpiece serial number advances after every `results` results (at least 1).
+    void setWorkpieceEvery(int results);
+    // The work position name of the unit's results of a program (at most 8 bytes kept).
+    void setWorkPosition(int unit, int program, const std::string& name);
 
     // Alarm state as both layouts show it: D000002 and D000137 the error code, D000138 and
     // C000339 the detail, C000760 the detail too when the code is 38, D008550 step - 1 when

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "link/SpindleReceiveSetting.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -45,6 +46,10 @@ void TDemo::PrepareHome(int units) {
     forms.writeBool("StartDisplay", "Numerical", true);
     forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units");
     if (!forms.valueExists("CNume", "DisplayType")) forms.writeInteger("CNume", "DisplayType", 1);
+    // A sample work layout on a picture of the workpiece, opened by Monitor > Work.
+    const auto layout = WriteDemoWorkLayout(home::dir(), units);
+    if (!forms.valueExists("CWork", "LastOpenFileName"))
+        forms.writeString("CWork", "LastOpenFileName", layout.string());
 
     // The receive settings: the demo units are collected with their numerical results and
     // their four-channel waves.
@@ -200,6 +205,9 @@ bool TDemo::Start(int units, double ratePerSecond) {
         cfg.seed = uint32_t(1000 + u);
         results_->attach(u, cfg);
     }
+    // A workpiece takes one tightening of each unit, so its serial number changes once all
+    // units have delivered.
+    results_->setWorkpieceEvery(units);
     sim_->start();
     return true;
 }

@@ -27,6 +27,7 @@
 #include "maintenance/ui/BackupRegistration.h"
 #include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/ProgramSheetRegistration.h"
 #include "programs/ui/TCAuto.h"
@@ -151,6 +152,7 @@ void registerWindows() {
     RegisterCalibrationWindows();
     RegisterTestRunWindows();
     RegisterBackupWindows();
+    RegisterWorkWindows();
 }
 }  // namespace
 
