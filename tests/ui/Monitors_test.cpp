@@ -428,6 +428,17 @@ TEST(Monitors, ConnectedListScanMarksStopsAndRefusesTheClose) {
     EXPECT_FALSE(w->ScanButton()->isChecked());
     EXPECT_EQ(g->item(0, 2)->text(), "1.02.60");
     EXPECT_EQ(g->item(3, 3)->text(), "old");  // unit 4 was not asked again
+    // Closing the program during a scan stops the scan, then the program closes.
+    int lastAsked = 0;
+    w->AfterUnit = [&](int u) {
+        lastAsked = u;
+        if (u == 2) rig.main->close();
+    };
+    w->ScanButton()->click();
+    EXPECT_EQ(lastAsked, 2);
+    ASSERT_TRUE(waitFor([&] { return !rig.main->isVisible(); }, 2000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CCSmo, nullptr);
 }
 
 TEST(Monitors, VoltageMonitorAveragesAndResets) {
