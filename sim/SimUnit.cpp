@@ -76,6 +76,11 @@ void SimUnit::addWriteHook(WriteHook h) {
     writeHooks_.push_back(std::move(h));
 }
 
+void SimUnit::addWriteHookFirst(WriteHook h) {
+    std::lock_guard lock(hookMutex_);
+    writeHooks_.insert(writeHooks_.begin(), std::move(h));
+}
+
 void SimUnit::addTickHook(TickHook h) {
     std::lock_guard lock(hookMutex_);
     tickHooks_.push_back(std::move(h));

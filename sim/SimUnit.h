@@ -89,6 +89,9 @@ public:
     // Hooks.
     void addReadHook(ReadHook h);
     void addWriteHook(WriteHook h);
+    // Runs before the write hooks added so far (a behaviour that must see a register before
+    // another behaviour sets it back, e.g. the command register).
+    void addWriteHookFirst(WriteHook h);
     void addTickHook(TickHook h);
     void addFrameHook(FrameHook h);
 

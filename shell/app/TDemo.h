@@ -8,6 +8,7 @@
 
 class UnitSimulator;
 class SimCommands;
+class SimMotor;
 class SimMonitors;
 class SimResults;
 class SimToolMcu;
@@ -38,4 +39,6 @@ private:
     // Each unit's live values for the monitors (outputs, motor values, serial and LAN rings).
     std::vector<std::unique_ptr<SimMonitors>> monitors_;
     std::vector<std::unique_ptr<SimToolMcu>> toolMcus_;  // the microcontrollers of kind-0 tools
+    // Each unit's motor for the manual motor window.
+    std::vector<std::unique_ptr<SimMotor>> motors_;
 };
