@@ -156,6 +156,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     for (int u = 1; u <= units; ++u) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+        commands_.back()->fieldbus().setAreaChanges(200);  // live fieldbus data, about 1 s
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
