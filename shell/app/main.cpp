@@ -24,6 +24,7 @@
 #include <string>
 
 #include "link/ui/TCComm.h"
+#include "maintenance/ui/FieldbusDebugRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "platform/Home.h"
 #include "programs/ui/TCAuto.h"
@@ -115,6 +116,7 @@ void registerWindows() {
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     RegisterUnitMaintenanceWindows();
+    RegisterFieldbusDebugWindows();
     // Setting > Tool: an open backup view of the tool window is closed first.
     TFeatureFrame::Register(
         6050, CTool, [](TMain* m) { return new TCTool(m); },

@@ -44,9 +44,9 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls",         "Message.zls",   "ErrorCode.zls",  "IconList.zin",
-            "ProgramCheck.zls",     "ToolCheck.zls", "WaveSelect.zls", "WaveSelect_s.zls",
-            "ProgramCondition.zls", "Autoprog.zin"};
+    return {"Language.zls",         "Message.zls",   "ErrorCode.zls",         "IconList.zin",
+            "ProgramCheck.zls",     "ToolCheck.zls", "WaveSelect.zls",        "WaveSelect_s.zls",
+            "ProgramCondition.zls", "Autoprog.zin",  "MemoryControlItems.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {
