@@ -24,11 +24,16 @@
 #include <string>
 
 #include "link/ui/TCComm.h"
+#include "maintenance/ui/BackupRegistration.h"
 #include "maintenance/ui/FieldbusDebugRegistration.h"
+#include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/Home.h"
+#include "programs/ui/ProgramSheetRegistration.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
+#include "programs/ui/TestRunRegistration.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFMana.h"
@@ -144,7 +149,12 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
+    RegisterProgramSheet();
+    RegisterMonitorWindows();
     RegisterCalibrationWindows();
+    RegisterTestRunWindows();
+    RegisterBackupWindows();
+    RegisterWorkWindows();
 }
 }  // namespace
 

@@ -44,9 +44,22 @@ static void initShippedResources() {
 }
 
 QStringList TShippedFiles::Names() {
-    return {"Language.zls",         "Message.zls",   "ErrorCode.zls",         "IconList.zin",
-            "ProgramCheck.zls",     "ToolCheck.zls", "WaveSelect.zls",        "WaveSelect_s.zls",
-            "ProgramCondition.zls", "Autoprog.zin",  "MemoryControlItems.zls"};
+    return {"Language.zls",
+            "Message.zls",
+            "ErrorCode.zls",
+            "IconList.zin",
+            "ProgramCheck.zls",
+            "ToolCheck.zls",
+            "WaveSelect.zls",
+            "WaveSelect_s.zls",
+            "ProgramCondition.zls",
+            "Autoprog.zin",
+            "BackupCheck.zls",
+            "BackupException.zls",
+            "AnybusMonitorList_Inp.zin",
+            "AnybusMonitorList_Out.zin",
+            "IOlist.zls",
+            "MemoryControlItems.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {

@@ -4,22 +4,9 @@
 
 #include "link/ControllerDate.h"
 #include "link/OpsRig.h"
+#include "sim/SimParameters.h"
 
 namespace {
-
-// A word pattern that differs from word to word (never 0).
-uint16_t Pattern(uint32_t word, int seed) {
-    return uint16_t((word * 2654435761u + uint32_t(seed) * 40503u) >> 16) | 1;
-}
-
-void FillUnit(SimUnit& u, int seed) {
-    std::vector<uint16_t> w(48000);
-    for (uint32_t i = 0; i < w.size(); ++i) w[i] = Pattern(i, seed);
-    u.writeBlock('R', 0, w);
-    std::vector<uint16_t> v(16576);
-    for (uint32_t i = 0; i < v.size(); ++i) v[i] = Pattern(503000 + i, seed);
-    u.writeBlock('R', 503000, v);
-}
 
 void WriteLines(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream f(home::file(name), std::ios::binary);
@@ -33,8 +20,8 @@ bool IsIndexWord(int w) {
 }  // namespace
 
 TEST_F(OpsTest, BackupReceiveAndRestoreRoundTrip) {
-    FillUnit(unit(1), 1);
-    FillUnit(unit(2), 2);
+    SimFillPattern(unit(1), 1);
+    SimFillPattern(unit(2), 2);
     auto image = std::make_unique<BackupImage>();
     const int framesBefore = int(unit(1).counters().frames);
     ASSERT_EQ(wc->TransferBackup(1, nullptr, nullptr, 0, *image), 0);
@@ -42,8 +29,8 @@ TEST_F(OpsTest, BackupReceiveAndRestoreRoundTrip) {
     EXPECT_EQ(ui.steps[1], 131);
     for (int w = 0; w < BackupImage::Words; ++w) {
         uint16_t expect = 0;
-        if (w < 48000 && !IsIndexWord(w)) expect = Pattern(uint32_t(w), 1);
-        if (w >= 48000 && w < 64058) expect = Pattern(uint32_t(w + 455000), 1);
+        if (w < 48000 && !IsIndexWord(w)) expect = SimPatternWord(uint32_t(w), 1);
+        if (w >= 48000 && w < 64058) expect = SimPatternWord(uint32_t(w + 455000), 1);
         ASSERT_EQ(uint16_t(image->words[w]), expect) << w;
     }
     EXPECT_EQ(uint16_t(image->words[48000]), unit(1).read('R', 503000));
@@ -55,7 +42,8 @@ TEST_F(OpsTest, BackupReceiveAndRestoreRoundTrip) {
         const uint32_t word = w < 48000 ? uint32_t(w) : uint32_t(w + 455000);
         ASSERT_EQ(unit(2).read('R', word), uint16_t(image->words[w])) << w;
     }
-    EXPECT_EQ(unit(2).read('R', 519058), Pattern(519058, 2));  // beyond the 31 blocks: untouched
+    EXPECT_EQ(unit(2).read('R', 519058),
+              SimPatternWord(519058, 2));  // beyond the 31 blocks: untouched
     EXPECT_EQ(unit(2).read('D', 8601), 1);
     EXPECT_EQ(unit(1).read('D', 8601), 0);  // not a target
     std::vector<std::string> history;
