@@ -109,7 +109,7 @@ TAMemory::TAMemory(QWidget* owner)
     ui->StringGrid->setModel(model_);
     // The status bar: panel 0 (110, centred), panel 1 the progress bar (200), panel 2 (50).
     panel0_->setObjectName("StatusPanel0");
-    panel0_->setFixedWidth(110);
+    panel0_->setFixedWidth(150);  // room for "R047210 - R047259"
     panel0_->setAlignment(Qt::AlignCenter);
     progress_->setObjectName("ProgressBar");
     progress_->setFixedWidth(200 - 2);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -51,7 +52,7 @@ TCAnybusMoni::TCAnybusMoni(QWidget* owner)
             g->verticalHeader()->setDefaultSectionSize(17);
             g->verticalHeader()->setMinimumSectionSize(10);
             g->horizontalHeader()->setDefaultSectionSize(52);
-            g->setFixedWidth(4 * 52 + 2);
+            g->setFixedWidth(4 * 52 + 2 * g->frameWidth());
         }
     layout_ = TAnybusMonitorLog::LayoutFor(0);
     layOut(layout_);
@@ -133,7 +134,8 @@ void TCAnybusMoni::layOut(const TAnybusMonitorLog::Layout& l) {
             QTableWidget* g = Grid(p, k);
             g->clearSpans();
             g->setRowCount(2 + bytes);
-            g->setFixedHeight((2 + bytes) * 17 + 1);
+            for (int r = 0; r < g->rowCount(); ++r) g->setRowHeight(r, 17);
+            g->setFixedHeight(g->verticalHeader()->length() + 2 * g->frameWidth());
             g->setVisible(k < 4 || l.fourth);
             g->setSpan(0, 0, 1, 2);
             g->setSpan(0, 2, 1, 2);
@@ -161,6 +163,9 @@ void TCAnybusMoni::layOut(const TAnybusMonitorLog::Layout& l) {
         }
         byte += bytes;
     }
+    // The window grows or shrinks with its grids.
+    adjustSize();
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget())) frame->adjustSize();
 }
 
 void TCAnybusMoni::clearValues() {

@@ -264,6 +264,10 @@ TEST(AnybusMonitor, QuadrupleModeLogAndValueTypes) {
     EXPECT_EQ(w->CellText(1, 3, 4, 2), "AB");  // word 9 at bytes 18/19
     EXPECT_EQ(w->CellText(1, 3, 4, 3), "B");
     EXPECT_EQ(w->CellText(1, 3, 5, 3), "A");
+    rig.main->resize(1100, 1000);
+    settle();
+    TFormPosition::Frame(w)->adjustSize();
+    settle();
     Shot(w, "TCAnybusMoni.png");
     // Paging.
     w->SpeedButtonClick(3);

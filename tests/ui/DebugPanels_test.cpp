@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -338,6 +339,39 @@ TEST(MemoryControl, CancelDuringALongReceiveKeepsTheRowsRead) {
     EXPECT_LT(rows, 2000);
     EXPECT_FALSE(w->HeadText(rows).isEmpty());
     EXPECT_TRUE(w->HeadText(rows + 1).isEmpty());
+}
+
+TEST(MemoryControl, CloseDuringAReceiveClosesWhenTheLoopEnds) {
+    UnitWindowRig<TAMemory> rig(1, AMemory);
+    TAMemory* w = OpenMemory(rig, 1, "D000000", 100, 2000);
+    QPointer<TAMemory> alive(w);
+    bool openAfterRequest = false;
+    QTimer::singleShot(0, w, [w, &openAfterRequest] {
+        TFormPosition::Frame(w)->close();
+        openAfterRequest = AMemory == w && w->Busy();  // put off while the loop runs
+    });
+    w->BitBtnClick();
+    settle();
+    EXPECT_TRUE(openAfterRequest);
+    EXPECT_TRUE(alive.isNull());
+    EXPECT_EQ(AMemory, nullptr);
+}
+
+TEST(MemoryControl, ValueDialogShowsTheWordInTheDisplayMode) {
+    UnitWindowRig<TAMemory> rig(1, AMemory);
+    TAMemory* w = rig.open();
+    int16_t value = -1;
+    TAMemoryI hex(w, "R000010", 1, &value);
+    EXPECT_EQ(hex.windowTitle(), "R000010");
+    EXPECT_EQ(hex.Ans()->text(), "FFFF");
+    EXPECT_EQ(hex.findChild<QLabel*>("Label1")->text(), "Data(HEX):");
+    hex.show();
+    EXPECT_TRUE(hex.grab().save(ScreenshotPath("TAMemoryI.png")));
+    TAMemoryI dec(w, "R000010", 0, &value);
+    EXPECT_EQ(dec.Ans()->text(), "-1");
+    dec.Ans()->setText("0X1F");
+    dec.BitBtnClick();
+    EXPECT_EQ(value, 31);
 }
 
 TEST(MemoryControl, NamedItemSetsTheFieldsAndHistoryIsKept) {
