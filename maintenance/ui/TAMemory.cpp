@@ -337,11 +337,7 @@ void TAMemory::EditWord(int row, int column) {
     if (!TMemoryControl::WordAddress(head.toStdString(), column - 1, address)) return;
     int16_t& word =
         core_.Buffer.words[size_t(row - 1) * MemoryBuffer::kColumns + size_t(column - 1)];
-    AMemoryI = new TAMemoryI(this, QString::fromStdString(address), hex() ? 1 : 0, &word);
-    QPointer<TAMemoryI> dialog(AMemoryI);
-    const bool ok = dialog->Run();
-    delete dialog.data();
-    if (!ok) return;
+    if (!askValue(QString::fromStdString(address), word)) return;
     const int unit = core_.Buffer.unit;
     if (WinComms && WinComms->WriteWords(unit, 1, &word, address.c_str(), 1)) {
         const bool back = WinComms->ReadWords(unit, 1, &word, address.c_str(), 1);
@@ -350,6 +346,14 @@ void TAMemory::EditWord(int row, int column) {
         panel2_->setText("Write error");
     }
     Repaint();
+}
+
+bool TAMemory::askValue(const QString& caption, int16_t& value) {
+    AMemoryI = new TAMemoryI(this, caption, hex() ? 1 : 0, &value);
+    QPointer<TAMemoryI> dialog(AMemoryI);
+    const bool ok = dialog->Run();
+    delete dialog.data();
+    return ok;
 }
 
 void TAMemory::MenuItemClick(int tag) {
@@ -362,11 +366,7 @@ void TAMemory::MenuItemClick(int tag) {
         }
         case 1: {
             int16_t value = 0;
-            AMemoryI = new TAMemoryI(this, ui->Adr->currentText(), hex() ? 1 : 0, &value);
-            QPointer<TAMemoryI> dialog(AMemoryI);
-            const bool ok = dialog->Run();
-            delete dialog.data();
-            if (!ok) return;
+            if (!askValue(ui->Adr->currentText(), value)) return;
             ui->BitBtn1->setText("Cancel");
             busy_ = true;
             cancel_ = false;
@@ -392,11 +392,7 @@ void TAMemory::MenuItemClick(int tag) {
         }
         case 2: {
             int16_t value = 0;
-            AMemoryI = new TAMemoryI(this, ui->Adr->currentText(), hex() ? 1 : 0, &value);
-            QPointer<TAMemoryI> dialog(AMemoryI);
-            const bool ok = dialog->Run();
-            delete dialog.data();
-            if (!ok) return;
+            if (!askValue(ui->Adr->currentText(), value)) return;
             core_.Buffer.search = true;
             core_.Buffer.searchValue = value;
             Repaint();

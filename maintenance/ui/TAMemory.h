@@ -59,6 +59,8 @@ protected:
 
 private:
     bool hex() const;
+    // The value dialog over value; true for OK.
+    bool askValue(const QString& caption, int16_t& value);
     bool step();
     void setGridShape(int columns, int rows);
     void loadItemNames();
