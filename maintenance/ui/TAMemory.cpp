@@ -107,6 +107,21 @@ TAMemory::TAMemory(QWidget* owner)
     ui->SNo->setCurrentIndex(0);
     model_ = new MemoryModel(this, core_);
     ui->StringGrid->setModel(model_);
+    // The fixed corner cell reads "Address".
+    ui->StringGrid->setCornerButtonEnabled(false);
+    corner_ = new QLabel("Address", ui->StringGrid);
+    corner_->setObjectName("CornerAddress");
+    corner_->setAlignment(Qt::AlignCenter);
+    corner_->setAutoFillBackground(true);
+    corner_->setBackgroundRole(QPalette::Button);
+    auto placeCorner = [this] {
+        QTableView* g = ui->StringGrid;
+        corner_->setGeometry(g->frameWidth(), g->frameWidth(), g->verticalHeader()->width(),
+                             g->horizontalHeader()->height());
+        corner_->raise();
+    };
+    connect(ui->StringGrid->verticalHeader(), &QHeaderView::geometriesChanged, this, placeCorner);
+    connect(ui->StringGrid->horizontalHeader(), &QHeaderView::geometriesChanged, this, placeCorner);
     // The status bar: panel 0 (110, centred), panel 1 the progress bar (200), panel 2 (50).
     panel0_->setObjectName("StatusPanel0");
     panel0_->setFixedWidth(150);  // room for "R047210 - R047259"

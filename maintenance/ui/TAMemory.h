@@ -75,6 +75,7 @@ private:
     QProgressBar* progress_;
     QLabel* panel0_;
     QLabel* panel2_;
+    QLabel* corner_ = nullptr;
     int historyCount_ = 10;
     bool busy_ = false;
     bool cancel_ = false;

@@ -258,7 +258,15 @@ TEST(MemoryControl, ReceiveEditFillSearchAndCsv) {
     w->findChild<QComboBox*>("Dec")->setCurrentIndex(1);
     w->ComboBoxChange(3);
     EXPECT_EQ(w->CellText(1, 2), "FFFF");
+    EXPECT_EQ(w->findChild<QLabel*>("CornerAddress")->text(), "Address");
     Shot(w, "TAMemory.png");
+    // Auto receive: the chosen interval, "No" stops it.
+    w->MenuItemClick(33);
+    EXPECT_TRUE(w->Timer()->isActive());
+    EXPECT_EQ(w->Timer()->interval(), 500);
+    EXPECT_TRUE(w->MenuAction(33)->isChecked());
+    w->MenuItemClick(31);
+    EXPECT_FALSE(w->Timer()->isActive());
 
     // Edit one word in HEX: written and read back.
     {
