@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 #include <QTimer>
 #include <fstream>
 #include <mutex>
@@ -363,6 +366,25 @@ TEST(MemoryControl, CloseDuringAReceiveClosesWhenTheLoopEnds) {
     EXPECT_TRUE(openAfterRequest);
     EXPECT_TRUE(alive.isNull());
     EXPECT_EQ(AMemory, nullptr);
+}
+
+TEST(MemoryControl, EnterInTheGridEditsTheCurrentWordAndEscapeCloses) {
+    UnitWindowRig<TAMemory> rig(1, AMemory);
+    TAMemory* w = OpenMemory(rig, 1, "R000100", 4, 2);
+    w->BitBtnClick();
+    auto* grid = w->findChild<QTableView*>("StringGrid");
+    grid->setCurrentIndex(grid->model()->index(1, 2));  // R000106
+    {
+        Answer a("77");
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(grid, &enter);
+    }
+    EXPECT_EQ(rig.unit(1).read('R', 106), 77);
+    QPointer<TAMemory> alive(w);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(w->findChild<QLineEdit*>("Col"), &escape);
+    settle();
+    EXPECT_TRUE(alive.isNull());
 }
 
 TEST(MemoryControl, ValueDialogShowsTheWordInTheDisplayMode) {
