@@ -4,47 +4,17 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "maintenance/DebugNumber.h"
 #include "platform/CommaText.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 
 namespace {
 
-// A number as the program reads numbers from text tables: leading blanks, a sign, and a "$",
-// "x" or "0x" prefix for hexadecimal; anything that is no number gives def.
+// A number as the program reads numbers from text tables; anything that is no number gives
+// def.
 int NumberOr(const std::string& text, int def) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    int base = 10;
-    if (i < text.size() && text[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    } else if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    }
-    if (i >= text.size()) return def;
-    long long v = 0;
-    for (; i < text.size(); ++i) {
-        const unsigned char c = (unsigned char)text[i];
-        int d;
-        if (std::isdigit(c))
-            d = c - '0';
-        else if (base == 16 && std::isxdigit(c))
-            d = std::tolower(c) - 'a' + 10;
-        else
-            return def;
-        if (d >= base) return def;
-        v = v * base + d;
-        if (v > 0xFFFFFFFFLL) return def;
-    }
-    return int(negative ? -v : v);
+    return int(debugnumber::Or(text, def));
 }
 
 std::string BaseName(const std::string& value) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -72,7 +73,7 @@ void PutPorts(std::array<uint8_t, 16>& page, const std::array<int, 4>& ports) {
 
 }  // namespace
 
-SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
+SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()), fieldbus_(unit) {
     std::shared_ptr<State> s = state_;
     {
         // Page 3: the unit's own address parts 1..3, master 1, ports 5000..5003.
@@ -92,6 +93,9 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
             if (code != 0) {
                 std::lock_guard<std::mutex> l(s->mutex);
                 s->commands.push_back(code);
+                if (code == 16 && s->commandMode != CommandMode::Fail)
+                    for (auto it = s->pages.begin(); it != s->pages.end();)
+                        it = it->first == 3 ? std::next(it) : s->pages.erase(it);
                 if (s->commandMode == CommandMode::Fail) {
                     u.write('C', 324, s->failCode);
                 } else if (s->commandMode == CommandMode::Prompt) {

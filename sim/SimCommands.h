@@ -17,7 +17,10 @@
 //     settings) is logged;
 //   - voltage wave: 1 written to "D008594" finishes after a number of ticks (the word goes
 //     back to 0) and leaves the stored recording at "R536000"; it can be made to hang. From
-//     the start the unit holds a default recording (flat, then a capacitor discharge).
+//     the start the unit holds a default recording (flat, then a capacitor discharge);
+//   - command 16 (EEPROM clear) empties the page store but page 3 (our assumption: the unit
+//     keeps its network settings, so it stays reachable);
+//   - the fieldbus and debug-panel behaviours of SimFieldbus (fieldbus()).
 // Everything else the operations touch (programs, tools, rings, settings) is plain memory.
 // The object may be destroyed before the unit: the hooks keep their own state.
 #pragma once
@@ -28,6 +31,7 @@
 #include <memory>
 #include <vector>
 
+#include "sim/SimFieldbus.h"
 #include "sim/SimUnit.h"
 
 class SimCommands {
@@ -67,9 +71,12 @@ public:
     void setVoltageWave(const std::vector<uint16_t>& header8, const std::vector<int32_t>& q16);
     void setVoltageWaveTicks(int ticks);  // ticks until a started recording ends (< 0: never)
 
+    SimFieldbus& fieldbus() { return fieldbus_; }
+
 private:
     struct State;
     std::shared_ptr<State> state_;
+    SimFieldbus fieldbus_;
 };
 
 // Memory helpers for tests and tools: texts stored with the first character of each pair in

@@ -17,9 +17,9 @@
 #include "sim/SimAmplifier.h"
 #include "sim/SimClock.h"
 #include "sim/SimCommands.h"
+#include "sim/SimMonitors.h"
 #include "sim/SimMotor.h"
 #include "sim/SimParameters.h"
-#include "sim/SimMonitors.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimRings.h"
@@ -167,6 +167,7 @@ bool TDemo::Start(int units, double ratePerSecond) {
     for (int u = 1; u <= units; ++u) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+        commands_.back()->fieldbus().setAreaChanges(200);  // live fieldbus data, about 1 s
         motors_.push_back(std::make_unique<SimMotor>(*sim_->unit(u)));
         // A running clock, amplifiers with their presets and a few alarms in the history (the
         // behaviours keep their state in the unit's hooks).

@@ -25,6 +25,7 @@
 
 #include "link/ui/TCComm.h"
 #include "maintenance/ui/BackupRegistration.h"
+#include "maintenance/ui/FieldbusDebugRegistration.h"
 #include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
 #include "maintenance/ui/WorkRegistration.h"
@@ -120,6 +121,7 @@ void registerWindows() {
     registerChild(6040, CPass, [](TMain* m) { return new TCPass(m); });
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     RegisterUnitMaintenanceWindows();
+    RegisterFieldbusDebugWindows();
     // Setting > Tool: an open backup view of the tool window is closed first.
     TFeatureFrame::Register(
         6050, CTool, [](TMain* m) { return new TCTool(m); },

@@ -58,7 +58,8 @@ QStringList TShippedFiles::Names() {
             "BackupException.zls",
             "AnybusMonitorList_Inp.zin",
             "AnybusMonitorList_Out.zin",
-            "IOlist.zls"};
+            "IOlist.zls",
+            "MemoryControlItems.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {

@@ -458,6 +458,7 @@ TEST_F(OpsTest, AnybusTypeFiveHandshakeAndConnectedTool) {
     unit(1).write('C', 800, uint16_t(172 << 8 | 16));
     unit(1).write('C', 801, uint16_t(0 << 8 | 9));
     AnybusSettingsBlock s;
+    commands(1).fieldbus().setRefreshSilent(true);
     EXPECT_FALSE(wc->TransferAnybusSettings(1, s, 0));  // the module never answers
     unit(1).addWriteHook([](SimUnit& u, char area, uint32_t word, int) {
         if (area == 'C' && word == 114) u.write('C', 114, 0);

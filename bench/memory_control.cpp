@@ -1,0 +1,158 @@
+// The memory control window and the Anybus monitor against one simulated unit on loopback,
+// offscreen:
+//  - a receive of 2000 rows x 100 words through the window (Receive with its message
+//    processing every tenth row), against the same 2000 reads made straight (goal: under 2 s);
+//  - a full repaint of the grid drawn from the buffer after that receive, against the repaint
+//    of the same grid before any receive (empty cells) (goal: under 16 ms);
+//  - the Anybus monitor polling at its 100 ms interval: polls per second, counted where the
+//    simulated unit sees each poll's first read, against a bare 100 ms timer (goal: 9 or more).
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "bench/BenchSupport.h"
+#include "link/TWinComms.h"
+#include "maintenance/ui/FieldbusDebugRegistration.h"
+#include "maintenance/ui/TAMemory.h"
+#include "maintenance/ui/TCAnybusMoni.h"
+#include "shell/ui/TMain.h"
+#include "shell/ui/TMsge.h"
+#include "sim/SimCommands.h"
+#include "sim/UnitSimulator.h"
+
+namespace {
+
+using bench::Clock;
+
+void runFor(int ms) {
+    const auto end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    bench::LinkHome h = bench::makeLinkHome("ostelin-bench-memory-", 150, 43000);
+    UnitSimulator sim(h.base, h.ports);
+    if (!sim.addUnit(1, 0)) {
+        std::fprintf(stderr, "the unit could not be added\n");
+        return 1;
+    }
+    SimCommands commands(*sim.unit(1));
+    commands.fieldbus().setAreaChanges(10);  // the data part changes every 50 ms
+    for (uint32_t k = 0; k < 200000; ++k) sim.unit(1)->write('R', k, uint16_t(k * 7));
+    std::atomic<int> monitorReads{0};
+    sim.unit(1)->addReadHook([&](SimUnit&, char a, uint32_t w, int) {
+        if (a == 'C' && w == 26) ++monitorReads;
+    });
+    sim.start();
+    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDOK); };
+    RegisterFieldbusDebugWindows();
+    auto main = std::make_unique<TMain>();
+    main->resize(1400, 1000);
+    main->show();
+    runFor(50);
+
+    // Memory control: 2000 x 100 words.
+    main->ActionByTag(TAMemory::MenuTag)->trigger();
+    runFor(50);
+    TAMemory* m = AMemory;
+    if (!m) return 1;
+    m->resize(1300, 900);
+    m->findChild<QComboBox*>("SNo")->setCurrentIndex(1);
+    m->findChild<QComboBox*>("Adr")->setCurrentText("R000000");
+    m->findChild<QLineEdit*>("Col")->setText("100");
+    m->findChild<QLineEdit*>("Row")->setText("2000");
+    runFor(50);
+    std::vector<double> emptyPaintMs;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        m->Repaint();
+        emptyPaintMs.push_back(bench::millisSince(t0));
+    }
+    constexpr int kReceives = 3;
+    std::vector<double> receiveMs, straightMs, paintMs;
+    std::vector<short> row(100);
+    for (int i = 0; i < kReceives; ++i) {
+        auto t0 = Clock::now();
+        m->BitBtnClick();
+        receiveMs.push_back(bench::millisSince(t0));
+        t0 = Clock::now();
+        for (int r = 0; r < 2000; ++r) WinComms->ReadWords(1, r + 1, row.data(), "R000000", 100);
+        straightMs.push_back(bench::millisSince(t0));
+    }
+    const int rows = m->Core().Buffer.rows;
+    for (int i = 0; i < 20; ++i) {
+        const auto t0 = Clock::now();
+        m->Repaint();
+        paintMs.push_back(bench::millisSince(t0));
+    }
+    main->ActionByTag(7030)->trigger();  // All close
+    runFor(50);
+
+    // Baseline: a bare 100 ms timer.
+    int bareTicks = 0;
+    {
+        QTimer t;
+        t.setTimerType(Qt::PreciseTimer);
+        t.setInterval(100);
+        QObject::connect(&t, &QTimer::timeout, [&] { ++bareTicks; });
+        t.start();
+        runFor(5000);
+    }
+    // The Anybus monitor at 100 ms for 5 s.
+    main->ActionByTag(TCAnybusMoni::MenuTag)->trigger();
+    runFor(50);
+    TCAnybusMoni* a = CAnybusMoni;
+    if (!a) return 1;
+    a->findChild<QComboBox*>("SNo")->setCurrentIndex(0);
+    a->findChild<QComboBox*>("ComboBox_Interval")->setCurrentIndex(0);
+    emit a->findChild<QComboBox*>("ComboBox_Interval")->activated(0);
+    auto* button = a->findChild<QPushButton*>("SpeedButton1");
+    monitorReads = 0;
+    button->click();
+    runFor(5000);
+    const int polls = monitorReads.load();
+    const int logged = a->Log().Logged(0);
+    button->click();
+    main->ActionByTag(7030)->trigger();
+    runFor(50);
+
+    std::printf("Memory control and Anybus monitor, one simulated unit on loopback\n");
+    std::printf(
+        "receive of %d rows x 100 words: median %.0f ms, longest %.0f ms; the same reads made "
+        "straight %.0f ms (ratio %.2f); goal under 2000 ms\n",
+        rows, bench::median(receiveMs), *std::max_element(receiveMs.begin(), receiveMs.end()),
+        bench::median(straightMs),
+        bench::median(straightMs) > 0 ? bench::median(receiveMs) / bench::median(straightMs) : 0.0);
+    std::printf(
+        "full grid repaint after it: median %.2f ms, longest %.2f ms; empty grid %.2f ms "
+        "(ratio %.2f); goal under 16 ms\n",
+        bench::median(paintMs), *std::max_element(paintMs.begin(), paintMs.end()),
+        bench::median(emptyPaintMs),
+        bench::median(emptyPaintMs) > 0 ? bench::median(paintMs) / bench::median(emptyPaintMs)
+                                        : 0.0);
+    std::printf(
+        "Anybus monitor at 100 ms: %.1f polls/s (%d in 5 s, %d input samples logged); bare "
+        "100 ms timer %.1f ticks/s (ratio %.2f); goal 9 polls/s or more\n",
+        polls / 5.0, polls, logged, bareTicks / 5.0,
+        bareTicks > 0 ? double(polls) / bareTicks : 0.0);
+    main.reset();
+    sim.stop();
+    TMsge::Hook = nullptr;
+    std::error_code ec;
+    std::filesystem::remove_all(h.dir, ec);
+    return 0;
+}

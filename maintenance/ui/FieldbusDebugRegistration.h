@@ -1,0 +1,4 @@
+// Menu registration of the fieldbus windows and the debug tools.
+#pragma once
+
+void RegisterFieldbusDebugWindows();
