@@ -260,7 +260,7 @@ public:
     bool ClearPrograms(int unit);
     // Tool record: 0 stored, 1 no tool (receive), 2 no answer or command time-out, 3 another
     // command code answered, 4 stored with a changed tool type or word 12, 5 stored with a
-    // changed tool type while the torque-adjust table is in use.
+    // changed tool type while the torque-adjust table is in use (also when word 12 changed).
     int TransferTool(int unit, int block, ToolRecord& record, int dir);
     // dir 0: 160 words (140 from "R000200", 20 from "R000660") to record; 1: record to words.
     static void ConvertToolRecord(ToolRecord& record, short* words, int dir);

@@ -336,7 +336,9 @@ int TWinComms::TransferTool(int unit, int block, ToolRecord& record, int dir) {
     } else {
         if (!WriteWords(unit, 1, &one, "C001400", 1)) return 2;
     }
-    if (uint16_t(words[12]) != uint16_t(oldWord12)) result = 4;
+    // A changed Offset_gear word asks for a restart (4), but never hides a changed tool type
+    // whose torque-adjust table is in use (5): that table must still be cleared by the caller.
+    if (uint16_t(words[12]) != uint16_t(oldWord12) && result == 0) result = 4;
     return result;
 }
 

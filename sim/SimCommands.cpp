@@ -39,6 +39,7 @@ struct SimCommands::State {
     int notReadyReads = 0;
     int mismatchReads = 0;
     uint16_t reply[6] = {};
+    bool silent = false;  // the responder gave no reply: the block never becomes ready
     int mcuRequests = 0;
     int mcuResyncs = 0;
 
@@ -136,8 +137,9 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
                 s->reply[k] = uint16_t(reply[2 * k] | (reply[2 * k + 1] << 8));
                 u.write('C', 417 + uint32_t(k), s->reply[k]);
             }
+            s->silent = s->reply[0] == 0;
             u.write('C', 423, 0);
-            u.write('C', 424, 0);
+            u.write('C', 424, s->silent ? 1 : 0);
         } else if (area == 'C' && word == 424 && count == 1 && u.read('C', 424) == 2) {
             std::lock_guard<std::mutex> l(s->mutex);
             ++s->mcuResyncs;
@@ -161,7 +163,9 @@ SimCommands::SimCommands(SimUnit& unit) : state_(std::make_shared<State>()) {
         if (area == 'C' && word == 417 && count >= 8) {
             std::lock_guard<std::mutex> l(s->mutex);
             u.write('C', 417, s->reply[0]);
-            if (s->notReadyReads > 0) {
+            if (s->silent) {
+                u.write('C', 424, 1);
+            } else if (s->notReadyReads > 0) {
                 --s->notReadyReads;
                 u.write('C', 424, 1);
             } else {

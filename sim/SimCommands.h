@@ -11,7 +11,8 @@
 //     settings only after it is switched off and on);
 //   - tool-microcontroller tunnel: a 15-word request at "C000410" is answered in the 8-word
 //     block "C000417" (word 7 = "C000424" is 0 when ready); replies can be scripted to be not
-//     ready or out of step for some reads; 2 written to "C000424" is counted as a resync;
+//     ready or out of step for some reads, or left unanswered by the responder; 2 written to
+//     "C000424" is counted as a resync;
 //   - serial ports: every channel number written to "D000149" (which applies that channel's
 //     settings) is logged;
 //   - voltage wave: 1 written to "D008594" finishes after a number of ticks (the word goes
@@ -32,7 +33,8 @@
 class SimCommands {
 public:
     enum class CommandMode { Prompt, Hang, Fail };
-    // Builds the 12 reply bytes of the tool microcontroller from the 12 request bytes.
+    // Builds the 12 reply bytes of the tool microcontroller from the 12 request bytes. A reply
+    // whose first two bytes are 0 is no reply: the block stays not ready until the next request.
     using McuResponder = std::function<void(const uint8_t request[12], uint8_t reply[12])>;
 
     explicit SimCommands(SimUnit& unit);

@@ -30,6 +30,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWaitScope.h"
 #include "shell/ui/TWindowKit.h"
+#include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 #include "ui_TCBack.h"
 
@@ -338,6 +339,10 @@ void TCBack::showOwned(QWidget* view) {
 void TCBack::toolView() {
     const ToolRecord record = BackupFile::ToolSlice(*image_);
     if (!closeNow(CTool)) return;
+    // The calibration windows opened from the tool view read this window's image.
+    calkit::CurrentBackupImage = []() -> const BackupImage* {
+        return CBack ? &CBack->Image() : nullptr;
+    };
     auto* view = new TCTool(&record, Main ? static_cast<QWidget*>(Main) : this);
     CTool = view;
     showOwned(view);

@@ -18,6 +18,7 @@
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
 #include "sim/SimTool.h"
+#include "sim/SimToolMcu.h"
 #include "sim/UnitSimulator.h"
 #include "waves/WaveMultiSettings.h"
 #include "waves/WaveSettings.h"
@@ -161,6 +162,8 @@ bool TDemo::Start(int units, double ratePerSecond) {
         SimStoreToolRecord(*sim_->unit(u), tool);
         // Port, fieldbus and "Others" settings, so backups and their views show real values.
         SimDemoParameters(*sim_->unit(u), u);
+        if (tool.TDKind == 0)
+            toolMcus_.push_back(std::make_unique<SimToolMcu>(*sim_->unit(u), *commands_.back()));
         // A few programs under the tool's type, so Receive, Check and Transmit work.
         const std::string type(tool.Tool_type_name,
                                strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));

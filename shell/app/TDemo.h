@@ -9,6 +9,7 @@
 class UnitSimulator;
 class SimCommands;
 class SimResults;
+class SimToolMcu;
 
 class TDemo {
 public:
@@ -33,4 +34,5 @@ private:
     std::unique_ptr<SimResults> results_;
     // Each unit's command behaviours (command register, voltage wave, ...).
     std::vector<std::unique_ptr<SimCommands>> commands_;
+    std::vector<std::unique_ptr<SimToolMcu>> toolMcus_;  // the microcontrollers of kind-0 tools
 };

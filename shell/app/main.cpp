@@ -50,6 +50,7 @@
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TSignalClose.h"
+#include "tools/ui/CalibrationRegistration.h"
 #include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
 
@@ -143,6 +144,7 @@ void registerWindows() {
                                }});
     RegisterWaveWindows();
     RegisterBackupWindows();
+    RegisterCalibrationWindows();
 }
 }  // namespace
 

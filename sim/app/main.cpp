@@ -16,6 +16,7 @@
 
 #include "sim/SimCommands.h"
 #include "sim/SimResults.h"
+#include "sim/SimToolMcu.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
@@ -185,6 +186,11 @@ int main(int argc, char** argv) {
     // Command register, voltage wave and the other command behaviours of every unit.
     std::vector<std::unique_ptr<SimCommands>> commands;
     for (int u : sim.unitNumbers()) commands.push_back(std::make_unique<SimCommands>(*sim.unit(u)));
+    // Every unit's tool answers behind the tool-microcontroller tunnel.
+    std::vector<std::unique_ptr<SimToolMcu>> tools;
+    for (size_t i = 0; i < commands.size(); ++i)
+        tools.push_back(
+            std::make_unique<SimToolMcu>(*sim.unit(sim.unitNumbers()[i]), *commands[i]));
     faults.seed = cfg.seed;
     sim.setFaultsAll(faults);
 

@@ -1,4 +1,5 @@
 // Program and tool operations against simulated units.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -209,7 +210,7 @@ ToolRecord SampleTool(const char* type) {
     t.Gear_rate = 12.34f;
     t.CAL_voltage = 500;
     t.Offset_gear = 2;
-    std::strncpy(t.Tool_type_name, type, 16);
+    std::memcpy(t.Tool_type_name, type, std::min<size_t>(std::strlen(type), 16));
     std::memcpy(t.Motor_type_name, "MOTOR-TYPE-16CHR", 16);
     std::strcpy(t.Model_number, "MDL");
     t.TrqInpMax = 40.25f;
@@ -268,6 +269,17 @@ TEST_F(OpsTest, ToolRoundTripAndTypeChange) {
         EXPECT_TRUE(commands(1).commands().empty());
         SimPutSwappedText(unit(1), 'R', 218, type, 16);
     }
+    // Another tool type and another word 12 while the table is in use: still 5, so that the
+    // caller clears the table made for the old tool.
+    unit(1).write('R', 503000, 1);
+    unit(1).write('R', 212, 2);
+    ToolRecord both = SampleTool("TYPE-2");
+    both.Offset_gear = 1;
+    both.Tool_type_name[5] = '3';
+    EXPECT_EQ(wc->TransferTool(1, 1, both, 1), 5);
+    unit(1).write('R', 503000, 0);
+    unit(1).write('R', 212, 2);
+    SimPutSwappedText(unit(1), 'R', 218, type, 16);
     // Command answered with another code: 2 + 1.
     commands(1).setCommandMode(SimCommands::CommandMode::Fail, 99);
     EXPECT_EQ(wc->TransferTool(1, 1, t, 1), 3);

@@ -39,6 +39,7 @@
 #include "sim/SimParameters.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 
 namespace {
@@ -336,6 +337,9 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(0, std::memcmp(&CTool->Record(), &slice, sizeof slice));
     EXPECT_EQ(0, std::memcmp(CTool->Record().Tool_type_name, tool.Tool_type_name, 16));
     EXPECT_TRUE(CTool->grab().save(ShotPath("backup-tool-view.png")));
+    // The calibration windows of the tool view read the backup window's image.
+    ASSERT_TRUE(calkit::CurrentBackupImage);
+    EXPECT_EQ(calkit::CurrentBackupImage(), &rig.back->Image());
 
     // The program list of the image; OK on program 3 opens its view.
     QTimer::singleShot(0, [] {
@@ -412,6 +416,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(CBackV, nullptr);
     EXPECT_EQ(CTool, nullptr);
     EXPECT_EQ(CProg, nullptr);
+    EXPECT_EQ(calkit::CurrentBackupImage(), nullptr);
 }
 
 TEST(TCBatRst, ResetsWithoutAQuestion) {

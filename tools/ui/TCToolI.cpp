@@ -1,0 +1,281 @@
+#include "tools/ui/TCToolI.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <cstring>
+
+#include "link/BackupImage.h"
+#include "link/TWinComms.h"
+#include "maintenance/BackupFile.h"
+#include "platform/Home.h"
+#include "shell/ui/TAKeyN.h"
+#include "shell/ui/TFileDialog.h"
+#include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
+#include "tools/ToolCalibrationFiles.h"
+#include "tools/ui/CalibrationKit.h"
+#include "ui_TCToolI.h"
+
+TCToolI* CToolI = nullptr;
+std::function<void(int, QWidget*, int)> TCToolI::OpenEditor;
+
+namespace {
+
+const FKEYRANGE kRanges[] = {
+    TAKeyN::Range(0, 999.99, 2, "Label3"), TAKeyN::Range(0, 3.999, 2, "Label4"),
+    TAKeyN::Range(0, 3.999, 2, "Label5"),  TAKeyN::Range(0, 100, 0, "Label2"),
+    TAKeyN::Range(0, 100, 0, "Label10"),   TAKeyN::Range(90, 110, 1, "GroupBox2"),
+};
+
+void Warn(int n) {
+    if (Msge) Msge->ShowWarning(n);
+}
+
+}  // namespace
+
+TCToolI::TCToolI(int spindle, QWidget* owner, int tag, const BackupImage* image)
+    : QDialog(owner),
+      ui(new Ui::TCToolI),
+      frame_(this, "CToolI"),
+      image_(image),
+      tag_(tag),
+      timer_(new QTimer(this)) {
+    ui->setupUi(this);
+    setProperty("Tag", tag);
+    TFeatureFrame::FillSpindles(ui->SNo);
+    if (Language) Language->Translate(this);
+    if (tag_ == BackupTag) setWindowTitle(windowTitle() + " (Backup view)");
+    ui->SNo->setCurrentIndex(spindle >= 1 && spindle <= 32 ? spindle - 1 : -1);
+    frame_.SetRanges(kRanges, int(std::size(kRanges)));
+    for (QLineEdit* e : {ui->Fsc, ui->Fso, ui->Cvo, ui->Zer, ui->Cal}) frame_.AddNumberEdit(e);
+    // Ove also takes typed text; its pad opens on Enter and on a click like the others.
+    frame_.AddNumberEdit(ui->Ove);
+    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) { calkit::TitleFromCaption(this, r); };
+    frame_.SetRestrictedButtons({ui->BitBtn3});
+    calkit::ConnectTagged(
+        this, [this](int t) { SpeedButtonClick(t); }, [this](int t) { BitBtnClick(t); });
+    // Leaving a spindle with auto zero or CAL ON first switches them off there.
+    connect(ui->SNo, &QComboBox::currentIndexChanged, this, [this] {
+        if (lastSpindle_ > 0) SwitchOff(lastSpindle_);
+        lastSpindle_ = Spindle();
+    });
+    lastSpindle_ = Spindle();
+    timer_->setInterval(1000);
+    connect(timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
+}
+
+TCToolI::~TCToolI() {
+    if (CToolI == this) CToolI = nullptr;
+}
+
+int TCToolI::Spindle() const {
+    return TFeatureFrame::SpindleNumber(ui->SNo);
+}
+
+void TCToolI::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (shown_) return;
+    shown_ = true;
+    QTimer::singleShot(0, this, [this] { FormIdle(); });
+}
+
+void TCToolI::FormIdle() {
+    if (Spindle() < 1) return;
+    ui->SpeedButton4->setChecked(true);
+    if (tag_ == BackupTag) {
+        FillFromBackup();
+        return;
+    }
+    SpeedButtonClick(3);
+    BitBtnClick(3);
+}
+
+void TCToolI::ExchangeValues(ToolProofreadRecord& r, int dir) {
+    if (dir == 0) {
+        ui->Fsc->setText(QString::asprintf("%1.2f", double(r.maxTorque)));
+        ui->Fso->setText(QString::asprintf("%1.2f", r.fullScaleOut * 0.01));
+        ui->Cvo->setText(QString::asprintf("%1.2f", r.calVoltage * 0.01));
+        ui->Zer->setText(QString::number(r.zeroAllowance));
+        ui->Cal->setText(QString::number(r.calAllowance));
+        ui->Ove->setText(QString::asprintf("%1.1f", r.overrideRate * 0.1));
+        calkit::SetPair(ui->SpeedButton7, ui->SpeedButton8, r.overrideUse != 0);
+        calkit::SetPair(ui->SpeedButton9, ui->SpeedButton10, r.torqueAdjustUse == 1);
+        return;
+    }
+    r = ToolProofreadRecord{};
+    r.maxTorque = float(calkit::Number(ui->Fsc->text()));
+    r.fullScaleOut = int16_t(calkit::ScaledBefore(calkit::Number(ui->Fso->text()), 100));
+    r.calVoltage = int16_t(calkit::ScaledBefore(calkit::Number(ui->Cvo->text()), 100));
+    r.zeroAllowance = int16_t(calkit::Integer(ui->Zer->text()));
+    r.calAllowance = int16_t(calkit::Integer(ui->Cal->text()));
+    r.overrideRate = int16_t(calkit::ScaledBefore(calkit::Number(ui->Ove->text()), 10));
+    r.overrideUse = ui->SpeedButton7->isChecked() ? 1 : 0;
+    r.torqueAdjustUse = ui->SpeedButton9->isChecked() ? 1 : 0;
+}
+
+bool TCToolI::CheckTransmit() const {
+    if (ui->Pw->isChecked())
+        return !ui->Fsc->text().isEmpty() && !ui->Fso->text().isEmpty() &&
+               !ui->Cvo->text().isEmpty();
+    return calkit::Number(ui->Zer->text()) > 0 && calkit::Number(ui->Cal->text()) > 0;
+}
+
+void TCToolI::SpeedButtonClick(int tag) {
+    const int n = Spindle();
+    switch (tag) {
+        case 0:
+            timer_->start();
+            break;
+        case 1:
+            timer_->stop();
+            break;
+        case 2:
+        case 3:
+            if (!calkit::HaveSpindle(n)) return;
+            if (WinComms) WinComms->WriteToolSwitch(n, tag == 2 ? 1 : 0, true);
+            break;
+        case 4:
+        case 5:
+            if (!calkit::HaveSpindle(n)) return;
+            if (WinComms) WinComms->SwitchCalSignal(n, tag == 4 ? 1 : 0, 1);
+            break;
+        case 6:
+            if (ui->SpeedButton9->isChecked()) ui->SpeedButton10->setChecked(true);
+            break;
+        case 8:
+            if (ui->SpeedButton7->isChecked()) ui->SpeedButton8->setChecked(true);
+            break;
+        default:
+            break;
+    }
+}
+
+void TCToolI::SwitchOff(int unit) {
+    if (!WinComms || unit < 1) return;
+    if (ui->SpeedButton3->isChecked()) {
+        ui->SpeedButton4->setChecked(true);
+        WinComms->WriteToolSwitch(unit, 0, true);
+    }
+    if (ui->SpeedButton5->isChecked()) {
+        ui->SpeedButton6->setChecked(true);
+        WinComms->SwitchCalSignal(unit, 0, 1);
+    }
+}
+
+void TCToolI::BitBtnClick(int tag) {
+    const int n = Spindle();
+    switch (tag) {
+        case 0:
+        case 1:
+            OpenFile(tag == 1);
+            break;
+        case 2:
+            Transmit();
+            break;
+        case 3: {
+            if (!calkit::HaveSpindle(n)) return;
+            ToolProofreadRecord r;
+            if (!WinComms || !WinComms->TransferToolProofread(n, r, 1, false)) return Warn(6);
+            ExchangeValues(r, 0);
+            if (Msge) Msge->ShowInformation(8);
+            break;
+        }
+        case 4:
+            close();
+            break;
+        case 5:
+            if (!calkit::HaveSpindle(n)) return;
+            if (OpenEditor) OpenEditor(n, this, tag_);
+            break;
+        default:
+            break;
+    }
+}
+
+void TCToolI::Transmit() {
+    const int n = Spindle();
+    if (!calkit::HaveSpindle(n)) return;
+    if (!CheckTransmit()) return Warn(12);
+    // The override typed in must lie in its pad range; nothing else is sent otherwise.
+    bool ok = false;
+    const double o = calkit::Number(ui->Ove->text(), &ok);
+    if (!ok || o < 90 || o > 110) return Warn(241);
+    if (!TFeatureFrame::Confirm(2, true)) return;
+    ToolProofreadRecord r;
+    ExchangeValues(r, 1);
+    const bool done = WinComms && WinComms->TransferToolProofread(n, r, 2, !ui->Pw->isChecked());
+    if (done) {
+        if (Msge) Msge->ShowWarningNumber(138, n);
+    } else {
+        Warn(6);
+    }
+    frame_.History(n);
+}
+
+void TCToolI::OpenFile(bool save) {
+    const QString path = calkit::ChooseFile(this, save, "JEX tool proofread file", "zti");
+    if (path.isEmpty()) return;
+    ToolProofreadRecord r;
+    const bool ok =
+        save ? WriteProofreadFile(path.toStdString(), r) : ReadProofreadFile(path.toStdString(), r);
+    if (!ok) return Warn(9);
+    if (!save) ExchangeValues(r, 0);
+}
+
+bool TCToolI::ReadProofreadFile(const std::string& path, ToolProofreadRecord& record) {
+    return toolfiles::ReadProofreadFile(path, record);
+}
+
+bool TCToolI::WriteProofreadFile(const std::string& path, ToolProofreadRecord& record) {
+    ExchangeValues(record, 1);
+    return toolfiles::WriteProofreadFile(path, record);
+}
+
+void TCToolI::FillFromBackup() {
+    const BackupImage* image = image_;
+    if (!image && calkit::CurrentBackupImage) image = calkit::CurrentBackupImage();
+    if (!image) return;
+    const ToolRecord t = BackupFile::ToolSlice(*image);
+    ToolProofreadRecord r;
+    r.maxTorque = t.Full_scale;
+    r.fullScaleOut = int16_t(t.Full_scale_out);
+    r.calVoltage = int16_t(t.CAL_voltage);
+    r.calAllowance = int16_t(t.CAL_alowance);
+    r.zeroAllowance = int16_t(t.ZERO_alowance);
+    r.overrideRate = int16_t(t.Override_rate);
+    r.overrideUse = int16_t(t.OverrideUuseFlag);
+    r.torqueAdjustUse = calkit::ImageWord(*image, 503000);
+    ExchangeValues(r, 0);
+}
+
+void TCToolI::TimerTimer() {
+    TFeatureFrame::Poll(timer_, [this] {
+        ToolProofreadRecord r;
+        const int n = Spindle();
+        if (!WinComms || n < 1 || !WinComms->TransferToolProofread(n, r, 0, false)) return;
+        const double f = calkit::OverrideFactor(ui->SpeedButton7, ui->Ove);
+        ui->Vol->setText(QString::asprintf("%1.3f", double(r.voltage)));
+        ui->Trq->setText(QString::asprintf("%1.2f", r.torque * f));
+    });
+}
+
+void TCToolI::closeEvent(QCloseEvent* e) {
+    if (!shutDown_) {
+        shutDown_ = true;
+        timer_->stop();
+        SwitchOff(Spindle());
+    }
+    QDialog::closeEvent(e);
+}
+
+void TCToolI::done(int r) {
+    if (!shutDown_) {
+        shutDown_ = true;
+        timer_->stop();
+        SwitchOff(Spindle());
+    }
+    QDialog::done(r);
+}
