@@ -366,6 +366,8 @@ void TCBack::programView() {
     }
     const ProgramImage image = BackupFile::ProgramSlice(*image_, program);
     auto* view = new TCProg(Main ? static_cast<QWidget*>(Main) : this, program, image);
+    // Its own name (and Forms.zin section) beside the program windows already open.
+    if (Main) view->setObjectName(Main->UniqueChildName(view->objectName()));
     CProg = view;
     showOwned(view);
 }
