@@ -8,8 +8,7 @@
 #include "platform/DateTime.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
-
-std::function<void(int, int32_t)> TMainInfo::ToolCounterHook;
+#include "tools/TToolMCUCom.h"
 
 namespace {
 
@@ -149,13 +148,17 @@ std::vector<std::string> TMainInfo::MemoLines(const std::string& received) {
     return lines;
 }
 
-bool TMainInfo::Transmit(TWinComms& link, int unit, MaintenanceInfoRecord record) {
+bool TMainInfo::Transmit(TWinComms& link, TToolMCUCom& mcu, int unit,
+                         MaintenanceInfoRecord record) {
     short kind = 1;  // a failed read counts as a tool without its own counter
     if (!link.ReadWords(unit, 1, &kind, "R000249", 1)) kind = 1;
     if (kind == 0 || kind == 3) {
         link.SetToolLinkMode(unit, 2);
         link.SetToolLinkFlag(unit, 1);
-        if (ToolCounterHook) ToolCounterHook(unit, record.totalOperations);
+        mcu.SetSpindle(unit);
+        int32_t total = record.totalOperations;
+        mcu.TransferTotalOperations(total, 1);
+        mcu.CommitToolRecord();
         link.SetToolLinkMode(unit, 0);
         link.SetToolLinkFlag(unit, 0);
     }

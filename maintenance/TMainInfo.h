@@ -4,12 +4,12 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "link/MaintenanceInfoRecord.h"
 
+class TToolMCUCom;
 class TWinComms;
 
 // The window's fields as texts (numbers in decimal) and dates as year, month, day.
@@ -51,13 +51,10 @@ public:
     // line break gives no empty line after it.
     static std::vector<std::string> MemoLines(const std::string& received);
 
-    // The tool's own operation counter: runs for the unit while the tool-link mode is on
-    // (results are not used). Installed by the window library once the tool-microcontroller
-    // link is there; none installed leaves the tool's counter alone.
-    static std::function<void(int unit, int32_t totalOperations)> ToolCounterHook;
-
     // The transmit of the general page: when the unit's tool kind word "R000249" reads 0 or 3
-    // (a failed read counts as 1), the tool-link mode around ToolCounterHook; then the record.
-    // The result is that of the record's transfer.
-    static bool Transmit(TWinComms& link, int unit, MaintenanceInfoRecord record);
+    // (a tool with its own microcontroller; a failed read counts as 1), the total operation
+    // number is written into the tool through mcu and stored there, with the unit in the
+    // tool-link mode around it (those results are not used); then the record goes to the
+    // unit. The result is that of the record's transfer.
+    static bool Transmit(TWinComms& link, TToolMCUCom& mcu, int unit, MaintenanceInfoRecord record);
 };

@@ -274,7 +274,25 @@ bool SqliteDb::open(const std::string& path) {
         return false;
     }
     db_ = db;
+    installProgress();
     return true;
+}
+
+void SqliteDb::setProgressHandler(int steps, std::function<bool()> handler) {
+    progress_ = std::move(handler);
+    progressSteps_ = steps;
+    installProgress();
+}
+
+void SqliteDb::installProgress() {
+    if (!db_) return;
+    if (!progress_ || progressSteps_ <= 0) {
+        sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        db_, progressSteps_,
+        [](void* self) { return static_cast<SqliteDb*>(self)->progress_() ? 0 : 1; }, this);
 }
 
 bool SqliteDb::close() {

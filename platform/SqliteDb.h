@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -130,6 +131,12 @@ public:
     // false when the statement could not be prepared, bound or run.
     bool query(const SqlStatement& st, Rows& rows);
 
+    // Calls handler about every `steps` steps of SQLite's machine while a statement of this
+    // connection runs (a long sort before the first row, for one), so that a window can stay
+    // alive; a handler that returns false interrupts the statement, which then fails. Kept
+    // across close and open; an empty handler removes it.
+    void setProgressHandler(int steps, std::function<bool()> handler);
+
     // The last error text of this connection (for tests and diagnostics).
     std::string lastError() const;
     // The primary SQLite result code of the last failure (SQLITE_FULL, SQLITE_NOTADB, ...);
@@ -142,7 +149,11 @@ private:
     sqlite3_stmt* prepare(const SqlStatement& st);
     static bool configure(sqlite3* db);
 
+    void installProgress();
+
     sqlite3* db_ = nullptr;
+    std::function<bool()> progress_;
+    int progressSteps_ = 0;
     std::string error_;
     int errorCode_ = 0;
     int systemErrno_ = 0;

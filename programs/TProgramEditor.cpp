@@ -166,7 +166,8 @@ std::string TProgramEditor::fmt(const std::string& format, double v) const {
     return TDBase::FormatValue(format, v);
 }
 
-TProgramEditor::TProgramEditor() = default;
+TProgramEditor::TProgramEditor(Variant variant)
+    : Sg1(variant == Variant::Sheet ? SheetLimitCols : LimitCols, LimitRows), variant_(variant) {}
 
 // ---------------------------------------------------------------- image
 
@@ -187,7 +188,7 @@ void TProgramEditor::ExchangeValues(ProgramImage& image, int dir) {
                                            &Formats.Time, &Formats.TrP,    &Formats.TrF,
                                            &Formats.TrS,  &Formats.Torque};
         const LimitBlock& all = image.limits[0];
-        for (int c = 1; c < LimitCols; ++c) {
+        for (int c = 1; c < Sg1.ColCount(); ++c) {
             const float* t = &all.values[kLimitTriple[c] * 3];
             const bool empty = t[0] == 0 && t[1] == 0 && t[2] == 0;
             for (int r = 1; r <= 3; ++r)
@@ -238,7 +239,7 @@ void TProgramEditor::ExchangeValues(ProgramImage& image, int dir) {
     image.flags = uint8_t((Flg == 1 ? 3 : 0) | (Flg2 == 1 ? 4 : 0));
     const int32_t thr = scaled(CellValue(Thr));
     image.accThreshold = uint16_t(thr >= 0 && thr <= 65535 ? thr : 0);
-    for (int c = 1; c < LimitCols; ++c)
+    for (int c = 1; c < Sg1.ColCount(); ++c)
         for (int r = 1; r <= 3; ++r)
             image.limits[0].values[kLimitTriple[c] * 3 + r - 1] = float(CellValue(Sg1.Cell(c, r)));
     for (int n = 1; n <= 3; ++n)
@@ -541,13 +542,14 @@ const RangeRow kSg5[19] = {
 
 ProgramKeyRange TProgramEditor::EntryRange(int gridTag, int col) const {
     const RangeRow* row = nullptr;
-    if (gridTag == 1 && col >= 1 && col <= 7) row = &kSg1[col - 1];
+    if (gridTag == 1 && col >= 1 && col < Sg1.ColCount()) row = &kSg1[col - 1];
     if (gridTag == 2 && col >= 0 && col <= 8) row = &kSg2[col];
     if (gridTag == 5 && col >= 1 && col <= 19) row = &kSg5[col - 1];
     if (!row) return ProgramKeyRange{0, 0, -1, "", ""};
     ProgramKeyRange r{row->min, row->max, row->decimals, row->title, row->unit};
+    const bool sheet = variant_ == Variant::Sheet;
     const double T = MaxTorque;
-    const double A = LimitTorqueBound();
+    const double A = sheet ? T : LimitTorqueBound();
     switch (row->run) {
         case LimitTorque:
             r.Min = -A, r.Max = A;
@@ -556,7 +558,7 @@ ProgramKeyRange TProgramEditor::EntryRange(int gridTag, int col) const {
             r.Min = -T, r.Max = T;
             break;
         case CurrentLimit:
-            r.Min = 0, r.Max = T;
+            r.Min = sheet ? -T : 0, r.Max = T;
             break;
         case Speed:
             r.Min = -MaxSpeed, r.Max = MaxSpeed;

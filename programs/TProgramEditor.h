@@ -3,6 +3,7 @@
 //
 //   Sg1  overall limits, 8 x 4 (row 0 header, column 0 row titles): rows 1-3 Limit, Upper,
 //        Lower; columns 1-7 Torque, Angle, Time, TR(FNL) %, TR(FNL) Nm/deg, TR(STD), I.Torque
+//        (the program sheet's is 7 x 4: no I.Torque column)
 //   Sg2  judge limits, 9 x 3 (row 0 header): rows 1-2 upper, lower; columns 3(n-1)+0..2 the
 //        torque, angle and time of judge n
 //   Sg5  steps, 20 x 33 (row 0 header, column 0 step number): row r is step r; columns
@@ -79,7 +80,15 @@ public:
     // Decimals values that select an entry other than the number pad.
     static constexpr int ToggleEntry = 998, JudgeEntry = 999, ConditionEntry = 100;
 
-    TProgramEditor();
+    // The program sheet of the Easy prog runs the same logic with its own parameters: its limit
+    // grid has no I.Torque column (7 x 4), and its number pad ranges take the tool's limits
+    // without the 1.05 margin (limit and judge torque +-MaxTorque) and let the current limit
+    // go down to -MaxTorque.
+    enum class Variant { Editor, Sheet };
+    static constexpr int SheetLimitCols = 7;
+
+    explicit TProgramEditor(Variant variant = Variant::Editor);
+    Variant Kind() const { return variant_; }
 
     // ---- the program as shown ----
     TProgramGrid Sg1{LimitCols, LimitRows};
@@ -171,4 +180,5 @@ public:
 
 private:
     std::string fmt(const std::string& format, double v) const;
+    Variant variant_ = Variant::Editor;
 };

@@ -10,8 +10,9 @@ pkgs=(
     clang libclang-rt-14-dev llvm
     # tests
     libgtest-dev libgmock-dev
-    # Qt 6 windows: Widgets and PrintSupport, Charts (whose CMake package needs Qt OpenGL)
-    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+    # Qt 6 windows: Widgets and PrintSupport, Charts (whose CMake package needs Qt OpenGL),
+    # Multimedia (the alarm sound of the test execution window)
+    qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev qt6-multimedia-dev
     # storage, compression, network security, the benchmarks' comparison library
     libsqlite3-dev sqlite3 zlib1g-dev libssl-dev libmodbus-dev
     # the demo, screenshots and the tests' tools: host routes, virtual display, PDF text

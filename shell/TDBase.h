@@ -304,6 +304,10 @@ public:
     // not fit 16 bits read as 0.
     static void ConvertDecimalText(std::string& text, int16_t& digits, int direction,
                                    int16_t& decimals);
+    // A number typed by the user or read from a text table: leading and trailing blanks, a sign
+    // and a "$", "x" or "0x" prefix (hexadecimal) allowed; def when the text is no number or
+    // does not fit an int.
+    static int TextToInt(const std::string& text, int def);
 
     // ---- check lists (TDBaseCheckList.cpp) ----
     // Compares two images of size bytes item by item as the check list file describes and

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
@@ -46,6 +47,12 @@ bool wholeNumber(const std::string& text, long long& out) {
 }
 
 }  // namespace
+
+int TDBase::TextToInt(const std::string& text, int def) {
+    long long v = 0;
+    if (!wholeNumber(text, v) || v < INT32_MIN || v > INT32_MAX) return def;
+    return int(v);
+}
 
 void TDBase::ConvertDecimalText(std::string& text, int16_t& digits, int direction,
                                 int16_t& decimals) {

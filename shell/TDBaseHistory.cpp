@@ -41,11 +41,15 @@ bool saveLines(const std::filesystem::path& path, const std::vector<std::string>
     return filereplace::ReplaceFileLines(path, lines);
 }
 
-// A field of a history line: control characters would break the line, so they become blanks.
+// A field of a history line: control characters would break the line, so they become blanks;
+// a quote is doubled, so that the field reads back whole.
 std::string oneLine(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
+    std::string out;
+    for (char c : s) {
         if ((unsigned char)c < 32) c = ' ';
+        if (c == '"') out += '"';
+        out += c;
+    }
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "sim/SimCommands.h"
+
 struct SimAmplifier::State {
     std::mutex mutex;
     uint16_t groups[4][6] = {};  // in force
@@ -70,4 +72,25 @@ int SimAmplifier::hardOffset(int group) const {
 int SimAmplifier::applies() const {
     std::lock_guard<std::mutex> l(state_->mutex);
     return state_->applies;
+}
+
+void SimStoreAmpPresets(SimCommands& commands) {
+    // Eight words of a preset item as the mailbox keeps them (low byte first).
+    auto item = [&](int number, const uint16_t w[8]) {
+        uint8_t p[16];
+        for (int i = 0; i < 8; ++i) {
+            p[2 * i] = uint8_t(w[i]);
+            p[2 * i + 1] = uint8_t(w[i] >> 8);
+        }
+        commands.setPage(number, p);
+    };
+    for (int k = 0; k < 4; ++k) {
+        const uint16_t range = uint16_t(25 << k);  // 25, 50, 100, 200 A
+        const uint16_t phase[8] = {range, 0, 2048, 0x8000, range, 0, 2048, 0x8000};
+        const uint16_t dc[8] = {uint16_t(range * 2), 0, 2040, 0x7800, range, 0, 2048, 0x8000};
+        item(2 * k + 5, phase);
+        item(2 * k + 6, dc);
+    }
+    const uint16_t voltage[8] = {500, 0, 2048, 0x6400, 0, 0, 0, 0};
+    item(4, voltage);
 }

@@ -18,6 +18,8 @@
 
 #include "sim/SimUnit.h"
 
+class SimCommands;
+
 class SimAmplifier {
 public:
     explicit SimAmplifier(SimUnit& unit);
@@ -33,3 +35,7 @@ private:
     struct State;
     std::shared_ptr<State> state_;
 };
+
+// Demo presets of the four motor capacities (mailbox items 4 to 12 of the unit's page store):
+// our own plausible ranges, hard offsets near the middle and gains.
+void SimStoreAmpPresets(SimCommands& commands);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -39,6 +40,9 @@ constexpr uint32_t kResetCommand = 17;   // C
 constexpr uint32_t kErrorDetail1 = 339;  // C, layout 1 detail (error code 16)
 constexpr uint32_t kServoAlarm = 760;    // C, servo amplifier alarm (error code 38)
 constexpr uint32_t kErrorStep = 8550;    // D, step of error code 14, less one
+constexpr uint32_t kTrace = 8702;        // D, 128 words: the step trace of the last run
+constexpr uint16_t kRunOk = 0x01, kRunNg = 0x08;
+constexpr uint32_t kJudgeCodes = 8382;   // D, two words: plus-NG bits, minus-NG bits
 
 constexpr int kNumWords0 = 80, kNumWords1 = 54;
 constexpr int kWaveWords0 = 8140, kWaveWords1 = 8130;
@@ -78,7 +82,6 @@ struct SimResults::State {
         SimResultConfig cfg;
         std::mt19937 rng;
         uint16_t nextIndex = 1;
-        uint64_t serial = 0;
         std::deque<SimProducedResult> log;
         size_t producedCount = 0;
         uint64_t overruns = 0;
@@ -88,6 +91,11 @@ struct SimResults::State {
         bool running = false;
         int runProgram = 0;
         Clock::time_point runEnd;
+        int runsStarted = 0;
+        Clock::time_point runStart;
+        std::deque<SimRunScript> scripts;
+        SimRunScript current;  // the script of the run in progress
+        std::vector<uint16_t> trace;
         // With waveIndexDelayMs: the next wave entry, and the wave write index values still to
         // be shown with the time each is due.
         uint32_t waveWrite = 0;
@@ -96,6 +104,20 @@ struct SimResults::State {
     std::mutex mutex;
     bool alive = true;
     std::map<int, Unit> units;
+    // The workpiece serial number all units share: it advances after every workpieceEvery
+    // results of any unit.
+    uint64_t workpiece = 1;
+    int workpieceEvery = 1;
+    int workpieceResults = 0;
+    std::map<std::pair<int, int>, std::string> workPositions;  // (unit, program) -> name
+
+    std::string workPositionOf(int unit, int program) const {
+        auto it = workPositions.find({unit, program});
+        if (it != workPositions.end()) return it->second;
+        char text[16];
+        std::snprintf(text, sizeof text, "P%02d-%02d", unit % 100, program % 100);
+        return text;
+    }
 
     static int layoutOf(const Unit& u) {
         return layoutFromVersion(int16_t(u.unit->read('R', kVersion)));
@@ -176,7 +198,15 @@ struct SimResults::State {
         r.program = program;
         r.layout = layout;
         r.index = u.nextIndex++;
-        ++u.serial;
+        char serialText[17];
+        std::snprintf(serialText, sizeof serialText, "W%08llu",
+                      static_cast<unsigned long long>(workpiece % 100000000ull));
+        if (++workpieceResults >= std::max(1, workpieceEvery)) {
+            workpieceResults = 0;
+            ++workpiece;
+        }
+        r.serial = serialText;
+        r.workPosition = workPositionOf(number, program);
         r.numericalEntry = int(nWrite);
         r.torque100 = x100(torque);
         r.angle100 = x100(angle);
@@ -204,14 +234,9 @@ struct SimResults::State {
         n0[41] = uint16_t(judgement << 8);
         n0[42] = cycle;
         n0[43] = 0;
-        char serialText[17];
-        std::snprintf(serialText, sizeof serialText, "SN%08llu",
-                      static_cast<unsigned long long>(u.serial));
-        char posText[9];
-        std::snprintf(posText, sizeof posText, "POS%02d", number);
         putText(n0, 44, "SIM-MODEL", 8);
-        putText(n0, 52, serialText, 8);
-        putText(n0, 60, posText, 4);
+        putText(n0, 52, r.serial, 8);
+        putText(n0, 60, r.workPosition.substr(0, 8), 4);
         put32(n0, 64, number);
         put32(n0, 70, x100(target * 0.1));
         if (int(nWrite) == u.cfg.undecodableEntry) {
@@ -291,6 +316,12 @@ struct SimResults::State {
             r.samples = n;
         }
         s.writeBlock('R', kNumericalRing + uint32_t(num.size()) * nWrite, num);
+        // The judge code words of the unit's last result (bit b of the judge code monitor's
+        // rows: bit 0 the final torque). Our assumption of the unit: an NG result, whose torque
+        // lies over its upper limit, sets the final torque's plus-NG bit; an OK result clears
+        // both words.
+        s.write('D', kJudgeCodes, ng ? 0x0001 : 0);
+        s.write('D', kJudgeCodes + 1, 0);
 
         // The entries are complete before the write indices name them.
         const uint16_t nNext = uint16_t((nWrite + 1) % uint32_t(nSize));
@@ -310,6 +341,23 @@ struct SimResults::State {
         if (u.cfg.logLimit > 0)
             while (u.log.size() > u.cfg.logLimit) u.log.pop_front();
         return true;
+    }
+
+    // The step trace of a run: the set one, else two steps made from the result.
+    static void writeTrace(Unit& u, const SimProducedResult* r) {
+        std::vector<uint16_t> w(128, 0);
+        if (!u.trace.empty()) {
+            std::copy(u.trace.begin(),
+                      u.trace.begin() + long(std::min<size_t>(u.trace.size(), 128)), w.begin());
+        } else if (r) {
+            w[0] = uint16_t(1 | (2 << 8));  // step 1, on to step 2
+            w[1] = 0x04;                    // decided by its angle
+            put32(w, 2, int32_t(r->angle100 * 3 / 4));
+            w[4] = 2;                             // step 2
+            w[5] = uint16_t(0x02 | (0x80 << 8));  // torque, end of the program
+            put32(w, 6, r->torque100);
+        }
+        u.unit->writeBlock('D', kTrace, w);
     }
 
     static void alarm(Unit& u, int code, int detail, int step) {
@@ -340,9 +388,17 @@ struct SimResults::State {
         const int program = (cmd >> 2) & 0x1F;
         if (program < 1) return;
         (void)number;
+        u.current = SimRunScript{};
+        if (!u.scripts.empty()) {
+            u.current = u.scripts.front();
+            u.scripts.pop_front();
+        }
+        const int ms = u.current.runMs >= 0 ? u.current.runMs : u.cfg.runMs;
         u.running = true;
         u.runProgram = program;
-        u.runEnd = Clock::now() + std::chrono::milliseconds(std::max(0, u.cfg.runMs));
+        u.runStart = Clock::now();
+        ++u.runsStarted;
+        u.runEnd = u.runStart + std::chrono::milliseconds(std::max(0, ms));
         setRunning(u, program);
     }
 
@@ -382,8 +438,14 @@ struct SimResults::State {
         u.waveNaming.erase(u.waveNaming.begin(), u.waveNaming.begin() + long(named));
         if (u.running && now >= u.runEnd) {
             u.running = false;
-            const bool made = produce(number, u, u.runProgram);
-            u.unit->write('D', kRunJudgement, made ? u.log.back().judgement : 0);
+            if (u.current.alarmCode != 0) {
+                alarm(u, u.current.alarmCode, 0, 0);
+            } else {
+                const bool made = produce(number, u, u.runProgram, u.current.judgement);
+                const uint8_t tjud = made ? u.log.back().judgement : 0;
+                u.unit->write('D', kRunJudgement, tjud == 0x01 ? kRunOk : tjud ? kRunNg : 0);
+                writeTrace(u, made ? &u.log.back() : nullptr);
+            }
             setIdle(u);
         }
         const double dt = std::chrono::duration<double>(now - u.last).count();
@@ -507,6 +569,43 @@ bool SimResults::running(int unit) const {
     std::lock_guard lock(state_->mutex);
     auto it = state_->units.find(unit);
     return it != state_->units.end() && it->second.running;
+}
+
+int SimResults::runsStarted(int unit) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    return it == state_->units.end() ? 0 : it->second.runsStarted;
+}
+
+std::chrono::steady_clock::time_point SimResults::lastRunStart(int unit) const {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    return it == state_->units.end() ? Clock::time_point{} : it->second.runStart;
+}
+
+void SimResults::scriptRun(int unit, const SimRunScript& script) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it != state_->units.end()) it->second.scripts.push_back(script);
+}
+
+void SimResults::setTrace(int unit, const std::vector<uint16_t>& words) {
+    std::lock_guard lock(state_->mutex);
+    auto it = state_->units.find(unit);
+    if (it == state_->units.end()) return;
+    it->second.trace = words;
+    if (!words.empty()) State::writeTrace(it->second, nullptr);
+}
+
+void SimResults::setWorkpieceEvery(int results) {
+    std::lock_guard lock(state_->mutex);
+    state_->workpieceEvery = std::max(1, results);
+    state_->workpieceResults = 0;
+}
+
+void SimResults::setWorkPosition(int unit, int program, const std::string& name) {
+    std::lock_guard lock(state_->mutex);
+    state_->workPositions[{unit, program}] = name.substr(0, 8);
 }
 
 void SimResults::setRate(int unit, double ratePerSecond) {

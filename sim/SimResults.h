@@ -24,14 +24,21 @@
 //   Numerical ring at R050000 (80 words an entry in layout 0, 54 in layout 1); wave ring at
 //   R266000 (8140 / 8130 words an entry).
 //   D000000  PC I/O mode; D000001 status bits (bit 15 running, bit 14 standby); D000002 error
-//            code; D000008 judgement of the last run (the judgement byte: 1 OK, 2 NG);
+//            code; D000008 judgement word of the last run (our assumption of its bits: 0x01
+//            OK, 0x08 NG, so that the NG mask 0x18 finds it);
 //            D000010 version in layout 0, program number of the last run in layout 1;
 //            D000012 battery word (99 = battery alarm).
 //   C000017  reset command: 1 clears the battery alarm, 2 the error; the unit sets it back to 0.
 //   C000118  32 input bits, high word first: while D000000 is 1, program x 4 + 2 starts a run
 //            of that program, 128 stops a running one. The broadcast run block D000018..D000051
 //            (word unit - 1 the unit's command word, word 33 = 1) does the same. A run lasts
-//            `runMs`, then its result enters the rings.
+//            `runMs`, then its result enters the rings. A run script (scriptRun) decides the
+//            next run's judgement, length or alarm instead.
+//   D008702  step trace of the last run, 32 entries of 4 words (step | next step << 8, item
+//            bits | end kind << 8, value x 100 high word first); written at the end of every
+//            run: the trace set by setTrace, else one made from the run's result (our own
+//            plausible two steps: run-down ended by its angle, then the torque step ending
+//            the program).
 //
 // Choices where the controller's behaviour is ours to make:
 //   - Ring sizes: layout 0 2700 numerical / 25 wave entries, layout 1 4000 / 25 (the layout-1
@@ -50,6 +57,12 @@
 //     read indices written.
 //   - Every result carries a running index (word 37) that starts at 1 and counts every result
 //     the unit made, wrapping at 65536.
+//   - Every result carries the serial number of the current workpiece ("W" and eight digits,
+//     from W00000001), shared by all units: it advances after every N results of any unit
+//     (setWorkpieceEvery, default 1), and a work position name per unit and program
+//     ("Puu-pp", or the one set with setWorkPosition). Only the layout-0 record holds them.
+//   - D008382 / D008383 hold the plus-NG and minus-NG judge code bits of the unit's last result
+//     (an NG result sets bit 0, the final torque's plus-NG; an OK one clears both).
 //   - Wave channels 3 and 4 carry the items of R047145 (high byte channel 3, low byte channel
 //     4; set from `channel3Item` and `channel4Item`, default 1 and 2, at attach and changed by
 //     a write) with samples stored as value x 100 (32-bit, high half first), like torque and
@@ -65,6 +78,7 @@
 // SimResults while the simulator still runs is safe (the hooks then do nothing).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -102,6 +116,13 @@ struct SimResultConfig {
     int undecodableEntry = -1;
 };
 
+// What the next run started on a unit does instead of the configured one.
+struct SimRunScript {
+    int judgement = 0;  // 0 drawn by ngPercent, 1 OK, 2 NG
+    int alarmCode = 0;  // not 0: the run ends in this alarm (D000002), with no result
+    int runMs = -1;     // length of the run; -1 the configured runMs
+};
+
 // What one result put into the rings; values as the unit stored them (x 100).
 struct SimProducedResult {
     int unit = 0;
@@ -114,6 +135,8 @@ struct SimProducedResult {
     int32_t angle100 = 0;             // final angle x 100
     int32_t time100 = 0;              // final time x 100 (s)
     uint8_t judgement = 0;            // TJud byte: 0x01 OK, 0x02 NG
+    std::string serial;               // workpiece serial number
+    std::string workPosition;         // work position name (at most 8 bytes in the record)
     int samples = 0;                  // wave samples (0 without wave)
     uint16_t date[3] = {0, 0, 0};     // controller date words
     std::vector<uint16_t> numerical;  // the raw numerical record as stored (80 or 54 words)
@@ -144,7 +167,19 @@ public:
     int unread(int unit) const;
     // True while a run started through the input bits is in progress.
     bool running(int unit) const;
+    // Runs started since attach, and when the last one started (steady clock).
+    int runsStarted(int unit) const;
+    std::chrono::steady_clock::time_point lastRunStart(int unit) const;
+    // Scripts for the unit's next runs, used in order (one per run).
+    void scriptRun(int unit, const SimRunScript& script);
+    // The step trace written at the end of each further run (and at once); an empty vector
+    // goes back to the trace made from each result. At most 128 words are used.
+    void setTrace(int unit, const std::vector<uint16_t>& words);
     void setRate(int unit, double ratePerSecond);
+    // The shared workpiece serial number advances after every `results` results (at least 1).
+    void setWorkpieceEvery(int results);
+    // The work position name of the unit's results of a program (at most 8 bytes kept).
+    void setWorkPosition(int unit, int program, const std::string& name);
 
     // Alarm state as both layouts show it: D000002 and D000137 the error code, D000138 and
     // C000339 the detail, C000760 the detail too when the code is 38, D008550 step - 1 when

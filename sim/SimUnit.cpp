@@ -76,6 +76,11 @@ void SimUnit::addWriteHook(WriteHook h) {
     writeHooks_.push_back(std::move(h));
 }
 
+void SimUnit::addWriteHookFirst(WriteHook h) {
+    std::lock_guard lock(hookMutex_);
+    writeHooks_.insert(writeHooks_.begin(), std::move(h));
+}
+
 void SimUnit::addTickHook(TickHook h) {
     std::lock_guard lock(hookMutex_);
     tickHooks_.push_back(std::move(h));
@@ -108,6 +113,21 @@ void SimUnit::tick() {
         hooks = tickHooks_;
     }
     for (auto& h : hooks) h(*this);
+}
+
+void SimUnit::addFrameHook(FrameHook h) {
+    std::lock_guard lock(hookMutex_);
+    frameHooks_.push_back(std::move(h));
+}
+
+void SimUnit::frameSeen(const std::vector<uint8_t>& request, const std::vector<uint8_t>& answer) {
+    std::vector<FrameHook> hooks;
+    {
+        std::lock_guard lock(hookMutex_);
+        if (frameHooks_.empty()) return;
+        hooks = frameHooks_;
+    }
+    for (auto& h : hooks) h(*this, request, answer);
 }
 
 void SimUnit::setFaults(const SimFaults& f) {

@@ -11,6 +11,9 @@
 //   WriteHook (unit, area, word, count): called by the server after a write frame (or a
 //             broadcast write) has been stored in memory.
 //   TickHook  (unit): called by the server's timer thread about every 5 ms.
+//   FrameHook (unit, request, answer): called by the server with the bytes of every valid
+//             request frame addressed to the unit and of the answer it sends (empty when it
+//             sends none), after the read or write hooks ran.
 // The server calls hooks from its receive and timer threads but one at a time, across all its
 // units (one frame, broadcast or tick is served at a time), with no lock of the unit held, so
 // they may call any member of SimUnit (and of the server, except start() and stop()). A hook
@@ -61,6 +64,8 @@ public:
     using ReadHook = std::function<void(SimUnit&, char area, uint32_t word, int count)>;
     using WriteHook = std::function<void(SimUnit&, char area, uint32_t word, int count)>;
     using TickHook = std::function<void(SimUnit&)>;
+    using FrameHook = std::function<void(SimUnit&, const std::vector<uint8_t>& request,
+                                         const std::vector<uint8_t>& answer)>;
 
     // unit 1..254; address is the unit's dotted IPv4 address; channel 0..3.
     SimUnit(int unit, std::string address, int channel);
@@ -84,13 +89,19 @@ public:
     // Hooks.
     void addReadHook(ReadHook h);
     void addWriteHook(WriteHook h);
+    // Runs before the write hooks added so far (a behaviour that must see a register before
+    // another behaviour sets it back, e.g. the command register).
+    void addWriteHookFirst(WriteHook h);
     void addTickHook(TickHook h);
+    void addFrameHook(FrameHook h);
 
     // What a frame does: the read runs the read hooks, then copies the words; the write stores
     // the words, then runs the write hooks.
     std::vector<uint16_t> frameRead(char area, uint32_t word, int count);
     void frameWrite(char area, uint32_t word, const uint16_t* data, int count);
     void tick();
+    // Runs the frame hooks (the server calls it for each request it served).
+    void frameSeen(const std::vector<uint8_t>& request, const std::vector<uint8_t>& answer);
 
     // Scripted faults (see SimFaults.h). Setting them reseeds the unit's generator.
     void setFaults(const SimFaults& f);
@@ -145,6 +156,7 @@ private:
     std::vector<ReadHook> readHooks_;
     std::vector<WriteHook> writeHooks_;
     std::vector<TickHook> tickHooks_;
+    std::vector<FrameHook> frameHooks_;
 
     mutable std::mutex statMutex_;
     SimFaults faults_;

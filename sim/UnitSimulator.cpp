@@ -394,13 +394,19 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
     if (req->command == 'W') {
         const bool nak = u.faultHits(K::Nak);
         if (!nak) u.frameWrite(req->area, req->word, req->data.data(), req->count);
-        if (u.faultHits(K::DropReply)) return std::nullopt;
+        if (u.faultHits(K::DropReply)) {
+            u.frameSeen(std::vector<uint8_t>(data, data + len), {});
+            return std::nullopt;
+        }
         uint8_t seq = req->seq;
         if (u.faultHits(K::WrongSequence)) seq = uint8_t(seq + 1);
         answer = {nak ? NAK : ACK, seq};
     } else {
         std::vector<uint16_t> words = u.frameRead(req->area, req->word, req->count);
-        if (u.faultHits(K::DropReply)) return std::nullopt;
+        if (u.faultHits(K::DropReply)) {
+            u.frameSeen(std::vector<uint8_t>(data, data + len), {});
+            return std::nullopt;
+        }
         if (u.faultHits(K::ShortReply)) {
             const auto f = u.faults();
             words.resize(size_t(std::max(0, req->count - std::max(0, f.shortBy))));
@@ -435,6 +441,7 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
         const auto f = u.faults();
         answer.resize(answer.size() + size_t(std::max(0, f.oversizeBytes)), 0x5A);
     }
+    u.frameSeen(std::vector<uint8_t>(data, data + len), answer);
 
     Pending p;
     p.due = std::chrono::steady_clock::now();

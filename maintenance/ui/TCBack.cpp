@@ -19,7 +19,6 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "programs/ui/TCProg.h"
-#include "programs/ui/TCProgR.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TAWait.h"
@@ -349,25 +348,10 @@ void TCBack::toolView() {
 }
 
 void TCBack::programView() {
-    int program = 0;
-    auto dialog =
-        std::make_unique<TCProgR>(image_->words, size_t(BackupImage::Words), this, &program);
-    CProgR = dialog.get();
-    const int answer = dialog->exec();
-    dialog.reset();
-    if (answer != TCProgR::ResultReceive || program < 1 || program > 31) return;
-    // An earlier backup program view gives way to the new one.
-    for (const QPointer<QWidget>& w : owned_) {
-        auto* prog = qobject_cast<TCProg*>(w.data());
-        if (prog && prog->property("Tag").toInt() == 1000) {
-            if (!closeNow(prog)) return;
-            break;
-        }
-    }
-    const ProgramImage image = BackupFile::ProgramSlice(*image_, program);
-    auto* view = new TCProg(Main ? static_cast<QWidget*>(Main) : this, program, image);
-    // Its own name (and Forms.zin section) beside the program windows already open.
-    if (Main) view->setObjectName(Main->UniqueChildName(view->objectName()));
+    // The program list of the image; on OK the chosen program's backup view replaces an
+    // earlier one.
+    TCProg* view = TCProg::OpenBackupProgram(this, image_->words, size_t(BackupImage::Words));
+    if (!view) return;
     CProg = view;
     showOwned(view);
 }

@@ -24,14 +24,7 @@ TCOFmt::TCOFmt(QWidget* owner) : QWidget(owner), ui(new Ui::TCOFmt), frame_(this
         d->setCurrentIndex(-1);
     }
     // The unit choice is kept under its own key.
-    frame_.OwnSettings = [this](IniFile& ini, int mode) {
-        if (mode == 0) {
-            const int i = ini.readInteger("COFmt", "SpindleNo", 0);
-            ui->SNo->setCurrentIndex(i >= 0 && i < ui->SNo->count() ? i : -1);
-        } else {
-            ini.writeInteger("COFmt", "SpindleNo", ui->SNo->currentIndex());
-        }
-    };
+    frame_.SetSpindleCombo(ui->SNo, 0, "SpindleNo");
     frame_.SetRestrictedButtons({ui->BitBtn1});
     connect(ui->BitBtn1, &QPushButton::clicked, this, [this] { Transmit(); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { Receive(); });
@@ -59,9 +52,7 @@ QComboBox* TCOFmt::DeviceBox(int channel) const {
 }
 
 int TCOFmt::Unit() const {
-    bool ok = false;
-    const int n = ui->SNo->currentText().trimmed().toInt(&ok);
-    return ok ? n : 0;
+    return TFeatureFrame::SpindleNumber(ui->SNo);
 }
 
 void TCOFmt::showEvent(QShowEvent* e) {

@@ -132,9 +132,7 @@ TStringGridView* TCAuto::Grid(int stage, bool oGrid) const {
 }
 
 QPushButton* TCAuto::ButtonByTag(int tag) const {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->property("Tag").isValid() && b->property("Tag").toInt() == tag) return b;
-    return nullptr;
+    return TWindowKit::ButtonByTag(this, tag);
 }
 
 int TCAuto::PageIndex() const {

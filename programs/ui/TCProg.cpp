@@ -61,14 +61,6 @@ QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-// A grid's header row from the language table (a comma text), else the built-in one.
-void setHeader(TProgramGrid& grid, const char* key, const char* builtIn) {
-    const QString text =
-        Language ? Language->ReadString("CProg", key, builtIn) : QString::fromLatin1(builtIn);
-    const auto items = commatext::split(text.toStdString());
-    for (int c = 0; c < grid.ColCount(); ++c)
-        grid.SetCell(c, 0, size_t(c) < items.size() ? items[size_t(c)] : "");
-}
 }  // namespace
 
 struct TCProg::Controls {
@@ -124,14 +116,16 @@ void TCProg::build() {
     ui->Sp->setCurrentIndex(-1);
     ui->Pr->setCurrentIndex(-1);
     if (Language) Language->Translate(this);
-    setHeader(Editor.Sg1, "Sg1", ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
-    setHeader(headH_, "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
-    setHeader(Editor.Sg2, "Sg2", "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
-    setHeader(headS_, "SgS",
-              "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
-    setHeader(Editor.Sg5, "Sg5",
-              "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
-              "Nm/deg,COND");
+    SetGridHeader(Editor.Sg1, "CProg", "Sg1",
+                  ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
+    SetGridHeader(headH_, "CProg", "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
+    SetGridHeader(Editor.Sg2, "CProg", "Sg2",
+                  "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
+    SetGridHeader(headS_, "CProg", "SgS",
+                  "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    SetGridHeader(Editor.Sg5, "CProg", "Sg5",
+                  "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
+                  "Nm/deg,COND");
 
     struct G {
         TStringGridView* view;
@@ -175,10 +169,7 @@ void TCProg::build() {
     ui->SgS->setFocusPolicy(Qt::NoFocus);
     for (int c = 0; c < 11; ++c) ui->SgS->SetColWidth(c, kHeadLeft[c]);
 
-    for (QPushButton* b : findChildren<QPushButton*>()) {
-        const int tag = b->property("Tag").toInt();
-        connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
-    }
+    TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });
     for (int tag : {10, 11, 12, 13}) ButtonByTag(tag)->setEnabled(false);
     connect(ui->Sp, &QComboBox::activated, this, [this] { ComboBoxChange(ui->Sp); });
     for (QComboBox* c : {ui->Sp, ui->Pr, ui->Flg, ui->Flg2})
@@ -189,10 +180,15 @@ void TCProg::build() {
     Refresh();
 }
 
+void TCProg::SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
+                           const std::string& builtIn) {
+    const std::string text =
+        Language ? Language->ReadString(section, key, q(builtIn)).toStdString() : builtIn;
+    grid.SetRow(0, commatext::split(text));
+}
+
 QPushButton* TCProg::ButtonByTag(int tag) const {
-    for (QPushButton* b : findChildren<QPushButton*>())
-        if (b->property("Tag").toInt() == tag) return b;
-    return nullptr;
+    return TWindowKit::ButtonByTag(this, tag);
 }
 
 TStringGridView* TCProg::Grid(int tag) const {
@@ -378,49 +374,51 @@ void TCProg::gridEntered(int tag) {
     for (int t : {10, 11, 12, 13}) ButtonByTag(t)->setEnabled(tag == 5);
 }
 
-void TCProg::padEntry(int gridTag, int col, int row) {
-    const int check = TProgramEditor::EntryCheck(gridTag, col);
-    if ((check == 1 && !Editor.CheckToolTorque()) || (check == 2 && !Editor.CheckToolSpeed())) {
-        if (Msge) Msge->ShowWarning(28);
-        return;
+bool TCProg::EnterEditorCell(QWidget* owner, TProgramEditor& editor, int gridTag, int col, int row,
+                             bool toolChecks) {
+    const ProgramKeyRange r = editor.EntryRange(gridTag, col);
+    if (r.Decimals < 0) return false;
+    TProgramGrid& grid = gridTag == 1 ? editor.Sg1 : gridTag == 2 ? editor.Sg2 : editor.Sg5;
+    const std::string cell = grid.Cell(col, row);
+    if (gridTag == 5 && r.Decimals == TProgramEditor::JudgeEntry) {
+        int value = TProgramEditor::CellInt(cell);
+        TCProgJ dialog(&value, owner);
+        if (dialog.exec() != QDialog::Accepted || value < 0 || value > 4) return false;
+        grid.SetCell(col, row, std::to_string(value));
+        return true;
     }
-    const ProgramKeyRange r = Editor.EntryRange(gridTag, col);
-    if (r.Decimals < 0) return;
+    if (gridTag == 5 && r.Decimals == TProgramEditor::ToggleEntry) {
+        grid.SetCell(col, row, TProgramEditor::ToggleText(cell));
+        return true;
+    }
+    if (gridTag == 5 && r.Decimals > TProgramEditor::ConditionEntry &&
+        r.Decimals <= TProgramEditor::ConditionEntry + 7) {
+        QString code = q(cell);
+        TCProgC dialog(r.Decimals - TProgramEditor::ConditionEntry, owner, code);
+        if (dialog.exec() != QDialog::Accepted) return false;
+        grid.SetCell(col, row, code.toStdString());
+        return true;
+    }
+    if (toolChecks) {
+        const int check = TProgramEditor::EntryCheck(gridTag, col);
+        if ((check == 1 && !editor.CheckToolTorque()) || (check == 2 && !editor.CheckToolSpeed())) {
+            if (Msge) Msge->ShowWarning(28);
+            return false;
+        }
+    }
     const FKEYRANGE range =
         TAKeyN::Range(r.Min, r.Max, r.Decimals, r.Title.c_str(), r.Unit.c_str());
-    TProgramGrid& grid = gridTag == 1 ? Editor.Sg1 : gridTag == 2 ? Editor.Sg2 : Editor.Sg5;
-    const QString entry = TAKeyN::Ask(this, range, q(grid.Cell(col, row)));
-    if (entry.isEmpty()) return;
+    const QString entry = TAKeyN::Ask(owner, range, q(cell));
+    if (entry.isEmpty()) return false;
     grid.SetCell(col, row, entry.toStdString());
-    Grid(gridTag)->viewport()->update();
+    return true;
 }
 
 void TCProg::EnterCell(int gridTag) {
     TStringGridView* view = Grid(gridTag);
     if (!view || view->Row() < view->FixedRows() || view->Col() < view->FixedCols()) return;
-    const int col = view->Col(), row = view->Row();
-    if (gridTag != 5) {
-        padEntry(gridTag, col, row);
-        return;
-    }
-    const int kind = Editor.EntryRange(5, col).Decimals;
-    const std::string cell = Editor.Sg5.Cell(col, row);
-    if (kind == TProgramEditor::JudgeEntry) {
-        int value = TProgramEditor::CellInt(cell);
-        TCProgJ dialog(&value, this);
-        if (dialog.exec() == QDialog::Accepted && value >= 0 && value <= 4)
-            Editor.Sg5.SetCell(col, row, std::to_string(value));
-    } else if (kind == TProgramEditor::ToggleEntry) {
-        Editor.Sg5.SetCell(col, row, TProgramEditor::ToggleText(cell));
-    } else if (kind > TProgramEditor::ConditionEntry &&
-               kind <= TProgramEditor::ConditionEntry + 7) {
-        QString code = q(cell);
-        TCProgC dialog(kind - TProgramEditor::ConditionEntry, this, code);
-        if (dialog.exec() == QDialog::Accepted) Editor.Sg5.SetCell(col, row, code.toStdString());
-    } else {
-        padEntry(5, col, row);
-    }
-    view->viewport()->update();
+    if (EnterEditorCell(this, Editor, gridTag, view->Col(), view->Row(), true))
+        view->viewport()->update();
 }
 
 void TCProg::EditClick() {
@@ -617,6 +615,10 @@ void TCProg::layoutBottom() {
 // ---------------------------------------------------------------- programs on the units
 
 bool TCProg::CheckToolType(int u, bool compare) {
+    return CheckUnitToolType(u, Editor.Tty, compare);
+}
+
+bool TCProg::CheckUnitToolType(int u, const std::string& toolType, bool compare) {
     ToolRecord record;
     if (!WinComms || WinComms->TransferTool(u, 1, record, 0) != 0) {
         if (Msge) Msge->ShowWarningNumber(105, u);
@@ -626,15 +628,63 @@ bool TCProg::CheckToolType(int u, bool compare) {
     // in one encoding.
     const std::string name = textenc::ToUtf8(std::string(
         record.Tool_type_name, strnlen(record.Tool_type_name, sizeof record.Tool_type_name)));
-    if (compare && name != Editor.Tty) {
+    if (compare && name != toolType) {
         if (Msge) Msge->ShowWarningNumber(38, u);
         return false;
     }
     return true;
 }
 
-void TCProg::addHistory(int unit) {
-    if (DBase) DBase->AddOperationHistory(windowTitle().toStdString(), unit, "WOH_TRANSMIT");
+void TCProg::TransmitToUnit(QWidget* window, int u, int n, ProgramImage& image) {
+    if (!WinComms || !Msge) return;
+    const int result = WinComms->TransferProgram(u, n, image, 1);
+    if (result == 0)
+        Msge->ShowInformation(8);
+    else if (result == 2)
+        Msge->ShowWarning(6);
+    else if (result == 3)
+        Msge->ShowWarning(158);
+    if (DBase) DBase->AddOperationHistory(window->windowTitle().toStdString(), u, "WOH_TRANSMIT");
+}
+
+void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int n,
+                               ProgramImage& image, const std::string& toolType,
+                               const bool& closing) {
+    if (!WinComms || !Msge) return;
+    // Every chosen spindle in turn, Cancel seen between spindles. A spindle whose tool check,
+    // transfer or version gate fails is named in one warning at the end.
+    const QPointer<QWidget> self(window);
+    const std::string caption = window->windowTitle().toStdString();
+    std::vector<int> failed;
+    bool cancelled = false;
+    TLinkUi& link = LinkUi();
+    link.WaitOpen(window, false, 32);
+    for (int s = 1; s <= 32; ++s) {
+        if (link.WaitCancelled()) {
+            cancelled = true;
+            break;
+        }
+        if (flags[s - 1] != 0) {
+            if (CheckUnitToolType(s, toolType, true)) {
+                if (WinComms->TransferProgram(s, n, image, 1) != 0) failed.push_back(s);
+                if (DBase) DBase->AddOperationHistory(caption, s, "WOH_TRANSMIT");
+            } else {
+                failed.push_back(s);
+            }
+            link.ProcessMessages();
+            // The window closed meanwhile: the loop ends after this spindle.
+            if (!self || closing) {
+                link.WaitClose();
+                return;
+            }
+        }
+        link.WaitStep(1);
+    }
+    link.WaitClose();
+    if (cancelled) Msge->ShowWarning(14);
+    if (!failed.empty())
+        Msge->ShowWarningDetail(220,
+                                QString::fromStdString(programtransfer::SpindleListText(failed)));
 }
 
 void TCProg::transmit() {
@@ -658,51 +708,10 @@ void TCProg::transmit() {
     }
     ProgramImage image{};
     ExchangeValues(image, 1);
-    if (!WinComms) return;
-    if (u > 0) {
-        const int result = WinComms->TransferProgram(u, n, image, 1);
-        if (result == 0)
-            Msge->ShowInformation(8);
-        else if (result == 2)
-            Msge->ShowWarning(6);
-        else if (result == 3)
-            Msge->ShowWarning(158);
-        addHistory(u);
-        return;
-    }
-    // Several spindles: every chosen one in turn, Cancel seen between spindles. A spindle
-    // whose tool check, transfer or version gate fails is named in one warning at the end.
-    const QPointer<TCProg> self(this);
-    const std::string caption = windowTitle().toStdString();
-    std::vector<int> failed;
-    bool cancelled = false;
-    TLinkUi& link = LinkUi();
-    link.WaitOpen(this, false, 32);
-    for (int s = 1; s <= 32; ++s) {
-        if (link.WaitCancelled()) {
-            cancelled = true;
-            break;
-        }
-        if (TransmitFlags[s - 1] != 0) {
-            if (CheckToolType(s, true)) {
-                if (WinComms->TransferProgram(s, n, image, 1) != 0) failed.push_back(s);
-                if (DBase) DBase->AddOperationHistory(caption, s, "WOH_TRANSMIT");
-            } else {
-                failed.push_back(s);
-            }
-            link.ProcessMessages();
-            if (!self || closing_) {
-                link.WaitClose();
-                return;
-            }
-        }
-        link.WaitStep(1);
-    }
-    link.WaitClose();
-    if (cancelled) Msge->ShowWarning(14);
-    if (!failed.empty())
-        Msge->ShowWarningDetail(220,
-                                QString::fromStdString(programtransfer::SpindleListText(failed)));
+    if (u > 0)
+        TransmitToUnit(this, u, n, image);
+    else
+        TransmitToFlagged(this, TransmitFlags, n, image, Editor.Tty, closing_);
 }
 
 void TCProg::receiveOrDelete() {
@@ -774,50 +783,57 @@ void TCProg::ShowDifferences() {
 
 void TCProg::PrintProgram() {
     readControls();
+    const std::pair<QString, QString> labels[4] = {
+        {ui->Panel1->text(), ui->Sp->currentText()},
+        {ui->Panel2->text(), ui->Pr->currentText()},
+        {ui->Panel3->text(), ui->Tty->text()},
+        {ui->Panel5->text(), ui->Flg->currentText()},
+    };
+    PrintEditor(Editor, labels, 0);
+}
+
+void TCProg::PrintEditor(const TProgramEditor& editor,
+                         const std::pair<QString, QString> (&labels)[4], int titleStyle) {
     TPrint p;
     if (!p.BeginDocument("Program", 1)) return;
     enum { Left = 0, Centre = 1, Right = 2, Advance = 3 };
     auto newLine = [&p] { p.PrintColumn(0, "", Advance); };
-    p.PrintTitle("Program", 14, 0, true);
+    p.PrintTitle("Program", 14, uint8_t(titleStyle), true);
     p.SkipLines(1);
     const std::string date =
         DBase ? DBase->FormatDateTime(DBase->DateFormat, datetime::now()) : std::string();
     p.PrintLine("The printing date : " + q(date));
     p.SkipLines(2);
     p.SetColumns(20);
-    const std::pair<QLabel*, QString> header[] = {
-        {ui->Panel1, ui->Sp->currentText()},
-        {ui->Panel2, ui->Pr->currentText()},
-        {ui->Panel3, ui->Tty->text()},
-        {ui->Panel5, ui->Flg->currentText()},
-    };
-    for (const auto& [label, text] : header) {
-        p.PrintColumn(0, label->text(), Left);
+    for (const auto& [label, text] : labels) {
+        p.PrintColumn(0, label, Left);
         p.PrintColumn(2, text, Left);
         newLine();
     }
     newLine();
-    p.DrawRule(0, 16, true);
+    // L limit columns (7 in the editor, 6 in the program sheet), the judge windows after them.
+    const int L = editor.Sg1.ColCount() - 1;
+    p.DrawRule(0, L + 9, true);
 
     const char* const limits[] = {"Torque",  "Angle",   "Time",    "TR(FNL)",
                                   "TR(FNL)", "TR(STD)", "I.Torque"};
-    for (int c = 0; c < 7; ++c) p.PrintColumn(c + 1, limits[c], Right);
-    p.PrintColumn(9, "Judge1", Centre);
-    p.PrintColumn(12, "Judge2", Centre);
-    p.PrintColumn(15, "Judge3", Centre);
+    for (int c = 0; c < L; ++c) p.PrintColumn(c + 1, limits[c], Right);
+    p.PrintColumn(L + 2, "Judge1", Centre);
+    p.PrintColumn(L + 5, "Judge2", Centre);
+    p.PrintColumn(L + 8, "Judge3", Centre);
     newLine();
     const char* const judge[] = {"Torque", "Angle", "Time"};
-    for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, judge[c % 3], Right);
-    p.DrawRule(0, 7, true);
+    for (int c = 0; c < 9; ++c) p.PrintColumn(L + 1 + c, judge[c % 3], Right);
+    p.DrawRule(0, L, true);
 
     p.PrintColumn(0, "Limit", Left);
-    for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, 1)), Right);
-    p.DrawRule(8, 16, true);
+    for (int c = 1; c <= L; ++c) p.PrintColumn(c, q(editor.Sg1.Cell(c, 1)), Right);
+    p.DrawRule(L + 1, L + 9, true);
     const char* const rows[] = {"Upper", "Lower"};
     for (int r = 0; r < 2; ++r) {
         p.PrintColumn(0, rows[r], Left);
-        for (int c = 1; c <= 7; ++c) p.PrintColumn(c, q(Editor.Sg1.Cell(c, r + 2)), Right);
-        for (int c = 0; c < 9; ++c) p.PrintColumn(8 + c, q(Editor.Sg2.Cell(c, r + 1)), Right);
+        for (int c = 1; c <= L; ++c) p.PrintColumn(c, q(editor.Sg1.Cell(c, r + 2)), Right);
+        for (int c = 0; c < 9; ++c) p.PrintColumn(L + 1 + c, q(editor.Sg2.Cell(c, r + 1)), Right);
         newLine();
     }
     newLine();
@@ -835,13 +851,52 @@ void TCProg::PrintProgram() {
     p.DrawRule(0, 19, true);
     for (int r = 1; r <= TProgramEditor::StepCount; ++r) {
         p.PrintColumn(0, QString::asprintf("%2.2d", r), Centre);
-        p.PrintColumn(1, q(Editor.Sg5.Cell(1, r)), Centre);
-        p.PrintColumn(2, q(Editor.Sg5.Cell(2, r)), Right);
-        p.PrintColumn(3, TProgramEditor::CellInt(Editor.Sg5.Cell(3, r)) != 0 ? "Yes" : "", Centre);
-        for (int c = 4; c < 20; ++c) p.PrintColumn(c, q(Editor.Sg5.Cell(c, r)), kAlign[c]);
+        p.PrintColumn(1, q(editor.Sg5.Cell(1, r)), Centre);
+        p.PrintColumn(2, q(editor.Sg5.Cell(2, r)), Right);
+        p.PrintColumn(3, TProgramEditor::CellInt(editor.Sg5.Cell(3, r)) != 0 ? "Yes" : "", Centre);
+        for (int c = 4; c < 20; ++c) p.PrintColumn(c, q(editor.Sg5.Cell(c, r)), kAlign[c]);
         newLine();
     }
     p.EndDocument();
+}
+
+// ---------------------------------------------------------------- backup view
+
+TCProg* TCProg::OpenBackupProgram(QWidget* owner, const int16_t* words, size_t count) {
+    int m = 0;
+    int how = 0;
+    {
+        TCProgR dialog(words, count, owner, &m);
+        how = dialog.exec();
+    }
+    ProgramImage image{};
+    if (how != TCProgR::ResultReceive ||
+        !programtransfer::BackupProgramImage(words, count, m, image))
+        return nullptr;
+    const ProgramList list = programtransfer::BackupProgramList(words, count);
+    for (int i = 0; i < list.count; ++i) {
+        if (list.entries[i].number != m) continue;
+        std::string name(list.entries[i].name, strnlen(list.entries[i].name, 16));
+        name.erase(name.find_last_not_of(' ') + 1);  // units pad names with blanks
+        std::memcpy(image.toolType, name.data(), name.size());
+    }
+    // One backup view at a time: the open one goes first.
+    QList<QWidget*> views;
+    if (Main)
+        views = Main->ProgramWindows();
+    else if (owner)
+        for (TCProg* w : owner->findChildren<TCProg*>()) views << w;
+    for (QWidget* w : views)
+        if (auto* p = qobject_cast<TCProg*>(w); p && p->IsBackupView()) TFormPosition::Close(p);
+    QWidget* parent = Main ? static_cast<QWidget*>(Main) : owner;
+    auto* view = new TCProg(parent, m, image);
+    if (Main) {
+        view->setObjectName(Main->UniqueChildName(view->objectName()));
+        Main->AddChild(view)->show();
+    } else {
+        view->show();
+    }
+    return view;
 }
 
 // ---------------------------------------------------------------- Change

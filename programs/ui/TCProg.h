@@ -13,10 +13,12 @@
 
 #include <QString>
 #include <QWidget>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/ProgramImage.h"
@@ -38,6 +40,12 @@ public:
     explicit TCProg(QWidget* owner);
     // The backup view of program number program of a backup image.
     TCProg(QWidget* owner, int program, const ProgramImage& image);
+    // What the backup window does with a unit's backup image of count words (word w is the
+    // unit's word R w): the program list dialog over the image (owned by owner, run modally);
+    // on OK an open backup view closes and a new one shows the chosen program (its body from
+    // the image, the tool type from its name, the other fields 0). The new view, or nullptr
+    // when nothing was chosen.
+    static TCProg* OpenBackupProgram(QWidget* owner, const int16_t* words, size_t count);
     ~TCProg() override;
 
     // The second layout (every column visible, nothing scrolls sideways).
@@ -61,6 +69,18 @@ public:
     // Reads the tool record of unit u; false after warning 105 when that fails, or (compare)
     // after warning 38 when its tool type is not exactly the Tty text.
     bool CheckToolType(int u, bool compare);
+    // The same for any window: unit u's tool must be of type toolType (with compare).
+    static bool CheckUnitToolType(int u, const std::string& toolType, bool compare);
+    // Transmit of program n to one unit u: 8, 6 or (the unit refuses the program) 158, and an
+    // operation-history line with window's caption whatever the result.
+    static void TransmitToUnit(QWidget* window, int u, int n, ProgramImage& image);
+    // Transmit to every spindle flagged (flag s - 1 for spindle s) under the wait dialog (bar
+    // 32, Cancel between spindles: warning 14): each one's tool check (toolType), transfer and
+    // history line; one warning 220 names the spindles that failed. Closing the window (closing
+    // set, or window gone) ends the loop after the current spindle.
+    static void TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int n,
+                                  ProgramImage& image, const std::string& toolType,
+                                  const bool& closing);
     // Prints the program as shown (landscape, 20 columns); nothing when the dialog is
     // cancelled.
     void PrintProgram();
@@ -71,8 +91,21 @@ public:
     // table, 10-12 row commands).
     void BitBtnClick(int tag);
     QPushButton* ButtonByTag(int tag) const;
+    // A grid's header row from the language table (section, key: a comma text), else builtIn.
+    static void SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
+                              const std::string& builtIn);
     // Cell entry: the number pad, pickers or toggle of the current cell of grid Tag 1, 2 or 5.
     void EnterCell(int gridTag);
+    // The entry of cell (col, row) of an editor's grid Tag 1, 2 or 5 (owner owns the pad and
+    // pickers); with toolChecks a torque or speed entry without tool limits gives warning 28
+    // instead. True when the cell changed.
+    static bool EnterEditorCell(QWidget* owner, TProgramEditor& editor, int gridTag, int col,
+                                int row, bool toolChecks);
+    // Prints an editor's program (landscape, 20 columns): the four label lines (caption and
+    // value), the limit grid's columns, the judge windows after them and the 32 steps; the
+    // title in titleStyle (0 plain, 1 bold). Nothing when the dialog is cancelled.
+    static void PrintEditor(const TProgramEditor& editor,
+                            const std::pair<QString, QString> (&labels)[4], int titleStyle);
     // Enter or a click on the threshold.
     void EditClick();
     void ComboBoxChange(QComboBox* combo);
@@ -108,7 +141,6 @@ private:
     void mouseReleased(int tag, Qt::MouseButton button, int col, int row);
     void keyTyped(int tag, QChar key);
     void gridEntered(int tag);
-    void padEntry(int gridTag, int col, int row);
     void readControls();
     void openFile();
     void saveFile();
@@ -116,7 +148,6 @@ private:
     void transmit();
     void receiveOrDelete();
     void checkAgainst(const ProgramImage& unitImage);
-    void addHistory(int unit);
 
     struct Controls;  // the controls of either form, by their component names
     std::unique_ptr<Controls> ui;

@@ -9,14 +9,20 @@
 #include <string>
 
 #include "link/SpindleReceiveSetting.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "sim/SimAmplifier.h"
+#include "sim/SimClock.h"
 #include "sim/SimCommands.h"
+#include "sim/SimMotor.h"
 #include "sim/SimParameters.h"
+#include "sim/SimMonitors.h"
 #include "sim/SimProgram.h"
 #include "sim/SimResults.h"
+#include "sim/SimRings.h"
 #include "sim/SimTool.h"
 #include "sim/SimToolMcu.h"
 #include "sim/UnitSimulator.h"
@@ -40,6 +46,10 @@ void TDemo::PrepareHome(int units) {
     forms.writeBool("StartDisplay", "Numerical", true);
     forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units");
     if (!forms.valueExists("CNume", "DisplayType")) forms.writeInteger("CNume", "DisplayType", 1);
+    // A sample work layout on a picture of the workpiece, opened by Monitor > Work.
+    const auto layout = WriteDemoWorkLayout(home::dir(), units);
+    if (!forms.valueExists("CWork", "LastOpenFileName"))
+        forms.writeString("CWork", "LastOpenFileName", layout.string());
 
     // The receive settings: the demo units are collected with their numerical results and
     // their four-channel waves.
@@ -157,13 +167,25 @@ bool TDemo::Start(int units, double ratePerSecond) {
     for (int u = 1; u <= units; ++u) {
         if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
+        motors_.push_back(std::make_unique<SimMotor>(*sim_->unit(u)));
+        // A running clock, amplifiers with their presets and a few alarms in the history (the
+        // behaviours keep their state in the unit's hooks).
+        SimClock{*sim_->unit(u)};
+        SimAmplifier{*sim_->unit(u)};
+        SimStoreAmpPresets(*commands_.back());
+        const uint16_t codes[4][2] = {{21, 0}, {6, uint16_t(u % 31 + 1)}, {38, 16}, {14, 3}};
+        for (int a = 0; a < 4; ++a) {
+            const uint16_t date[3] = {0x2405, uint16_t(0x1009 + (a << 8)), uint16_t(0x3000 + a)};
+            SimRings::AppendAlarm(*sim_->unit(u), codes[a][0], date, codes[a][1]);
+        }
+        monitors_.push_back(std::make_unique<SimMonitors>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
-        // Port, fieldbus and "Others" settings, so backups and their views show real values.
-        SimDemoParameters(*sim_->unit(u), u);
         if (tool.TDKind == 0)
             toolMcus_.push_back(std::make_unique<SimToolMcu>(*sim_->unit(u), *commands_.back()));
+        // Port, fieldbus and "Others" settings, so backups and their views show real values.
+        SimDemoParameters(*sim_->unit(u), u);
         // A few programs under the tool's type, so Receive, Check and Transmit work.
         const std::string type(tool.Tool_type_name,
                                strnlen(tool.Tool_type_name, sizeof tool.Tool_type_name));
@@ -183,6 +205,9 @@ bool TDemo::Start(int units, double ratePerSecond) {
         cfg.seed = uint32_t(1000 + u);
         results_->attach(u, cfg);
     }
+    // A workpiece takes one tightening of each unit, so its serial number changes once all
+    // units have delivered.
+    results_->setWorkpieceEvery(units);
     sim_->start();
     return true;
 }
@@ -190,7 +215,10 @@ bool TDemo::Start(int units, double ratePerSecond) {
 void TDemo::Stop() {
     if (sim_) sim_->stop();
     results_.reset();
+    toolMcus_.clear();  // they hold their unit's command behaviours
     commands_.clear();
+    motors_.clear();
+    monitors_.clear();
     sim_.reset();
 }
 

@@ -8,6 +8,8 @@
 
 class UnitSimulator;
 class SimCommands;
+class SimMotor;
+class SimMonitors;
 class SimResults;
 class SimToolMcu;
 
@@ -34,5 +36,9 @@ private:
     std::unique_ptr<SimResults> results_;
     // Each unit's command behaviours (command register, voltage wave, ...).
     std::vector<std::unique_ptr<SimCommands>> commands_;
+    // Each unit's live values for the monitors (outputs, motor values, serial and LAN rings).
+    std::vector<std::unique_ptr<SimMonitors>> monitors_;
     std::vector<std::unique_ptr<SimToolMcu>> toolMcus_;  // the microcontrollers of kind-0 tools
+    // Each unit's motor for the manual motor window.
+    std::vector<std::unique_ptr<SimMotor>> motors_;
 };

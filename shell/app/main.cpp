@@ -25,10 +25,14 @@
 
 #include "link/ui/TCComm.h"
 #include "maintenance/ui/BackupRegistration.h"
+#include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/UnitMaintenanceRegistration.h"
+#include "maintenance/ui/WorkRegistration.h"
 #include "platform/Home.h"
+#include "programs/ui/ProgramSheetRegistration.h"
 #include "programs/ui/TCAuto.h"
 #include "programs/ui/TCProg.h"
+#include "programs/ui/TestRunRegistration.h"
 #include "results/ui/TCCofo.h"
 #include "results/ui/TCCsvs.h"
 #include "results/ui/TCFMana.h"
@@ -143,8 +147,12 @@ void registerWindows() {
                                    if (CNume) CNume->RefreshRows();
                                }});
     RegisterWaveWindows();
-    RegisterBackupWindows();
+    RegisterProgramSheet();
+    RegisterMonitorWindows();
     RegisterCalibrationWindows();
+    RegisterTestRunWindows();
+    RegisterBackupWindows();
+    RegisterWorkWindows();
 }
 }  // namespace
 

@@ -42,9 +42,10 @@ int TFeatureFrame::SpindleNumber(const QComboBox* box) {
                                   box->currentText().toStdString());
 }
 
-void TFeatureFrame::SetSpindleCombo(QComboBox* box, int defaultIndex) {
+void TFeatureFrame::SetSpindleCombo(QComboBox* box, int defaultIndex, std::string key) {
     spindles_ = box;
     spindleDefault_ = defaultIndex;
+    spindleKey_ = std::move(key);
 }
 
 void TFeatureFrame::Settings(int mode) {
@@ -52,10 +53,10 @@ void TFeatureFrame::Settings(int mode) {
     IniFile ini(home::file("Forms.zin"));
     if (spindles_) {
         if (mode == 0) {
-            const int i = ini.readInteger(section_, "SpindleIndex", spindleDefault_);
+            const int i = ini.readInteger(section_, spindleKey_, spindleDefault_);
             spindles_->setCurrentIndex(i >= 0 && i < spindles_->count() ? i : -1);
         } else if (!SaveSpindleIndexWhen || SaveSpindleIndexWhen(spindles_->currentIndex())) {
-            ini.writeInteger(section_, "SpindleIndex", spindles_->currentIndex());
+            ini.writeInteger(section_, spindleKey_, spindles_->currentIndex());
         }
     }
     if (OwnSettings) OwnSettings(ini, mode);

@@ -51,8 +51,9 @@ public:
     // The unit behind the combo's choice: the item's data when it has a number, else the text
     // as an integer (0 for "Select", "ALL" or no choice).
     static int SpindleNumber(const QComboBox* box);
-    // The combo whose item index is kept as SpindleIndex (default index defaultIndex).
-    void SetSpindleCombo(QComboBox* box, int defaultIndex = 0);
+    // The combo whose item index is kept as SpindleIndex, or under the key given (default
+    // index defaultIndex).
+    void SetSpindleCombo(QComboBox* box, int defaultIndex = 0, std::string key = "SpindleIndex");
     // When set, SpindleIndex is saved only when it answers true for the current index.
     std::function<bool(int)> SaveSpindleIndexWhen;
 
@@ -133,6 +134,7 @@ private:
     std::string section_;
     QPointer<QComboBox> spindles_;
     int spindleDefault_ = 0;
+    std::string spindleKey_ = "SpindleIndex";
     std::vector<QPointer<QWidget>> restricted_;
     std::vector<FKEYRANGE> ranges_;
     bool loaded_ = false;

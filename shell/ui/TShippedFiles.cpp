@@ -57,7 +57,8 @@ QStringList TShippedFiles::Names() {
             "BackupCheck.zls",
             "BackupException.zls",
             "AnybusMonitorList_Inp.zin",
-            "AnybusMonitorList_Out.zin"};
+            "AnybusMonitorList_Out.zin",
+            "IOlist.zls"};
 }
 
 QStringList TShippedFiles::InstallMissing() {

@@ -15,6 +15,14 @@ void TWindowKit::ConnectButtons(QWidget* window, const std::function<void(int)>&
     }
 }
 
+QPushButton* TWindowKit::ButtonByTag(const QWidget* window, int tag) {
+    for (QPushButton* b : window->findChildren<QPushButton*>()) {
+        const QVariant t = b->property("Tag");
+        if (t.isValid() && t.toInt() == tag) return b;
+    }
+    return nullptr;
+}
+
 QTableWidgetItem* TWindowKit::SetValueCell(QTableWidget* grid, int row, int col,
                                            const QVariant& value, const QString& text) {
     QTableWidgetItem* it = grid->item(row, col);

@@ -8,6 +8,7 @@
 
 class QEvent;
 class QGroupBox;
+class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -16,6 +17,8 @@ class TWindowKit {
 public:
     // Every push button of the window with a "Tag" property calls handler(tag) when clicked.
     static void ConnectButtons(QWidget* window, const std::function<void(int)>& handler);
+    // The window's push button with that "Tag" property, nullptr when there is none.
+    static QPushButton* ButtonByTag(const QWidget* window, int tag);
     // The cell (made centred and not editable when missing) takes the value (Qt::UserRole) and
     // shows text.
     static QTableWidgetItem* SetValueCell(QTableWidget* grid, int row, int col,

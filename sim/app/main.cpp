@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "sim/SimCommands.h"
+#include "sim/SimMotor.h"
 #include "sim/SimResults.h"
 #include "sim/SimToolMcu.h"
+#include "sim/SimTool.h"
 #include "sim/UnitSimulator.h"
 
 namespace {
@@ -191,6 +193,14 @@ int main(int argc, char** argv) {
     for (size_t i = 0; i < commands.size(); ++i)
         tools.push_back(
             std::make_unique<SimToolMcu>(*sim.unit(sim.unitNumbers()[i]), *commands[i]));
+    // The motor of the manual motor window; the runs' judgement words and step traces come
+    // with the results.
+    std::vector<std::unique_ptr<SimMotor>> motors;
+    for (int u : sim.unitNumbers()) {
+        motors.push_back(std::make_unique<SimMotor>(*sim.unit(u)));
+        // A tool in every unit, so that the motor window finds its gear rate and limits.
+        SimStoreToolRecord(*sim.unit(u), SimDemoToolRecord((u - 1) % 3, u));
+    }
     faults.seed = cfg.seed;
     sim.setFaultsAll(faults);
 

@@ -17,6 +17,8 @@
 #include "platform/DateTime.h"
 #include "sim/SimAmplifier.h"
 #include "sim/SimClock.h"
+#include "sim/SimToolMcu.h"
+#include "tools/TToolMCUCom.h"
 
 namespace {
 
@@ -115,12 +117,12 @@ TEST(MainInfoTexts, MemoBytesAndLines) {
     EXPECT_EQ(TMainInfo::MemoLines("a\r\n\r\nb"), (std::vector<std::string>{"a", "", "b"}));
 }
 
-// The general page's transmit: the tool's counter only for tool kinds 0 and 3, the record
-// sent in every case.
+// The general page's transmit: the tool's own counter (items J and K, then stored) only for
+// tool kinds 0 and 3, inside the tool-link mode; the record sent in every case.
 TEST_F(OpsTest, MainInfoTransmitWithAndWithoutTheToolCounter) {
     unit(1).write('R', 10, 10244);
-    std::vector<std::pair<int, int32_t>> counted;
-    TMainInfo::ToolCounterHook = [&](int u, int32_t total) { counted.push_back({u, total}); };
+    SimToolMcu tool(unit(1), commands(1));
+    TToolMCUCom mcu(wc.get());
     struct Case {
         const char* what;
         int kind;  // -1: the kind word is not answered
@@ -132,7 +134,9 @@ TEST_F(OpsTest, MainInfoTransmitWithAndWithoutTheToolCounter) {
                           {"kind 3", 3, true},
                           {"no answer", -1, false}};
     for (const Case& c : cases) {
-        counted.clear();
+        tool.setItem('K', "000000");
+        tool.clearRequests();
+        const int stores = tool.stores();
         unit(1).write('R', 249, uint16_t(c.kind < 0 ? 0 : c.kind));
         if (c.kind < 0) {
             SimFaults f;
@@ -141,7 +145,8 @@ TEST_F(OpsTest, MainInfoTransmitWithAndWithoutTheToolCounter) {
         }
         unit(1).clearFrameLog();
         unit(1).write('R', 132, 0xFFFF);
-        ASSERT_TRUE(TMainInfo::Transmit(*wc, 1, TMainInfo::FromFields(FilledFields()))) << c.what;
+        ASSERT_TRUE(TMainInfo::Transmit(*wc, mcu, 1, TMainInfo::FromFields(FilledFields())))
+            << c.what;
         unit(1).clearFaults();
         int linkWrites = 0;
         for (const auto& fr : unit(1).frameLog())
@@ -149,22 +154,21 @@ TEST_F(OpsTest, MainInfoTransmitWithAndWithoutTheToolCounter) {
                 ((fr.area == 'C' && fr.word == 425) || (fr.area == 'D' && fr.word == 8616)))
                 ++linkWrites;
         EXPECT_EQ(linkWrites, c.counter ? 4 : 0) << c.what;
-        EXPECT_EQ(counted.size(), c.counter ? 1u : 0u) << c.what;
-        if (c.counter) {
-            EXPECT_EQ(counted[0], (std::pair<int, int32_t>{1, 123456})) << c.what;
-        }
+        EXPECT_EQ(tool.requests().empty(), !c.counter) << c.what;
+        EXPECT_EQ(tool.item('K'), c.counter ? "123456" : "000000") << c.what;
+        EXPECT_EQ(tool.stores() - stores, c.counter ? 1 : 0) << c.what;
         EXPECT_EQ(unit(1).read('C', 425), 0) << c.what;
         EXPECT_EQ(unit(1).read('D', 8616), 0) << c.what;
         // 125 hours go out as 7500 minutes; the battery date word 0x20010200.
         EXPECT_EQ(unit(1).readBlock('R', 132, 4),
                   (std::vector<uint16_t>{0x0000, 0x1D4C, 0x2001, 0x0200}))
             << c.what;
+        EXPECT_EQ(unit(1).read32('R', 47236), 123456u) << c.what;
         const auto page1 = commands(1).page(1);
         EXPECT_EQ(std::vector<int>(page1.begin(), page1.begin() + 3),
                   (std::vector<int>{0x16, 0x03, 0x09}))
             << c.what;
     }
-    TMainInfo::ToolCounterHook = nullptr;
 
     // 7559 minutes kept by the unit show as 125 hours.
     auto page2 = commands(1).page(2);

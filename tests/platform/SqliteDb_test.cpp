@@ -165,3 +165,34 @@ TEST(SqliteDb, WriterIsNotBlockedByAnOpenReader) {
     ASSERT_TRUE(rows.integerAt(0, n));
     EXPECT_EQ(n, 20);
 }
+
+TEST(SqliteDb, ProgressHandlerRunsDuringALongQueryAndCanInterruptIt) {
+    TempHome home;
+    const std::string path = home.file("p.db").string();
+    ASSERT_EQ(SqliteDb::createFile(path, {"CREATE TABLE t (v integer)"}), SqliteDb::Created);
+    SqliteDb db;
+    int calls = 0;
+    bool go = true;
+    db.setProgressHandler(1000, [&] {
+        ++calls;
+        return go;
+    });  // set before open: kept for the connection opened later
+    ASSERT_TRUE(db.open(path));
+    // A sort of 20,000 generated rows before the first one.
+    const SqlStatement sorted{
+        "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 20000) "
+        "SELECT x FROM n ORDER BY (x * 7919) % 20011",
+        {}};
+    SqliteDb::Rows rows;
+    ASSERT_TRUE(db.query(sorted, rows));
+    EXPECT_TRUE(rows.atRow());
+    rows.close();
+    EXPECT_GT(calls, 10);
+    go = false;
+    EXPECT_FALSE(db.query(sorted, rows) && rows.atRow());
+    rows.close();
+    db.setProgressHandler(0, {});
+    ASSERT_TRUE(db.query(sorted, rows));
+    EXPECT_TRUE(rows.atRow());
+    rows.close();
+}

@@ -74,13 +74,13 @@ TEST(TDBaseHistory, LineFields) {
         std::string tail = cases[i].tail;
         ASSERT_GE(l.size(), tail.size());
         EXPECT_EQ(l.substr(l.size() - tail.size()), tail);
-        // "yyyy/mm/dd hh:nn:ss", then the caption unchanged but kept on one line.
+        // "yyyy/mm/dd hh:nn:ss", then the caption on one line with its quotes doubled.
         ASSERT_GE(l.size(), 22u);
         EXPECT_EQ(l[0], '"');
         EXPECT_EQ(l[5], '/');
         EXPECT_EQ(l[11], ' ');
         EXPECT_EQ(l[14], ':');
-        EXPECT_NE(l.find("\",\"Tool \"A\" line\",\""), std::string::npos) << l;
+        EXPECT_NE(l.find("\",\"Tool \"\"A\"\" line\",\""), std::string::npos) << l;
     }
     std::ifstream raw(home.file("OperationHistory.txt"), std::ios::binary);
     std::string all((std::istreambuf_iterator<char>(raw)), {});

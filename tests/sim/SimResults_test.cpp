@@ -243,9 +243,16 @@ TEST(SimResults, InputBitsStartARunWhoseResultEntersTheRing) {
     const auto r = res.log(3)[0];
     EXPECT_EQ(r.program, 7);
     auto run = b.readWords(3, 'D', 0, 12);
-    EXPECT_EQ(run[1], 0x4000);  // standby again
-    EXPECT_EQ(run[8], r.judgement);
-    EXPECT_EQ(run[10], 7);  // layout 1: program of the last run
+    EXPECT_EQ(run[1], 0x4000);                             // standby again
+    EXPECT_EQ(run[8], r.judgement == 0x01 ? 0x01 : 0x08);  // NG falls under the mask 0x18
+    EXPECT_EQ(run[10], 7);                                 // layout 1: program of the last run
+    // The run's trace: step 1 on to step 2 by its angle, step 2 ends the program on torque.
+    const auto trace = b.readWords(3, 'D', 8702, 8);
+    EXPECT_EQ(trace[0], 0x0201);
+    EXPECT_EQ(trace[1], 0x0004);
+    EXPECT_EQ(trace[4], 0x0002);
+    EXPECT_EQ(trace[5], 0x8002);
+    EXPECT_EQ(get32(trace, 6), r.torque100);
 
     // Emergency stop ends a run without a result.
     b.writeWords(3, 'D', 0, {1});
@@ -353,4 +360,47 @@ TEST(SimResults, NgResultsWithWavesEnterTheNgRingInBothLayouts) {
         EXPECT_EQ(w, last.numerical) << layout;
         EXPECT_EQ(b.readWords(1, 'R', 544200 + words + (layout == 0 ? 124 : 114), 1)[0], 8u);
     }
+}
+
+TEST(SimResults, RunScriptsDecideJudgementLengthAndAlarmOfTheNextRuns) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(2, 0));
+    SimResults res(b.sim);
+    SimResultConfig cfg;
+    cfg.runMs = 20;
+    cfg.ngPercent = 0;
+    ASSERT_TRUE(res.attach(2, cfg));
+    SimRunScript ng;
+    ng.judgement = 2;
+    ng.runMs = 250;
+    SimRunScript alarm;
+    alarm.alarmCode = 0x12AB;
+    res.scriptRun(2, ng);
+    res.scriptRun(2, alarm);
+    b.sim.start();
+    auto start = [&](int program) {
+        b.writeWords(2, 'D', 0, {1});
+        b.writeWords(2, 'C', 118, {0, uint16_t(program * 4 + 2)});
+        b.writeWords(2, 'D', 0, {0});
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    start(4);
+    ASSERT_TRUE(waitFor([&] { return !res.running(2); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(240));
+    EXPECT_EQ(res.log(2).back().judgement, 0x02);
+    EXPECT_EQ(b.readWords(2, 'D', 8, 1)[0] & 0x18, 0x08);
+    EXPECT_EQ(res.runsStarted(2), 1);
+
+    start(4);  // ends in the alarm, without a result
+    ASSERT_TRUE(waitFor([&] { return !res.running(2); }));
+    EXPECT_EQ(b.readWords(2, 'D', 2, 1)[0], 0x12AB);
+    EXPECT_EQ(res.produced(2), 1u);
+
+    // A set trace replaces the made one at once and after the next runs.
+    std::vector<uint16_t> trace(128, 0);
+    trace[0] = 0x0503;
+    trace[1] = 0x0002;
+    trace[3] = 0x04D2;
+    res.setTrace(2, trace);
+    EXPECT_EQ(b.readWords(2, 'D', 8702, 4), (std::vector<uint16_t>{0x0503, 0x0002, 0, 0x04D2}));
 }

@@ -2,6 +2,10 @@
 // ones, Receive, Check and Delete through the program list dialog, and the backup list.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
@@ -17,11 +21,19 @@
 #include "link/LinkUi.h"
 #include "link/ToolRecord.h"
 #include "platform/DateTime.h"
+#include "programs/AutoCondition.h"
 #include "programs/TProgramTransfer.h"
+#include "programs/ui/ProgramSheetRegistration.h"
+#include "programs/ui/TCAuto.h"
+#include "programs/ui/TCAutoP.h"
 #include "programs/ui/TCCollationList.h"
 #include "programs/ui/TCProg.h"
 #include "programs/ui/TCProgL.h"
 #include "programs/ui/TCProgR.h"
+#include "programs/ui/TStringGridView.h"
+#include "shell/TFiles.h"
+#include "shell/ui/TAKeyN.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TPrint.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
@@ -538,4 +550,502 @@ TEST(ProgramList, SimulatedProgramsReadBackWithNameAndDate) {
     ProgramImage image{};
     ASSERT_EQ(WinComms->TransferProgram(1, 5, image, 0), 0);
     EXPECT_FLOAT_EQ(image.steps[1].torque, 20);
+}
+
+TEST(ProgramChange, ToolTablePickAndPasteInTheSecondLayout) {
+    ProgRig rig(1);
+    TCProg* a = rig.window();
+    // A table filed under another name than the tool type it holds.
+    const std::filesystem::path folder = TDBase::ToolTableFolder();
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "M.txt") << "enc_base_reso       , 2048\r\n";
+    std::ofstream(folder / "Spare.tlst")
+        << "Tool_type_name      , DT50\r\nTrqInpMax           , 50.0\r\n"
+           "SpdInpMax           , 1200\r\nMotor_type_file     , M.txt\r\n";
+    TDBase::ToolTableChooser = [](const std::filesystem::path& f, std::filesystem::path& chosen) {
+        chosen = f / "Spare.tlst";
+        return true;
+    };
+    // The first layout looks the type up again by its name: no "DT50.tlst", nothing changes.
+    a->BitBtnClick(7);
+    EXPECT_EQ(a->Editor.Tty, kTool);
+    EXPECT_FLOAT_EQ(a->Editor.MaxTorque, 100);
+
+    TCProg* b = a->ChangeLayout();
+    settle();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->IsWide());
+    b->BitBtnClick(7);
+    TDBase::ToolTableChooser = nullptr;
+    EXPECT_EQ(b->Editor.Tty, "DT50");
+    EXPECT_FLOAT_EQ(b->Editor.MaxTorque, 50);
+    EXPECT_EQ(b->Editor.MaxSpeed, 1200);
+
+    // Paste is hidden and does nothing, also after a Copy.
+    EXPECT_TRUE(b->ButtonByTag(13)->isHidden());
+    b->Grid(5)->SetCurrent(2, 1);
+    b->BitBtnClick(12);
+    const TProgramEditor before = b->Editor;
+    b->Grid(5)->SetCurrent(2, 5);
+    rig.messages.boxes.clear();
+    b->BitBtnClick(13);
+    for (int r = 0; r < TProgramEditor::StepRows; ++r)
+        EXPECT_EQ(b->Editor.Sg5.Row(r), before.Sg5.Row(r)) << r;
+    EXPECT_TRUE(rig.messages.boxes.empty());
+}
+
+TEST(ProgramList, BackupWindowRoadOpensOneBackupView) {
+    ProgRig rig(1);
+    auto image = std::make_unique<BackupImage>();
+    ProgramImage program = SimDemoProgram(20, 300);
+    short body[ProgramImage::BodyWords];
+    TWinComms::ConvertProgramImage(program, body, 1);
+    std::memcpy(&image->words[programtransfer::BodyWord + ProgramImage::BodyWords * 3], body,
+                sizeof body);  // program 4
+    image->words[programtransfer::FlagWord + 3] = 1;
+    const char name[] = "RN-001  ";  // stored byte-swapped, blank padded
+    for (int k = 0; k < 4; ++k)
+        image->words[programtransfer::NameWord + 24 + size_t(k)] =
+            int16_t((uint8_t(name[2 * k]) << 8) | uint8_t(name[2 * k + 1]));
+
+    // Cancel: nothing opens.
+    QTimer::singleShot(0, [] {
+        waitFor([] { return CProgR && CProgR->isVisible(); }, 2000);
+        CProgR->BitBtnClick(3);
+    });
+    EXPECT_EQ(TCProg::OpenBackupProgram(rig.main.get(), image->words, BackupImage::Words), nullptr);
+    EXPECT_TRUE(rig.main->ProgramWindows().isEmpty());
+
+    auto open = [&] {
+        onList([](TCProgR* d) {
+            EXPECT_EQ(rows(d), "04");
+            pick(d, "04");
+            d->BitBtnClick(2);
+        });
+        TCProg* v = TCProg::OpenBackupProgram(rig.main.get(), image->words, BackupImage::Words);
+        settle();
+        return v;
+    };
+    TCProg* first = open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->IsBackupView());
+    EXPECT_EQ(first->property("Tag").toInt(), 1000);
+    EXPECT_EQ(first->Editor.Program, 4);
+    EXPECT_EQ(first->Editor.Tty, "RN-001");
+    EXPECT_EQ(first->Editor.Sg5.Cell(6, 2), "20.00");
+    const QPointer<TCProg> old(first);
+    TCProg* second = open();
+    ASSERT_NE(second, nullptr);
+    settle();
+    EXPECT_TRUE(old.isNull() || !old->isVisible());
+    EXPECT_EQ(rig.main->ProgramWindows().size(), 1);
+}
+
+TEST(ProgramWindows, Screenshots) {
+    ProgRig rig(1);
+    const std::filesystem::path shots =
+        std::filesystem::path(OSTELIN_BUILD_DIR) / "program-screenshots";
+    std::filesystem::create_directories(shots);
+    auto save = [&shots](QWidget* w, const char* file) {
+        QWidget* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        QApplication::processEvents();
+        EXPECT_TRUE(frame->grab().save(QString::fromStdString((shots / file).string()))) << file;
+    };
+    TCProg* a = rig.window();
+    a->Editor.Spindle = 1;
+    a->Editor.Sg1.SetRow(1, {"", "30.00", "720.0", "2.00"});
+    a->Editor.Sg1.SetRow(2, {"", "27.00", "360.0", "1.50"});
+    a->Editor.Sg1.SetRow(3, {"", "23.00", "90.0", "0.20"});
+    a->Editor.Sg5.SetRow(2, {"", "0", "100", "0", "", "00", "5.00", "HEN00", "360.0", "HEA00"});
+    a->Refresh();
+    save(a, "program-first-layout.png");
+    a->BitBtnClick(2);  // into unit 1, program 12
+    ASSERT_TRUE(rig.messages.shown(8));
+    TCProg* b = a->ChangeLayout();
+    settle();
+    ASSERT_NE(b, nullptr);
+    save(b, "program-second-layout.png");
+
+    onList([&save](TCProgR* d) {
+        save(d, "program-list-dialog.png");
+        pick(d, "12");
+        d->BitBtnClick(2);
+    });
+    b->Editor.Sg5.SetCell(6, 2, "7.50");
+    b->Editor.Sg1.SetCell(1, 2, "28.00");
+    b->BitBtnClick(3);
+    ASSERT_NE(CCollationList, nullptr);
+    EXPECT_EQ(CCollationList->List()->topLevelItemCount(), 2);
+    save(CCollationList, "program-disagreement-list.png");
+}
+
+// ---------------------------------------------------------------- the program sheet
+
+namespace {
+
+using AC = AutoCondition;
+
+// Stage kinds with a few values; the wizard's own rules are not needed here.
+AutoCondition sheetCondition(int s1, int s2, int s3, int s4) {
+    AutoCondition c;
+    c.SetI32(AC::S1Kind, s1);
+    c.SetI32(AC::S2Kind, s2);
+    c.SetI32(AC::S3Kind, s3);
+    c.SetI32(AC::S4Kind, s4);
+    c.SetF32(AC::S1Speed1, 20);
+    c.SetF32(AC::S1Angle1, 360);
+    c.SetF32(AC::S1Speed2, -20);
+    c.SetF32(AC::S1TrqLimit, 1.5f);
+    c.SetF32(AC::S2RunSpeed, 300);
+    c.SetF32(AC::S2RunTrq, 3);
+    c.SetF32(AC::S2SeatSpeed, 100);
+    c.SetF32(AC::S2TarTrq, 6);
+    c.SetF32(AC::S4AppSpeed, 200);
+    c.SetF32(AC::S4AppTrq, 8);
+    c.SetF32(AC::S4Speed, 30);
+    c.SetF32(AC::S4TarTrq, 12);
+    c.SetF32(AC::S4TrqUpp, 13);
+    c.SetF32(AC::S4TrqLow, 11);
+    return c;
+}
+
+TCAutoP* openSheet(const AutoCondition& c, const char* tool = kTool) {
+    TCAutoP* s = OpenProgramSheet(nullptr, c, tool);
+    settle();
+    return s;
+}
+
+// The colour painted inside a step cell (away from its text).
+QColor cellColour(TCAutoP* s, int col, int row) {
+    TStringGridView* g = s->Grid(5);
+    g->SetTopRow(std::max(1, row - 3));
+    QApplication::processEvents();
+    const QImage shot = g->viewport()->grab().toImage();
+    return shot.pixelColor(g->CellRect(col, row).topLeft() + QPoint(3, 3));
+}
+
+void writeToolTable(const char* type, float maxTorque, int maxSpeed) {
+    const std::filesystem::path folder = TDBase::ToolTableFolder();
+    std::filesystem::create_directories(folder / "sub");
+    std::ofstream(folder / "M.txt") << "enc_base_reso       , 2048\r\n";
+    std::ofstream(folder / "sub" / (std::string(type) + ".tlst"))
+        << "Tool_type_name      , " << type << "\r\nTrqInpMax           , " << maxTorque
+        << "\r\nSpdInpMax           , " << maxSpeed << "\r\nMotor_type_file     , M.txt\r\n";
+}
+
+std::vector<int16_t> programWords(SimUnit& unit, int program) {
+    std::vector<int16_t> w;
+    for (int i = 0; i < ProgramImage::BodyWords; ++i)
+        w.push_back(unit.read('R', uint32_t(700 + ProgramImage::BodyWords * (program - 1) + i)));
+    return w;
+}
+
+}  // namespace
+
+TEST(ProgramSheet, StageColoursRowCommandsAndPad) {
+    ProgRig rig(1);
+    writeToolTable("DT50", 50, 1200);
+    TCAutoP* s = openSheet(sheetCondition(3, 3, 0, 0), "DT50");  // 9 rows
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(CAutoP, s);
+    EXPECT_EQ(s->windowTitle(), "Program seat");
+    EXPECT_TRUE(s->ButtonByTag(0)->isHidden());
+    EXPECT_TRUE(s->ButtonByTag(3)->isHidden());
+    EXPECT_TRUE(s->ButtonByTag(13)->isHidden());
+    EXPECT_FALSE(s->ButtonByTag(2)->isEnabled());
+    const QColor base = s->palette().color(QPalette::Base);
+    EXPECT_EQ(cellColour(s, 12, 1), TCAutoP::StageColour(1));
+    EXPECT_EQ(cellColour(s, 12, 9), TCAutoP::StageColour(2));
+    EXPECT_EQ(cellColour(s, 12, 10), base);
+
+    // Insert at row 3: row 3 empty in the grid's colour, row 10 in the former row 9's colour.
+    const std::vector<std::string> row3 = s->Sheet.Editor.Sg5.Row(3);
+    s->Grid(5)->SetCurrent(2, 3);
+    s->BitBtnClick(10);
+    EXPECT_EQ(cellColour(s, 12, 3), base);
+    EXPECT_EQ(cellColour(s, 12, 10), TCAutoP::StageColour(2));
+    EXPECT_EQ(s->Sheet.Editor.Sg5.Row(4), row3);
+    // Delete on row 32 empties it only; Copy on row 32 does nothing; Paste nothing.
+    s->Sheet.Editor.Sg5.SetCell(2, 32, "7");
+    const TProgramSheet before = s->Sheet;
+    s->Grid(5)->SetCurrent(2, 32);
+    s->BitBtnClick(12);
+    s->BitBtnClick(13);
+    for (int r = 1; r <= 32; ++r)
+        EXPECT_EQ(s->Sheet.Editor.Sg5.Row(r), before.Editor.Sg5.Row(r)) << r;
+    s->BitBtnClick(11);
+    EXPECT_EQ(s->Sheet.Editor.Sg5.Cell(2, 32), "");
+    for (int r = 1; r < 32; ++r)
+        EXPECT_EQ(s->Sheet.Editor.Sg5.Row(r), before.Editor.Sg5.Row(r)) << r;
+
+    // The step torque pad: the tool table's limit without margin; Enter only in the limit grid.
+    QString range;
+    onModal<TAKeyN>([&range](TAKeyN* pad) {
+        range = pad->RangeText();
+        for (const char* k = "12.5"; *k; ++k) pad->PressKey(*k);
+        pad->PressKey(13);
+    });
+    s->Grid(5)->SetCurrent(6, 2);
+    s->EnterCell(5);
+    EXPECT_TRUE(range.startsWith("-50.00 to 50.00")) << range.toStdString();
+    EXPECT_EQ(s->Sheet.Editor.Sg5.Cell(6, 2), "12.50");
+    s->Grid(1)->SetCurrent(1, 1);
+    QKeyEvent five(QEvent::KeyPress, Qt::Key_5, Qt::NoModifier, "5");
+    QApplication::sendEvent(s->Grid(1), &five);  // no pad: nothing happens
+    EXPECT_EQ(s->Sheet.Editor.Sg1.Cell(1, 1), "");
+}
+
+TEST(ProgramSheet, SaveGivesTheFortyTwoLineFileTheEditorReads) {
+    ProgRig rig(1);
+    TCAutoP* s = openSheet(sheetCondition(1, 1, 0, 1));
+    s->Combo("Sp")->setCurrentIndex(0);  // "Select", no program
+    QString folder, name;
+    const QString file = QString::fromStdString((rig.home.path() / "sheet.zpg").string());
+    TCAutoP::SaveFileHook = [&](QWidget*, const QString& f, const QString& n) {
+        folder = f;
+        name = n;
+        return file;
+    };
+    s->BitBtnClick(1);
+    TCAutoP::SaveFileHook = nullptr;
+    EXPECT_EQ(name, "Program-00_00");
+    EXPECT_TRUE(folder.endsWith(QString("Program/") + kTool)) << folder.toStdString();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(TFiles::ReadTextLines(file.toStdString(), lines));
+    ASSERT_EQ(lines.size(), 42u);
+    EXPECT_EQ(lines[2], "0,0");
+    EXPECT_EQ(lines[41], "0.00");
+
+    TCProg* e = rig.window();
+    e->Editor.Flg2 = 1;
+    ASSERT_TRUE(e->ReadProgramFile(file));
+    EXPECT_EQ(e->Editor.Flg2, 0);
+    EXPECT_EQ(e->Editor.Thr, "0.00");
+    EXPECT_EQ(e->Editor.Sg1.Cell(0, 1), "Limit");
+    for (int r = 1; r <= 3; ++r) EXPECT_EQ(e->Editor.Sg1.Cell(7, r), "") << r;
+    EXPECT_EQ(e->Editor.Sg5.Row(5), s->Sheet.Editor.Sg5.Row(5));
+
+    // A file that cannot be written: warning 9.
+    rig.messages.boxes.clear();
+    const auto folderPath = rig.home.path() / "taken.zpg";
+    std::filesystem::create_directories(folderPath);
+    TCAutoP::SaveFileHook = [&](QWidget*, const QString&, const QString&) {
+        return QString::fromStdString(folderPath.string());
+    };
+    s->BitBtnClick(1);
+    TCAutoP::SaveFileHook = nullptr;
+    EXPECT_TRUE(rig.messages.shown(9));
+}
+
+TEST(ProgramSheet, SettingsRestoreLeavesTransmitDisabledAndOneSheetAtATime) {
+    ProgRig rig(1);
+    DBase->UserLevel = 1;
+    IniFile ini(home::file("Forms.zin"));
+    ini.writeBool("CAutoP", "NumberSaveFlg", true);
+    ini.writeInteger("CAutoP", "SpindleIndex", 3);
+    ini.writeInteger("CAutoP", "ProgramIndex", 4);
+    TCAutoP* s = openSheet(sheetCondition(1, 0, 0, 0));
+    EXPECT_EQ(s->Combo("Sp")->currentIndex(), 3);
+    EXPECT_EQ(s->Combo("Pr")->currentIndex(), 4);
+    EXPECT_TRUE(s->ButtonByTag(2)->isVisible());
+    EXPECT_FALSE(s->ButtonByTag(2)->isEnabled());
+    s->ComboBoxChange(s->Combo("Pr"));
+    EXPECT_TRUE(s->ButtonByTag(2)->isEnabled());
+
+    // A second sheet: question 115; No keeps the first, Yes replaces it.
+    const QPointer<TCAutoP> first(s);
+    rig.messages.setAnswer(TMsge::IDNO);
+    EXPECT_EQ(openSheet(sheetCondition(2, 0, 0, 0)), nullptr);
+    EXPECT_TRUE(rig.messages.shown(115));
+    EXPECT_EQ(CAutoP, first.data());
+    rig.messages.setAnswer(TMsge::IDYES);
+    TCAutoP* second = openSheet(sheetCondition(2, 0, 0, 0));
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(CAutoP, second);
+    // Closed by the user it keeps its choices (Select is not saved).
+    second->Combo("Sp")->setCurrentIndex(0);
+    second->Combo("Pr")->setCurrentIndex(6);
+    second->BitBtnClick(6);
+    settle();
+    EXPECT_EQ(CAutoP, nullptr);
+    IniFile after(home::file("Forms.zin"));
+    EXPECT_EQ(after.readInteger("CAutoP", "SpindleIndex", -9), 3);
+    EXPECT_EQ(after.readInteger("CAutoP", "ProgramIndex", -9), 6);
+}
+
+TEST(ProgramSheet, TransmitThroughTheSimulator) {
+    ProgRig rig(3);
+    TCAutoP* s = openSheet(sheetCondition(1, 1, 0, 1));
+    s->Combo("Sp")->setCurrentIndex(1);
+    s->Combo("Pr")->setCurrentIndex(4);  // program 5
+
+    // "Pickup data" No gives flags 3, Yes gives 0; two Transmits send identical words.
+    s->Combo("Flg")->setCurrentIndex(1);
+    s->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(91));
+    EXPECT_TRUE(rig.messages.shown(8));
+    EXPECT_EQ(uint16_t(rig.unit(1).read('R', 700 + 1452 * 4)) & 0xFF, 3);
+    s->Combo("Flg")->setCurrentIndex(0);
+    s->BitBtnClick(2);
+    const std::vector<int16_t> once = programWords(rig.unit(1), 5);
+    EXPECT_EQ(uint16_t(once[0]) & 0xFF, 0);
+    s->BitBtnClick(2);
+    EXPECT_EQ(programWords(rig.unit(1), 5), once);
+    EXPECT_EQ(rig.historyLines(), 3);
+
+    // A unit with another tool type: 38, nothing written.
+    rig.messages.boxes.clear();
+    storeTool(rig.unit(2), "NR-10");
+    s->Combo("Sp")->setCurrentIndex(2);
+    rig.unit(2).clearFrameLog();
+    s->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(38));
+    EXPECT_FALSE(rig.messages.shown(91));
+    EXPECT_EQ(rig.writes(2), 0);
+
+    // "Select" with no unit ticked: question 2, 32 steps, no frame, no message after it.
+    rig.messages.boxes.clear();
+    s->Combo("Sp")->setCurrentIndex(0);
+    for (int u = 1; u <= 3; ++u) rig.unit(u).clearFrameLog();
+    {
+        WaitCounter wait;
+        s->BitBtnClick(2);
+        EXPECT_EQ(wait.steps, 32);
+    }
+    ASSERT_EQ(rig.messages.boxes.size(), 1u);
+    EXPECT_EQ(rig.messages.boxes[0].number, 2);
+    for (int u = 1; u <= 3; ++u) EXPECT_TRUE(rig.unit(u).frameLog().empty()) << u;
+
+    // Units 1 and 2 ticked: 1 gets the program, 2 (another tool) is named in one warning.
+    rig.messages.boxes.clear();
+    s->TransmitFlags[0] = s->TransmitFlags[1] = 1;
+    s->BitBtnClick(2);
+    EXPECT_TRUE(rig.messages.shown(38));
+    ASSERT_TRUE(rig.messages.shown(220));
+    for (const auto& b : rig.messages.boxes)
+        if (b.number == 220) {
+            EXPECT_TRUE(b.text.endsWith("02")) << b.text.toStdString();
+        }
+}
+
+TEST(ProgramSheet, WizardToSheetToUnitAndBack) {
+    ProgRig rig(1);
+    writeToolTable("T8", 8, 300);
+    storeTool(rig.unit(1), "T8");
+    RegisterProgramSheet();
+    auto* wizard = new TCAuto(rig.main.get());
+    rig.main->AddChild(wizard)->show();
+    settle();
+    ASSERT_TRUE(wizard->ButtonByTag(74)->isEnabled());
+    wizard->BitBtnClick(11);  // leave course
+    auto* size = wizard->findChild<QComboBox*>("Scre_Siz");
+    size->setCurrentIndex(size->findText("M8"));
+    wizard->findChild<QComboBox*>("Scre_Mat")->setCurrentIndex(0);
+    ASSERT_TRUE(wizard->PickTool("T8"));
+    wizard->findChild<QComboBox*>("Scre_Mat")->setCurrentIndex(1);
+    wizard->BitBtnClick(23);
+    ASSERT_EQ(wizard->PageIndex(), 2);
+    wizard->BitBtnClick(32);
+    wizard->findChild<QLineEdit*>("Leav_TarTrq")->setText("5.00");
+    wizard->findChild<QLineEdit*>("Leav_UppTrq")->setText("5.25");
+    wizard->findChild<QLineEdit*>("Leav_LowTrq")->setText("4.75");
+    wizard->BitBtnClick(42);
+    ASSERT_EQ(wizard->PageIndex(), 6);
+    wizard->BitBtnClick(74);
+    settle();
+    TCAutoP* s = CAutoP;
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Condition(), wizard->BuildCondition());
+    EXPECT_GT(s->Sheet.RowStage[1], 0);
+
+    s->Combo("Sp")->setCurrentIndex(1);
+    s->Combo("Pr")->setCurrentIndex(4);
+    s->BitBtnClick(2);
+    ASSERT_TRUE(rig.messages.shown(8));
+    ProgramImage built{}, received{};
+    s->ExchangeValues(built, 1);
+    EXPECT_FLOAT_EQ(built.maxTorque, 8);
+    EXPECT_EQ(built.maxSpeed, 300);
+    ASSERT_EQ(WinComms->TransferProgram(1, 5, received, 0), 0);
+    short a[ProgramImage::BodyWords], b[ProgramImage::BodyWords];
+    TWinComms::ConvertProgramImage(built, a, 1);
+    TWinComms::ConvertProgramImage(received, b, 1);
+    EXPECT_EQ(std::memcmp(a, b, sizeof a), 0);
+    EXPECT_STREQ(received.toolType, "T8");
+
+    // The wizard goes: the sheet goes with it, without saving its settings.
+    const QPointer<TCAutoP> sheet(s);
+    std::filesystem::remove(home::file("Forms.zin"));
+    delete TFormPosition::Frame(wizard);
+    settle();
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(CAutoP, nullptr);
+    EXPECT_EQ(IniFile(home::file("Forms.zin")).readInteger("CAutoP", "ProgramIndex", -9), -9);
+    TCAuto::ProgramSheetHook = nullptr;
+}
+
+TEST(ProgramSheet, PrintAndScreenshotOfTheLargestSheet) {
+    ProgRig rig(1);
+    AutoCondition big = sheetCondition(3, 3, 2, 3);
+    TCAutoP* s = openSheet(big);
+    EXPECT_EQ(s->Sheet.RowStage[17], 4);
+    s->Combo("Sp")->setCurrentIndex(1);
+    s->Combo("Pr")->setCurrentIndex(4);
+    const std::filesystem::path shots =
+        std::filesystem::path(OSTELIN_BUILD_DIR) / "program-screenshots";
+    std::filesystem::create_directories(shots);
+    s->Grid(5)->SetTopRow(1);
+    QApplication::processEvents();
+    EXPECT_TRUE(TFormPosition::Frame(s)->grab().save(
+        QString::fromStdString((shots / "program-sheet-17-rows.png").string())));
+
+    const QString pdf = QString::fromStdString((rig.home.path() / "sheet.pdf").string());
+    TPrint::Hook = [&pdf](const QString&) { return pdf; };
+    s->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const QString text = pdfsupport::Text(pdf);
+    EXPECT_TRUE(text.contains("Program"));
+    for (const char* label : {"SP No.", "Prg No.", "Tool type", "Pickup data", "Judge1", "Judge3",
+                              "TR(STD)", "I-limit", "Upper", "Lower", "Limit"})
+        EXPECT_TRUE(text.contains(label)) << label;
+    EXPECT_FALSE(text.contains("I.Torque"));
+    int stepLines = 0;
+    for (const QString& line : text.split('\n')) {
+        const QString t = line.trimmed();
+        bool ok = false;
+        const int n = t.left(2).toInt(&ok);
+        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
+    }
+    EXPECT_EQ(stepLines, 32);
+}
+
+TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {
+    ProgRig rig(3);
+    RegisterProgramSheet();
+    auto* wizard = new TCAuto(rig.main.get());
+    rig.main->AddChild(wizard)->show();
+    settle();
+    TCAutoP* s = OpenProgramSheet(wizard, sheetCondition(1, 1, 0, 1), kTool);
+    settle();
+    s->Combo("Sp")->setCurrentIndex(0);
+    s->Combo("Pr")->setCurrentIndex(4);
+    for (int i = 0; i < 3; ++i) s->TransmitFlags[i] = 1;
+    for (int u = 1; u <= 3; ++u) rig.unit(u).clearFrameLog();
+    const QPointer<TCAutoP> sheet(s);
+    // The wizard goes while the GUI runs after the first unit.
+    struct CloseOnFirst : WaitCounter {
+        QPointer<QWidget> wizard;
+        void ProcessMessages() override {
+            if (wizard) delete TFormPosition::Frame(wizard);
+            WaitCounter::ProcessMessages();
+        }
+    } wait;
+    wait.wizard = wizard;
+    s->BitBtnClick(2);
+    EXPECT_TRUE(sheet.isNull());
+    EXPECT_EQ(rig.unit(1).read('R', 47068 + 4), 1);
+    EXPECT_TRUE(rig.unit(2).frameLog().empty());
+    EXPECT_TRUE(rig.unit(3).frameLog().empty());
+    TCAuto::ProgramSheetHook = nullptr;
 }

@@ -31,15 +31,6 @@ namespace {
 namespace fs = std::filesystem;
 using C = AutoCondition;
 
-template <class T>
-void onModal(std::function<void(T*)> body) {
-    QTimer::singleShot(0, [body] {
-        T* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        body(d);
-    });
-}
-
 struct Rig {
     TempHome home;
     std::unique_ptr<TDBase> db;

@@ -343,17 +343,24 @@ TEST(TCBack, ToolProgramAndOthersViews) {
 
     // The program list of the image; OK on program 3 opens its view.
     QTimer::singleShot(0, [] {
-        if (!CProgR) return;
-        QTreeWidget* list = CProgR->List();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        list->setCurrentItem(list->topLevelItem(0));
-        CProgR->BitBtnClick(2);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TCProgR*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            QTreeWidget* list = dialog->List();
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            list->setCurrentItem(list->topLevelItem(0));
+            dialog->BitBtnClick(2);
+        }
     });
     rig.back->BitBtnClick(7);
     settle();
     ASSERT_NE(CProg, nullptr);
     EXPECT_TRUE(CProg->IsBackupView());
     EXPECT_EQ(CProg->property("Tag").toInt(), 1000);
+    // The program's name is its tool type.
+    ProgramImage shown{};
+    CProg->ExchangeValues(shown, 1);
+    EXPECT_EQ(std::string(shown.toolType, strnlen(shown.toolType, sizeof shown.toolType)), "THREE");
 
     // The others view.
     rig.back->BitBtnClick(8);

@@ -69,16 +69,6 @@ struct Rig {
     }
 };
 
-// Runs body on the next modal widget of type T (it must close it).
-template <class T>
-void onModal(std::function<void(T*)> body) {
-    QTimer::singleShot(0, [body] {
-        T* d = qobject_cast<T*>(QApplication::activeModalWidget());
-        ASSERT_NE(d, nullptr);
-        body(d);
-    });
-}
-
 // Answers the next number pad: records its range and title, then presses the keys.
 void answerPad(QString* range, QString* title, const char* keys) {
     onModal<TAKeyN>([range, title, keys](TAKeyN* pad) {

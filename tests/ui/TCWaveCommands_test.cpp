@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "UiTestSupport.h"
+#include "WaveTestData.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TFileDialog.h"
@@ -20,20 +21,6 @@
 #include "waves/ui/TCWaveS.h"
 
 namespace {
-
-std::unique_ptr<ZEVWAVE> makeWave(int unit, int index, float maxAngle, float maxTorque) {
-    auto w = std::make_unique<ZEVWAVE>();
-    w->Nume.SpNo = int16_t(unit);
-    w->Nume.Indx = index;
-    w->Nume.Dttm = 42500.5 + index * 0.001;
-    w->HeaderWords[ZEVWAVE::SampleCountWord] = 50;
-    w->HeaderWords[ZEVWAVE::IntervalWord] = 10;
-    for (int i = 0; i < 50; ++i) {
-        w->Ch[ZEVWAVE::Angle][i] = maxAngle * float(i) / 49.0f;
-        w->Ch[ZEVWAVE::Torque][i] = maxTorque * float(i) / 49.0f;
-    }
-    return w;
-}
 
 struct CommandRig {
     TempHome home;
@@ -83,7 +70,7 @@ TEST(TCWaveCommands, SaveWaveFileStoresTheShownSlotsOnly) {
     EXPECT_FALSE(std::filesystem::exists(r.home.file("none.mdb")));
     EXPECT_TRUE(r.boxes.boxes.isEmpty());
 
-    auto a = makeWave(1, 1, 90, 10), b = makeWave(2, 2, 120, 20), ref = makeWave(3, 3, 60, 5);
+    auto a = RisingWave(1, 1, 90, 10), b = RisingWave(2, 2, 120, 20), ref = RisingWave(3, 3, 60, 5);
     ZEVWAVE two[2] = {*a, *b};
     r.window->LoadWaves(two, 2, 0, nullptr);
     r.window->LoadWaves(ref.get(), 1, 2, nullptr);  // Ref1
@@ -111,7 +98,7 @@ TEST(TCWaveCommands, SaveWaveFileStoresTheShownSlotsOnly) {
 
 TEST(TCWaveCommands, CsvOfTheCurrentColumnAndClear) {
     CommandRig r;
-    auto a = makeWave(4, 127, 90, 10);
+    auto a = RisingWave(4, 127, 90, 10);
     r.window->LoadWaves(a.get(), 1, 0, nullptr);
     r.window->Grid()->setCurrentCell(1, 1);  // an empty column
     r.save("empty.csv", 3);
@@ -141,11 +128,11 @@ TEST(TCWaveCommands, SkipNavigatorStepsThroughTheFileInTimeOrder) {
     const std::string file = r.home.file("skip.mdb").string();
     // Stored out of time order; one row without a wave is never listed.
     for (int i : {3, 1, 4, 0, 2, 5, 6, 7, 8, 9}) {
-        auto w = makeWave(1, 100 + i, 90, 10);
+        auto w = RisingWave(1, 100 + i, 90, 10);
         w->Nume.Dttm = 42500.5 + i * 0.01;
         ASSERT_TRUE(r.db.InsertResult(file, *w));
     }
-    auto bare = makeWave(2, 999, 90, 10);
+    auto bare = RisingWave(2, 999, 90, 10);
     ASSERT_TRUE(r.db.InsertNumerical(file, bare->Nume));
     std::vector<int32_t> recNos(10);
     ASSERT_EQ(
@@ -181,7 +168,7 @@ TEST(TCWaveCommands, SkipNavigatorStepsThroughTheFileInTimeOrder) {
 
     // One result with a wave: every move is disabled.
     const std::string one = r.home.file("one.mdb").string();
-    auto w = makeWave(5, 7, 90, 10);
+    auto w = RisingWave(5, 7, 90, 10);
     ASSERT_TRUE(r.db.InsertResult(one, *w));
     TCWaveS single(QString::fromStdString(one), r.window.get(), 1);
     single.show();

@@ -171,8 +171,11 @@ TEST(TCWave, SelectWithTwoFlagsLeavesTheOtherSlots) {
     EXPECT_EQ(TWaveUtil::SampleCount(w.Slot(0)), 42);
     EXPECT_EQ(TWaveUtil::SampleCount(w.Slot(1)), 41);
     EXPECT_EQ(w.Slot(2).Nume.SpNo, 0);
-    EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn5")->isHidden() ||
-                !w.findChild<QPushButton*>("BitBtn5")->isEnabled());
+    // Receive reads the rings of one unit: enabled once a single unit is chosen.
+    EXPECT_FALSE(w.findChild<QPushButton*>("BitBtn5")->isEnabled());
+    w.Combo("SNo")->setCurrentIndex(11);
+    EXPECT_TRUE(w.findChild<QPushButton*>("BitBtn5")->isEnabled());
+    w.Combo("SNo")->setCurrentIndex(10);
     // "Select" chosen by the user opens the number chooser on the select flags.
     answerNextModal([](QWidget* d) {
         auto* a = qobject_cast<TASele*>(d);

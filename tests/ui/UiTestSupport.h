@@ -1,10 +1,15 @@
 // Helpers of the window tests: a message-box recorder that answers instead of the user.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <QApplication>
 #include <QList>
+#include <QTimer>
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,4 +69,14 @@ inline void WriteCollectingHome(const std::string& lan, const std::array<int, 4>
         db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
     }
     db->ReceiveSettings(1);
+}
+
+// Runs body on the next modal widget of type T once the event loop runs (body must close it).
+template <class T>
+void onModal(std::function<void(T*)> body) {
+    QTimer::singleShot(0, [body] {
+        T* d = qobject_cast<T*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        body(d);
+    });
 }

@@ -29,6 +29,7 @@
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWaveDb.h"
 #include "waves/ui/TCWaveM.h"
+#include "waves/ui/TCWaveN.h"
 #include "waves/ui/TCWaveP.h"
 #include "waves/ui/WaveColours.h"
 
@@ -37,13 +38,6 @@ TCWave* CWave[2] = {nullptr, nullptr};
 namespace {
 constexpr float kNoMin = 99999.0f, kNoMax = -99999.0f;
 enum Scale { ScaleAuto = 0, ScaleData = 1, ScaleManual = 2 };
-// The buttons this window carries out (by Tag); the others stay disabled.
-constexpr int kWiredTags[] = {0, 1, 3, 4, 7, 8};
-
-bool wired(int tag) {
-    return std::find(std::begin(kWiredTags), std::end(kWiredTags), tag) != std::end(kWiredTags);
-}
-
 // Row 1 of the slot grid: the slot's colour inset in its cell when its display flag is set.
 class SlotGridDelegate : public QStyledItemDelegate {
 public:
@@ -114,7 +108,6 @@ TCWave::TCWave(QWidget* owner, int mode)
                                 ui->BitBtn6, ui->BitBtn7, ui->BitBtn8, ui->BitBtn9, ui->BitBtn10};
     for (QPushButton* b : buttons) {
         const int tag = b->property("Tag").toInt();
-        b->setEnabled(wired(tag) && !(tag == 4 && mode_ == 0));
         connect(b, &QPushButton::clicked, this, [this, tag] { BitBtnClick(tag); });
     }
     ui->BitBtn1->setVisible(mode_ == 0);
@@ -352,8 +345,8 @@ void TCWave::FormSettings(int mode) {
 // ---- unit choice and live waves ------------------------------------------------------------
 
 void TCWave::sNoChange(bool chooser) {
-    // Receive (the monitor's Tag 4) is not carried out yet: its button stays disabled.
-    if (mode_ == 0) ui->BitBtn5->setEnabled(false);
+    // Receive reads the rings of one unit: enabled only while one unit is chosen.
+    if (mode_ == 0) ui->BitBtn5->setEnabled(ui->SNo->currentIndex() >= 1);
     if (chooser && ui->SNo->currentIndex() == 0) {
         auto* d = new TASele(SelectFlags, this, true, 32, 1);
         d->exec();
@@ -456,17 +449,22 @@ void TCWave::SetSource(const QString& file, int recordNumber) {
     RecordNumber = recordNumber;
 }
 
+void TCWave::ChannelNames(const ZEVWAVE& w, QString& exp1, QString& exp2) {
+    exp1.clear();
+    exp2.clear();
+    if (!WinComms) return;
+    std::string name;
+    if (WinComms->FindWaveSelect(TWaveUtil::Exp1Code(w), nullptr, &name))
+        exp1 = QString::fromStdString(name);
+    name.clear();
+    if (WinComms->FindWaveSelect(TWaveUtil::Exp2Code(w), nullptr, &name))
+        exp2 = QString::fromStdString(name);
+}
+
 void TCWave::ShowChannelNames(int column) {
     QString exp1, exp2;
-    if (column >= 0 && column < WaveSlots && IsSlotShown(column) && WinComms) {
-        const ZEVWAVE& w = slots_[size_t(column)];
-        std::string name;
-        if (WinComms->FindWaveSelect(TWaveUtil::Exp1Code(w), nullptr, &name))
-            exp1 = QString::fromStdString(name);
-        name.clear();
-        if (WinComms->FindWaveSelect(TWaveUtil::Exp2Code(w), nullptr, &name))
-            exp2 = QString::fromStdString(name);
-    }
+    if (column >= 0 && column < WaveSlots && IsSlotShown(column))
+        ChannelNames(slots_[size_t(column)], exp1, exp2);
     ui->ONEx1->setText(exp1);
     ui->ONEx2->setText(exp2);
 }
@@ -474,6 +472,7 @@ void TCWave::ShowChannelNames(int column) {
 // ---- charts ------------------------------------------------------------------------------------
 
 void TCWave::PlotCharts(int n) {
+    if (CWaveN && CWaveN->Owner() == this) CWaveN->ShowRows(slots_.get());
     currentSeries_ = -1;
     rect_->setVisible(false);
     const QList<int> charts = n >= 1 && n <= Charts ? QList<int>{n} : pageCharts();
@@ -754,17 +753,32 @@ void TCWave::BitBtnClick(int tag) {
             WaveSettingsFile(1);
             return;
         }
+        case 2:
+            OpenWaveFile(QString());
+            return;
         case 3:
             SaveCommand();
             return;
         case 4:
-            if (mode_ == 1) SkipCommand();
+            if (mode_ == 1)
+                SkipCommand();
+            else
+                ReceiveCommand();
+            return;
+        case 5:
+            DataCommand();
+            return;
+        case 6:
+            PrintCommand();
             return;
         case 7:
             ClearWaves();
             return;
         case 8:
             closeWindow();
+            return;
+        case 9:
+            OpenWaveFile(OpenFileName);
             return;
         default:
             return;

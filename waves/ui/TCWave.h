@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <cstdint>
 #include <memory>
@@ -18,6 +19,9 @@ namespace Ui {
 class TCWave;
 }
 class QComboBox;
+class QPainter;
+
+struct WavePrintItemList;
 class QLabel;
 class QLineSeries;
 class QSlider;
@@ -50,6 +54,8 @@ public:
     void ShowWaveData(const ZEVWAVE& wave, const ZoneJudgeBlock& zone);
     void SetSource(const QString& file, int recordNumber);
     void ShowChannelNames(int column);
+    // The names of a wave's channels Exp1 and Exp2 ("" when a code is not in the list).
+    static void ChannelNames(const ZEVWAVE& wave, QString& exp1, QString& exp2);
 
     // ---- charts ------------------------------------------------------------------------------
     void PlotCharts(int n);
@@ -78,6 +84,18 @@ public:
     // A WaveEnvelope::SaveResult of the shown slots' envelope written to the file.
     int SaveEnvelope(const QString& file);
     bool SaveWaveCsv(const QString& file, const ZEVWAVE& wave);
+    // Open (Tag 2, file empty: ask for one) and Select (Tag 9, OpenFileName): the data select
+    // dialog; on OK its results are loaded by its option. True when something was chosen.
+    bool OpenWaveFile(const QString& file);
+    // Receive (Tag 4 of the monitor): the ring dialog of the chosen unit.
+    void ReceiveCommand();
+    // Data (Tag 5): the numerical rows window, made once and shown again.
+    void DataCommand();
+    // Print (Tag 6): the print items dialog, then PrintWaves unless it was cancelled.
+    void PrintCommand();
+    void PrintWaves(const QStringList& comments, const WavePrintItemList& items,
+                    const int32_t* flags);
+    static void DrawChartForPrint(TChartView* chart, QPainter* canvas, const QRect& rect);
     // Clear (Tag 7): the data store's latest waves and all 32 slots are emptied.
     void ClearWaves();
     // Skip (Tag 4 of the viewer): the navigator over OpenFileName, made once and shown again.

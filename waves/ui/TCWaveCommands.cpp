@@ -1,11 +1,14 @@
-// The wave window's Save and Clear commands: the shown waves into a result database file, the
-// envelope wave file, the CSV file of one wave, and emptying every wave.
+// The wave window's commands beside its charts: Open and Select through the data select dialog,
+// Save (the shown waves into a result database file, the envelope wave file, the CSV file of
+// one wave), Receive from a unit's rings, the numerical rows window, Skip and Clear.
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTableWidget>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "results/TDBModule.h"
@@ -15,6 +18,9 @@
 #include "waves/WaveCsv.h"
 #include "waves/WaveEnvelope.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveF.h"
+#include "waves/ui/TCWaveN.h"
+#include "waves/ui/TCWaveR.h"
 #include "waves/ui/TCWaveS.h"
 
 namespace {
@@ -73,6 +79,61 @@ void TCWave::ClearWaves() {
     if (DBase) std::memset(static_cast<void*>(DBase->LatestWaves), 0, sizeof DBase->LatestWaves);
     for (int k = 0; k < SlotCount; ++k) Slot(k) = ZEVWAVE{};
     PlotCharts(0);
+    if (CWaveN) CWaveN->ClearRows();
+}
+
+bool TCWave::OpenWaveFile(const QString& file) {
+    auto buffer = std::make_unique<ZEVWAVE[]>(WaveSlots);
+    CloseSkip();
+    QString name = file;
+    int option = 0, recNo = RecordNumber;
+    auto* d = new TCWaveF(&name, this, &option, &recNo, buffer.get());
+    CWaveF = d;
+    const int r = d->exec();
+    delete d;
+    if (r != QDialog::Accepted) return false;
+    RecordNumber = recNo;
+    LoadWaves(buffer.get(), WaveSlots, option, nullptr);
+    OpenFileName = name;
+    return true;
+}
+
+void TCWave::ReceiveCommand() {
+    if (CWaveR) return;
+    const int unit = Combo("SNo")->currentIndex();
+    if (unit < 1 || unit > 32) return;
+    auto buffer = std::make_unique<ZEVWAVE[]>(WaveSlots);
+    auto* d = new TCWaveR(unit, this, buffer.get());
+    CWaveR = d;
+    const int r = d->exec();
+    delete d;
+    if (r == QDialog::Accepted) LoadWaves(buffer.get(), WaveSlots, 0, nullptr);
+}
+
+void TCWave::DataCommand() {
+    if (!CWaveN) {
+        auto* n = new TCWaveN(this);
+        CWaveN = n;
+        // Beside the wave window: in its MDI area when it has one.
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        if (sub && sub->mdiArea()) {
+            QMdiSubWindow* frame = sub->mdiArea()->addSubWindow(n);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+        } else {
+            n->setParent(this, Qt::Window);
+        }
+        connect(this, &QObject::destroyed, n, [n] {
+            auto* sub = qobject_cast<QMdiSubWindow*>(n->parentWidget());
+            if (sub) sub->close();
+        });
+    }
+    QWidget* frame = CWaveN->parentWidget() && qobject_cast<QMdiSubWindow*>(CWaveN->parentWidget())
+                         ? CWaveN->parentWidget()
+                         : static_cast<QWidget*>(CWaveN);
+    frame->showNormal();
+    CWaveN->Follow(this);
+    CWaveN->ShowRows(slots_.get());
+    CWaveN->show();
 }
 
 void TCWave::SkipCommand() {

@@ -58,9 +58,7 @@ void RegisterWaveWindows() {
     InstallFileViewerHooks();
 }
 
-namespace {
-// A new viewer in the main window's MDI area (alone when there is no main window).
-TCWave* newViewer(QWidget* owner) {
+TCWave* NewViewer(QWidget* owner) {
     auto* w = new TCWave(Main ? static_cast<QWidget*>(Main) : nullptr, 1);
     CWave[1] = w;
     if (Main)
@@ -83,6 +81,7 @@ TCWave* newViewer(QWidget* owner) {
     return w;
 }
 
+namespace {
 void closeViewer() {
     TCWave* w = CWave[1];
     if (!w) return;
@@ -98,7 +97,7 @@ void closeViewer() {
 TCWave* ShowWaveInNewViewer(QWidget* owner, const ZEVWAVE& result, const QString& file,
                             int recordNumber) {
     closeViewer();
-    TCWave* w = newViewer(owner);
+    TCWave* w = NewViewer(owner);
     w->ShowResultWave(result);
     w->SetSource(file, recordNumber);
     return w;
@@ -107,11 +106,11 @@ TCWave* ShowWaveInNewViewer(QWidget* owner, const ZEVWAVE& result, const QString
 TCWave* OpenOwnedViewer(QWidget* owner) {
     closeViewer();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return newViewer(owner);
+    return NewViewer(owner);
 }
 
 TCWave* LoadWavesIntoViewer(const ZEVWAVE* records, int count, int mode) {
-    TCWave* w = CWave[1] ? CWave[1] : newViewer(nullptr);
+    TCWave* w = CWave[1] ? CWave[1] : NewViewer(nullptr);
     w->LoadWaves(records, count, mode, nullptr);
     return w;
 }

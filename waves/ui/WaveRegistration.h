@@ -13,6 +13,9 @@ void RegisterWaveWindows();
 class QWidget;
 class TCWave;
 
+// A new viewer (CWave[1]) in the main window's MDI area (alone when there is no main window),
+// shown; with an owner it closes when the owner goes.
+TCWave* NewViewer(QWidget* owner);
 // For the numerical file viewer's "Show wave": closes an open viewer, makes a new one that
 // closes with owner, shows the result's wave (TCWave::ShowResultWave) and its source file and
 // record number (TCWave::SetSource).
