@@ -44,8 +44,8 @@ public:
         int w = 0, h = 0;
     };
     // The charts one below the other from the band's top, gap apart, each as wide as the band
-    // with the aspect of its screen size; when they are taller together than the band, all
-    // are scaled down alike (aspect kept, left-aligned), so that none leaves the band.
+    // with the proportions of its screen size; when they are taller together than the band, all
+    // are scaled down alike (proportions kept, left-aligned), so that none leaves the band.
     static std::vector<Rect> ChartRects(const Rect& band, const std::vector<Size>& screens,
                                         int gap);
 };

@@ -124,7 +124,8 @@ struct ProgRig : SimMainRig {
 // Runs body on the program list dialog once it is shown modally.
 void onList(std::function<void(TCProgR*)> body) {
     QTimer::singleShot(0, [body] {
-        waitFor([] { return CProgR && CProgR->isVisible(); }, 2000);
+        waitFor([] { return CProgR && CProgR->isVisible(); },
+                30000);  // the list is read from the unit first
         ASSERT_NE(CProgR, nullptr);
         body(CProgR);
     });
@@ -610,7 +611,8 @@ TEST(ProgramList, BackupWindowRoadOpensOneBackupView) {
 
     // Cancel: nothing opens.
     QTimer::singleShot(0, [] {
-        waitFor([] { return CProgR && CProgR->isVisible(); }, 2000);
+        waitFor([] { return CProgR && CProgR->isVisible(); },
+                30000);  // the list is read from the unit first
         CProgR->BitBtnClick(3);
     });
     EXPECT_EQ(TCProg::OpenBackupProgram(rig.main.get(), image->words, BackupImage::Words), nullptr);

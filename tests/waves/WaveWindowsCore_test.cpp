@@ -189,7 +189,7 @@ TEST(WavePrintItems, ChosenItemsColumnsAndToggle) {
     EXPECT_EQ(WavePrintItems::Mask(3), uint64_t(1) << 32);
 }
 
-TEST(WavePrintItems, ChartsStayInTheirBandWithTheirAspect) {
+TEST(WavePrintItems, ChartsStayInTheirBandWithTheirProportions) {
     const WavePrintItems::Rect band{100, 200, 4000, 3000};
     // One chart that fits: full width.
     auto one = WavePrintItems::ChartRects(band, {{800, 400}}, 50);
