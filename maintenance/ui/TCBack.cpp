@@ -1,7 +1,6 @@
 #include "maintenance/ui/TCBack.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -124,11 +123,6 @@ void TCBack::FormShow() {
     std::filesystem::create_directories(home::file("Backup"), ec);
     *image_ = BackupImage{};
     std::fill(std::begin(flags_), std::end(flags_), 0);
-}
-
-void TCBack::closeEvent(QCloseEvent* e) {
-    // The frame puts a close off while an operation runs; otherwise the window goes.
-    QWidget::closeEvent(e);
 }
 
 int TCBack::receiveUnit() const {
