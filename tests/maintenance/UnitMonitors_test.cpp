@@ -184,8 +184,9 @@ TEST(SerialMonitor, CodeSettingsDefaultAndClamp) {
 TEST(LanMonitor, FramesAndLines) {
     std::vector<uint8_t> bytes = {0x55};  // outside any frame
     auto frame = [](uint8_t fill, int L) {
-        std::vector<uint8_t> f = {0x16, 0x16, 0x16, 0x02, 1, 35, 7, uint8_t(L >> 8), uint8_t(L)};
-        f.resize(size_t(L) + 11, fill);
+        std::vector<uint8_t> f(size_t(L) + 11, fill);
+        const uint8_t head[9] = {0x16, 0x16, 0x16, 0x02, 1, 35, 7, uint8_t(L >> 8), uint8_t(L)};
+        std::copy(head, head + 9, f.begin());
         return f;
     };
     const auto a = frame(0xAA, 8), b = frame(0xBB, 0xA0);

@@ -349,8 +349,9 @@ TEST(Monitors, LanMonitorFramesOnTopReceiveAndTimer) {
     w->Timer().stop();
     EXPECT_FALSE(start->isEnabled());
     auto frame = [](uint8_t fill, int L) {
-        std::vector<uint8_t> f = {0x16, 0x16, 0x16, 0x02, 1, 35, 7, uint8_t(L >> 8), uint8_t(L)};
-        f.resize(size_t(L) + 11, fill);
+        std::vector<uint8_t> f(size_t(L) + 11, fill);
+        const uint8_t head[9] = {0x16, 0x16, 0x16, 0x02, 1, 35, 7, uint8_t(L >> 8), uint8_t(L)};
+        std::copy(head, head + 9, f.begin());
         return f;
     };
     std::vector<uint8_t> bytes = frame(0xAA, 4), b = frame(0xBB, 0xA0);
@@ -428,6 +429,17 @@ TEST(Monitors, ConnectedListScanMarksStopsAndRefusesTheClose) {
     EXPECT_FALSE(w->ScanButton()->isChecked());
     EXPECT_EQ(g->item(0, 2)->text(), "1.02.60");
     EXPECT_EQ(g->item(3, 3)->text(), "old");  // unit 4 was not asked again
+    // Closing the program during a scan stops the scan, then the program closes.
+    int lastAsked = 0;
+    w->AfterUnit = [&](int u) {
+        lastAsked = u;
+        if (u == 2) rig.main->close();
+    };
+    w->ScanButton()->click();
+    EXPECT_EQ(lastAsked, 2);
+    ASSERT_TRUE(waitFor([&] { return !rig.main->isVisible(); }, 2000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CCSmo, nullptr);
 }
 
 TEST(Monitors, VoltageMonitorAveragesAndResets) {
