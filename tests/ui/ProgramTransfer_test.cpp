@@ -122,13 +122,21 @@ struct ProgRig : SimMainRig {
 };
 
 // Runs body on the program list dialog once it is shown modally.
+// Polled from the event loop, never waited for inside a timer: the list is read from the unit
+// first, and when the timer fires within that read's own event loop a wait here would hold the
+// read (and so the dialog) back until it gave up, leaving the modal dialog open for good.
 void onList(std::function<void(TCProgR*)> body) {
-    QTimer::singleShot(0, [body] {
-        waitFor([] { return CProgR && CProgR->isVisible(); },
-                30000);  // the list is read from the unit first
-        ASSERT_NE(CProgR, nullptr);
+    auto* poll = new QTimer;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    QObject::connect(poll, &QTimer::timeout, [poll, body, end] {
+        const bool shown = CProgR && CProgR->isVisible();
+        if (!shown && std::chrono::steady_clock::now() < end) return;
+        poll->stop();
+        poll->deleteLater();
+        ASSERT_TRUE(shown) << "the program list dialog did not open";
         body(CProgR);
     });
+    poll->start(5);
 }
 void pick(TCProgR* d, const QString& number) {
     for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
@@ -610,11 +618,7 @@ TEST(ProgramList, BackupWindowRoadOpensOneBackupView) {
             int16_t((uint8_t(name[2 * k]) << 8) | uint8_t(name[2 * k + 1]));
 
     // Cancel: nothing opens.
-    QTimer::singleShot(0, [] {
-        waitFor([] { return CProgR && CProgR->isVisible(); },
-                30000);  // the list is read from the unit first
-        CProgR->BitBtnClick(3);
-    });
+    onList([](TCProgR* d) { d->BitBtnClick(3); });
     EXPECT_EQ(TCProg::OpenBackupProgram(rig.main.get(), image->words, BackupImage::Words), nullptr);
     EXPECT_TRUE(rig.main->ProgramWindows().isEmpty());
 
