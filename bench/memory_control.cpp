@@ -46,10 +46,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::LinkHome h = bench::makeLinkHome("ostelin-bench-memory-", 150, 43000);
     UnitSimulator sim(h.base, h.ports);
-    if (!sim.addUnit(1, 0)) {
-        std::fprintf(stderr, "the unit could not be added\n");
-        return 1;
-    }
+    if (!bench::addUnits(sim, 1)) return 1;
     SimCommands commands(*sim.unit(1));
     commands.fieldbus().setAreaChanges(10);  // the data part changes every 50 ms
     for (uint32_t k = 0; k < 200000; ++k) sim.unit(1)->write('R', k, uint16_t(k * 7));
@@ -134,16 +131,13 @@ int main(int argc, char** argv) {
     std::printf(
         "receive of %d rows x 100 words: median %.0f ms, longest %.0f ms; the same reads made "
         "straight %.0f ms (ratio %.2f); goal under 2000 ms\n",
-        rows, bench::median(receiveMs), *std::max_element(receiveMs.begin(), receiveMs.end()),
-        bench::median(straightMs),
-        bench::median(straightMs) > 0 ? bench::median(receiveMs) / bench::median(straightMs) : 0.0);
+        rows, bench::median(receiveMs), bench::worst(receiveMs), bench::median(straightMs),
+        bench::medianRatio(receiveMs, straightMs));
     std::printf(
         "full grid repaint after it: median %.2f ms, longest %.2f ms; empty grid %.2f ms "
         "(ratio %.2f); goal under 16 ms\n",
-        bench::median(paintMs), *std::max_element(paintMs.begin(), paintMs.end()),
-        bench::median(emptyPaintMs),
-        bench::median(emptyPaintMs) > 0 ? bench::median(paintMs) / bench::median(emptyPaintMs)
-                                        : 0.0);
+        bench::median(paintMs), bench::worst(paintMs), bench::median(emptyPaintMs),
+        bench::medianRatio(paintMs, emptyPaintMs));
     std::printf(
         "Anybus monitor at 100 ms: %.1f polls/s (%d in 5 s, %d input samples logged); bare "
         "100 ms timer %.1f ticks/s (ratio %.2f); goal 9 polls/s or more\n",

@@ -89,11 +89,8 @@ int main(int argc, char** argv) {
     }
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimMonitors>> monitors;
+    if (!bench::addUnits(sim, 32, true)) return 1;
     for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, (u - 1) % 4)) {
-            std::fprintf(stderr, "unit %d could not be added\n", u);
-            return 1;
-        }
         monitors.push_back(std::make_unique<SimMonitors>(*sim.unit(u)));
     }
     PollStamps stamps;
@@ -132,7 +129,7 @@ int main(int argc, char** argv) {
         runFor(kRunMs);
         const auto g = gaps(stamps.take(0, 0));
         r.period = bench::median(g);
-        r.longest = g.empty() ? 0 : *std::max_element(g.begin(), g.end());
+        r.longest = g.empty() ? 0 : bench::worst(g);
         main->ActionByTag(7030)->trigger();  // All close
         runFor(50);
     }
@@ -205,15 +202,13 @@ int main(int argc, char** argv) {
     std::printf(
         "index tick over 32 units: median %.2f ms, longest %.2f ms; 32 straight reads "
         "%.2f ms (ratio %.2f); goal under 100 ms\n",
-        bench::median(tickMs), *std::max_element(tickMs.begin(), tickMs.end()),
-        bench::median(straightMs),
-        bench::median(straightMs) > 0 ? bench::median(tickMs) / bench::median(straightMs) : 0.0);
+        bench::median(tickMs), bench::worst(tickMs), bench::median(straightMs),
+        bench::medianRatio(tickMs, straightMs));
     std::printf(
         "LAN fetch of %d bytes with display (Plastic, %zu lines kept): median %.1f ms, "
         "longest %.1f ms; fetch alone %.1f ms (ratio %.2f); goal under 150 ms\n",
-        count, lines, bench::median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()),
-        bench::median(fetchMs),
-        bench::median(fetchMs) > 0 ? bench::median(shownMs) / bench::median(fetchMs) : 0.0);
+        count, lines, bench::median(shownMs), bench::worst(shownMs), bench::median(fetchMs),
+        bench::medianRatio(shownMs, fetchMs));
     main.reset();
     sim.stop();
     TMsge::Hook = nullptr;
