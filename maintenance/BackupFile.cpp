@@ -9,12 +9,12 @@
 #include "platform/DateTime.h"
 #include "platform/Endian.h"
 #include "platform/FileReplace.h"
+#include "programs/TProgramTransfer.h"
 
 namespace {
 
 const int kToolBlock = 200, kToolWords = 140;
 const int kMotorBlock = 660, kMotorWords = 20;
-const int kProgramBlock = 700, kProgramWords = 1452;
 
 }  // namespace
 
@@ -74,9 +74,6 @@ ToolRecord BackupFile::ToolSlice(const BackupImage& image) {
 
 ProgramImage BackupFile::ProgramSlice(const BackupImage& image, int program) {
     ProgramImage out{};
-    if (program < 1 || program > 31) return out;
-    short words[kProgramWords];
-    std::memcpy(words, image.words + kProgramBlock + kProgramWords * (program - 1), sizeof words);
-    TWinComms::ConvertProgramImage(out, words, 0);
+    programtransfer::BackupProgramImage(image.words, size_t(BackupImage::Words), program, out);
     return out;
 }

@@ -1,7 +1,6 @@
 #include "maintenance/ui/TCBack.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
@@ -19,7 +18,6 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "programs/ui/TCProg.h"
-#include "programs/ui/TCProgR.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TAWait.h"
@@ -30,6 +28,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWaitScope.h"
 #include "shell/ui/TWindowKit.h"
+#include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 #include "ui_TCBack.h"
 
@@ -124,11 +123,6 @@ void TCBack::FormShow() {
     std::filesystem::create_directories(home::file("Backup"), ec);
     *image_ = BackupImage{};
     std::fill(std::begin(flags_), std::end(flags_), 0);
-}
-
-void TCBack::closeEvent(QCloseEvent* e) {
-    // The frame puts a close off while an operation runs; otherwise the window goes.
-    QWidget::closeEvent(e);
 }
 
 int TCBack::receiveUnit() const {
@@ -338,29 +332,20 @@ void TCBack::showOwned(QWidget* view) {
 void TCBack::toolView() {
     const ToolRecord record = BackupFile::ToolSlice(*image_);
     if (!closeNow(CTool)) return;
+    // The calibration windows opened from the tool view read this window's image.
+    calkit::CurrentBackupImage = []() -> const BackupImage* {
+        return CBack ? &CBack->Image() : nullptr;
+    };
     auto* view = new TCTool(&record, Main ? static_cast<QWidget*>(Main) : this);
     CTool = view;
     showOwned(view);
 }
 
 void TCBack::programView() {
-    int program = 0;
-    auto dialog =
-        std::make_unique<TCProgR>(image_->words, size_t(BackupImage::Words), this, &program);
-    CProgR = dialog.get();
-    const int answer = dialog->exec();
-    dialog.reset();
-    if (answer != TCProgR::ResultReceive || program < 1 || program > 31) return;
-    // An earlier backup program view gives way to the new one.
-    for (const QPointer<QWidget>& w : owned_) {
-        auto* prog = qobject_cast<TCProg*>(w.data());
-        if (prog && prog->property("Tag").toInt() == 1000) {
-            if (!closeNow(prog)) return;
-            break;
-        }
-    }
-    const ProgramImage image = BackupFile::ProgramSlice(*image_, program);
-    auto* view = new TCProg(Main ? static_cast<QWidget*>(Main) : this, program, image);
+    // The program list of the image; on OK the chosen program's backup view replaces an
+    // earlier one.
+    TCProg* view = TCProg::OpenBackupProgram(this, image_->words, size_t(BackupImage::Words));
+    if (!view) return;
     CProg = view;
     showOwned(view);
 }

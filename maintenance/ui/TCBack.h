@@ -58,9 +58,6 @@ public:
     QLabel* NamePanel() const;
     TFeatureFrame& Frame() { return frame_; }
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
 private:
     void FormShow();
     void receive();

@@ -137,6 +137,11 @@ void TMain::RegisterResultView(ResultView view) {
 void TMain::RegisterService(Service service) {
     services().push_back(std::move(service));
 }
+std::vector<int> TMain::RegisteredTags() {
+    std::vector<int> tags;
+    for (const auto& [tag, entry] : windows()) tags.push_back(tag);
+    return tags;
+}
 void TMain::ClearRegistrations() {
     windows().clear();
     beforeOpen().clear();

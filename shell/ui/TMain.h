@@ -65,6 +65,8 @@ public:
     // another kind that holds the same global pointer, e.g. the tool window's backup view).
     static void RegisterBeforeOpen(int tag, std::function<void()> before);
     static void ClearRegistrations();
+    // The Tags of the registered windows, ascending.
+    static std::vector<int> RegisteredTags();
 
     explicit TMain(QWidget* parent = nullptr);
     ~TMain() override;

@@ -72,3 +72,12 @@ int uniquePortBase() {
     }();
     return base;
 }
+
+int spareUdpPort() {
+    const int first = int(getpid()) % 2768;
+    for (int i = 0; i < 2768; ++i) {
+        const int port = 30000 + (first + i) % 2768;
+        if (udpPortFree(port)) return port;
+    }
+    return 0;
+}

@@ -70,7 +70,10 @@ TEST(TCPortSet, UpdateThenCloseIsOkAndTheNewPortsBind) {
     d->show();
     settle();
     EXPECT_EQ(d->PcEdit(0)->text(), QString::number(rig.ports[0]));
-    const int moved = rig.ports[0] + 40;
+    // A port no other test program holds or takes while this one runs (the next port blocks
+    // belong to test programs started alongside).
+    const int moved = spareUdpPort();
+    ASSERT_NE(moved, 0);
     d->PcEdit(0)->setText(QString::number(moved));
     d->PcEdit(1)->setText("70000");  // outside 1..65535: the default
     d->PcEdit(2)->setText("x");      // not a number: the default

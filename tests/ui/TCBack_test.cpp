@@ -40,6 +40,7 @@
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
 #include "support/FileBytes.h"
+#include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 
 namespace {
@@ -330,20 +331,30 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(0, std::memcmp(&CTool->Record(), &slice, sizeof slice));
     EXPECT_EQ(0, std::memcmp(CTool->Record().Tool_type_name, tool.Tool_type_name, 16));
     EXPECT_TRUE(CTool->grab().save(ShotPath("backup-tool-view.png")));
+    // The calibration windows of the tool view read the backup window's image.
+    ASSERT_TRUE(calkit::CurrentBackupImage);
+    EXPECT_EQ(calkit::CurrentBackupImage(), &rig.back->Image());
 
     // The program list of the image; OK on program 3 opens its view.
     QTimer::singleShot(0, [] {
-        if (!CProgR) return;
-        QTreeWidget* list = CProgR->List();
-        ASSERT_EQ(list->topLevelItemCount(), 1);
-        list->setCurrentItem(list->topLevelItem(0));
-        CProgR->BitBtnClick(2);
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<TCProgR*>(w);
+            if (!dialog || !dialog->isVisible()) continue;
+            QTreeWidget* list = dialog->List();
+            ASSERT_EQ(list->topLevelItemCount(), 1);
+            list->setCurrentItem(list->topLevelItem(0));
+            dialog->BitBtnClick(2);
+        }
     });
     rig.back->BitBtnClick(7);
     settle();
     ASSERT_NE(CProg, nullptr);
     EXPECT_TRUE(CProg->IsBackupView());
     EXPECT_EQ(CProg->property("Tag").toInt(), 1000);
+    // The program's name is its tool type.
+    ProgramImage shown{};
+    CProg->ExchangeValues(shown, 1);
+    EXPECT_EQ(std::string(shown.toolType, strnlen(shown.toolType, sizeof shown.toolType)), "THREE");
 
     // The others view.
     rig.back->BitBtnClick(8);
@@ -406,6 +417,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(CBackV, nullptr);
     EXPECT_EQ(CTool, nullptr);
     EXPECT_EQ(CProg, nullptr);
+    EXPECT_EQ(calkit::CurrentBackupImage(), nullptr);
 }
 
 TEST(TCBatRst, ResetsWithoutAQuestion) {
