@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/FieldbusDebugRegistration.h"
@@ -30,14 +31,6 @@
 namespace {
 
 using bench::Clock;
-
-void runFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 }  // namespace
 
@@ -60,11 +53,11 @@ int main(int argc, char** argv) {
     auto main = std::make_unique<TMain>();
     main->resize(1400, 1000);
     main->show();
-    runFor(50);
+    bench::runEvents(50);
 
     // Memory control: 2000 x 100 words.
     main->ActionByTag(TAMemory::MenuTag)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TAMemory* m = AMemory;
     if (!m) return 1;
     m->resize(1300, 900);
@@ -72,7 +65,7 @@ int main(int argc, char** argv) {
     m->findChild<QComboBox*>("Adr")->setCurrentText("R000000");
     m->findChild<QLineEdit*>("Col")->setText("100");
     m->findChild<QLineEdit*>("Row")->setText("2000");
-    runFor(50);
+    bench::runEvents(50);
     std::vector<double> emptyPaintMs;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = Clock::now();
@@ -97,7 +90,7 @@ int main(int argc, char** argv) {
         paintMs.push_back(bench::millisSince(t0));
     }
     main->ActionByTag(7030)->trigger();  // All close
-    runFor(50);
+    bench::runEvents(50);
 
     // Baseline: a bare 100 ms timer.
     int bareTicks = 0;
@@ -107,11 +100,11 @@ int main(int argc, char** argv) {
         t.setInterval(100);
         QObject::connect(&t, &QTimer::timeout, [&] { ++bareTicks; });
         t.start();
-        runFor(5000);
+        bench::runEvents(5000);
     }
     // The Anybus monitor at 100 ms for 5 s.
     main->ActionByTag(TCAnybusMoni::MenuTag)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCAnybusMoni* a = CAnybusMoni;
     if (!a) return 1;
     a->findChild<QComboBox*>("SNo")->setCurrentIndex(0);
@@ -120,12 +113,12 @@ int main(int argc, char** argv) {
     auto* button = a->findChild<QPushButton*>("SpeedButton1");
     monitorReads = 0;
     button->click();
-    runFor(5000);
+    bench::runEvents(5000);
     const int polls = monitorReads.load();
     const int logged = a->Log().Logged(0);
     button->click();
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     std::printf("Memory control and Anybus monitor, one simulated unit on loopback\n");
     std::printf(

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/MonitorRegistration.h"
@@ -35,14 +36,6 @@
 namespace {
 
 using bench::Clock;
-
-void runFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 std::vector<double> gaps(const std::vector<Clock::time_point>& t) {
     std::vector<double> g;
@@ -100,7 +93,7 @@ int main(int argc, char** argv) {
     RegisterMonitorWindows();
     auto main = std::make_unique<TMain>();
     main->show();
-    runFor(50);
+    bench::runEvents(50);
 
     // Baseline: a bare 300 ms timer.
     std::vector<Clock::time_point> bare;
@@ -110,7 +103,7 @@ int main(int argc, char** argv) {
         t.setInterval(300);
         QObject::connect(&t, &QTimer::timeout, [&] { bare.push_back(Clock::now()); });
         t.start();
-        runFor(3100);
+        bench::runEvents(3100);
     }
     const double bareMs = bench::median(gaps(bare));
     constexpr int kRunMs = 3400;
@@ -126,17 +119,17 @@ int main(int argc, char** argv) {
     for (Row& r : rows) {
         stamps.take(r.area, r.word);
         main->ActionByTag(r.tag)->trigger();
-        runFor(kRunMs);
+        bench::runEvents(kRunMs);
         const auto g = gaps(stamps.take(0, 0));
         r.period = bench::median(g);
         r.longest = g.empty() ? 0 : bench::worst(g);
         main->ActionByTag(7030)->trigger();  // All close
-        runFor(50);
+        bench::runEvents(50);
     }
 
     // One index tick over 32 chosen units, against 32 one-word reads made straight.
     main->ActionByTag(2050)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCInde* index = CInde;
     if (!index) return 1;
     index->Timer().stop();
@@ -156,13 +149,13 @@ int main(int argc, char** argv) {
         straightMs.push_back(bench::millisSince(t0));
     }
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     // A full LAN ring: 16,383 bytes of request frames, fetched with "Receive" (the read
     // position stays, so every round fetches the same bytes) and shown cut into frames.
     IniFile(home::file("Forms.zin")).writeBool("CLANmo", "Plastic", true);
     main->ActionByTag(8080)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCLANmo* lan = CLANmo;
     if (!lan) return 1;
     std::vector<uint8_t> ring;
@@ -190,7 +183,7 @@ int main(int argc, char** argv) {
     }
     const size_t lines = lan->Display().Lines();
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     std::printf("Live unit monitors, 32 simulated units on loopback\n");
     std::printf("%-22s %14s %12s\n", "poll at 300 ms", "median ms", "longest ms");
