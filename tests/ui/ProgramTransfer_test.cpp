@@ -37,6 +37,7 @@
 #include "shell/ui/TPrint.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -144,10 +145,19 @@ QString rows(TCProgR* d) {
     return out.join(',');
 }
 std::string fileText(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadBytes(path.toStdString());
+}
+
+// The lines of a printed program sheet that hold a step: "01" to "32" at the start of a line.
+int StepLines(const QString& text) {
+    int lines = 0;
+    for (const QString& line : text.split('\n')) {
+        const QString t = line.trimmed();
+        bool ok = false;
+        const int n = t.left(2).toInt(&ok);
+        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++lines;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -440,18 +450,14 @@ TEST(ProgramPrint, PrintsHeaderLimitsAnd32StepLinesAndNothingWhenCancelled) {
     EXPECT_FALSE(text.contains("NG stop"));
     EXPECT_FALSE(text.contains("12.50"));
     // One line per step: "01" to "32" at the start of a line; step 1 carries its values.
-    int stepLines = 0;
+    EXPECT_EQ(StepLines(text), 32);
     for (const QString& line : text.split('\n')) {
         const QString t = line.trimmed();
-        bool ok = false;
-        const int n = t.left(2).toInt(&ok);
-        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
         if (t.startsWith("01 ")) {
             EXPECT_TRUE(t.contains("300")) << t.toStdString();
             EXPECT_TRUE(t.contains("HEN00")) << t.toStdString();
         }
     }
-    EXPECT_EQ(stepLines, 32);
 
     // A cancelled dialog prints nothing.
     std::filesystem::remove(pdf.toStdString());
@@ -1012,14 +1018,7 @@ TEST(ProgramSheet, PrintAndScreenshotOfTheLargestSheet) {
                               "TR(STD)", "I-limit", "Upper", "Lower", "Limit"})
         EXPECT_TRUE(text.contains(label)) << label;
     EXPECT_FALSE(text.contains("I.Torque"));
-    int stepLines = 0;
-    for (const QString& line : text.split('\n')) {
-        const QString t = line.trimmed();
-        bool ok = false;
-        const int n = t.left(2).toInt(&ok);
-        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
-    }
-    EXPECT_EQ(stepLines, 32);
+    EXPECT_EQ(StepLines(text), 32);
 }
 
 TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {
