@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "PdfSupport.h"
@@ -124,12 +126,23 @@ struct ProgRig : SimMainRig {
 
 // Runs body on the program list dialog once it is shown modally.
 void onList(std::function<void(TCProgR*)> body) {
-    QTimer::singleShot(0, [body] {
-        waitFor([] { return CProgR && CProgR->isVisible(); },
-                30000);  // the list is read from the unit first
-        ASSERT_NE(CProgR, nullptr);
+    // Polled from the running event loop, never waited for in a nested one: the dialog comes up
+    // only after the unit's program list has been read, and that read may itself run events.
+    auto* poll = new QTimer;
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, body, since] {
+        const bool shown = CProgR && CProgR->isVisible();
+        if (!shown && since->elapsed() < 30000) return;
+        poll->stop();
+        poll->deleteLater();
+        if (!shown) {
+            ADD_FAILURE() << "the program list dialog did not come up";
+            return;
+        }
         body(CProgR);
     });
+    poll->start(5);
 }
 void pick(TCProgR* d, const QString& number) {
     for (int i = 0; i < d->List()->topLevelItemCount(); ++i)
@@ -617,8 +630,7 @@ TEST(ProgramList, BackupWindowRoadOpensOneBackupView) {
 
     // Cancel: nothing opens.
     QTimer::singleShot(0, [] {
-        waitFor([] { return CProgR && CProgR->isVisible(); },
-                30000);  // the list is read from the unit first
+        waitFor([] { return CProgR && CProgR->isVisible(); }, 2000);
         CProgR->BitBtnClick(3);
     });
     EXPECT_EQ(TCProg::OpenBackupProgram(rig.main.get(), image->words, BackupImage::Words), nullptr);
