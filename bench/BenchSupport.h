@@ -12,13 +12,17 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "link/TWinComms.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/TDBase.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
 
@@ -39,6 +43,17 @@ inline double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The largest value; 0 for none.
+inline double worst(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
+}
+
+// The median of a over the median of the baseline b; 0 when the baseline's median is 0.
+inline double medianRatio(const std::vector<double>& a, const std::vector<double>& b) {
+    const double base = median(b);
+    return base > 0 ? median(a) / base : 0;
 }
 
 // The value below which the share p (0..1) of the values lies; 0 for none.
@@ -128,6 +143,44 @@ inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int first
     ini.writeString("Communication", "LAN_IPAddress", h.base + ".*");
     for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), h.ports[c]);
     return h;
+}
+
+// Adds the simulated units 1..count, all on ring 0 or, when spread, unit u on ring (u - 1) % 4.
+// Prints the first unit that cannot start and returns false then.
+inline bool addUnits(UnitSimulator& sim, int count, bool spread = false) {
+    for (int u = 1; u <= count; ++u) {
+        if (!sim.addUnit(u, spread ? (u - 1) % 4 : 0)) {
+            std::printf("cannot start simulated unit %d\n", u);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Makes the program's link globals: DBase with unit u on channel (u - 1) % 4 when spread (as
+// addUnits places the units), else every unit on channel 0, and WinComms with its sockets open.
+// Prints and returns false when the sockets cannot be opened.
+inline bool openLink(bool spread = false) {
+    DBase = new TDBase();
+    for (size_t u = 0; u < std::size(DBase->UnitComm); ++u)
+        DBase->UnitComm[u].Channel = spread ? int(u % 4) : 0;
+    WinComms = new TWinComms();
+    if (!WinComms->OpenSockets()) {
+        std::printf("cannot open the channels\n");
+        return false;
+    }
+    return true;
+}
+
+// Deletes the link globals made by openLink, stops the simulator and removes the home folder.
+inline void closeLink(UnitSimulator& sim, const LinkHome& h) {
+    delete WinComms;
+    WinComms = nullptr;
+    delete DBase;
+    DBase = nullptr;
+    sim.stop();
+    std::error_code ec;
+    std::filesystem::remove_all(h.dir, ec);
 }
 
 // CPU time of this process so far (user and system), in seconds.

@@ -53,21 +53,10 @@ int main() {
                  "R000000,0,0,\"Others\"\r\n";
     }
     UnitSimulator sim(h.base, h.ports);
-    for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, (u - 1) % 4)) {
-            std::printf("cannot start simulated unit %d\n", u);
-            return 1;
-        }
-        SimFillPattern(*sim.unit(u), u);
-    }
+    if (!bench::addUnits(sim, 32, true)) return 1;
+    for (int u = 1; u <= 32; ++u) SimFillPattern(*sim.unit(u), u);
     sim.start();
-    DBase = new TDBase();
-    for (int u = 1; u <= 32; ++u) DBase->UnitComm[size_t(u - 1)].Channel = (u - 1) % 4;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channels\n");
-        return 1;
-    }
+    if (!bench::openLink(true)) return 1;
     GapUi ui;
     SetLinkUi(&ui);
 
@@ -131,7 +120,7 @@ int main() {
     std::printf(
         "check, 1 unit (receive, compare %zu differing words, error file): median %.1f ms "
         "(compare and file %.1f ms), worst %.1f ms\n",
-        differing, check, compare, *std::max_element(checks.begin(), checks.end()));
+        differing, check, compare, bench::worst(checks));
     std::printf("restore, 1 unit:   median %.1f ms\n", single);
     std::printf("restore, 32 units: median %.1f ms = %.2f x 32 single restores\n", many,
                 many / (32 * single));
@@ -149,12 +138,6 @@ int main() {
 
     SetLinkUi(nullptr);
     WinComms->CloseSockets();
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return 0;
 }

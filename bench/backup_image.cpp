@@ -26,12 +26,7 @@ int main() {
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-backup-", 200, 44000);
 
     UnitSimulator sim(h.base, h.ports);
-    for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, 0)) {
-            std::printf("cannot start simulated unit %d\n", u);
-            return 1;
-        }
-    }
+    if (!bench::addUnits(sim, 32)) return 1;
     std::vector<uint16_t> words(48000);
     for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i * 7 + 1);
     sim.unit(1)->writeBlock('R', 0, words);
@@ -40,13 +35,7 @@ int main() {
     sim.unit(1)->writeBlock('R', 503000, second);
     sim.start();
 
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
+    if (!bench::openLink()) return 1;
     std::printf("backup image, default reply time-out %d ms, %d attempts per frame\n",
                 WinComms->Timeout, WinComms->RetryCount + 1);
 
@@ -78,20 +67,14 @@ int main() {
     }
     auto report = [](const char* what, const std::vector<double>& v, uint64_t frames) {
         std::printf("%-28s median %8.1f ms  worst %8.1f ms  frames %llu\n", what, bench::median(v),
-                    *std::max_element(v.begin(), v.end()), static_cast<unsigned long long>(frames));
+                    bench::worst(v), static_cast<unsigned long long>(frames));
     };
     report("receive, 1 unit", receive, receiveFrames);
     report("restore, 32 units", restore, restoreFrames);
     std::printf("goal: one unit's backup under 500 ms: %s\n",
-                *std::max_element(receive.begin(), receive.end()) < 500 ? "met" : "NOT met");
+                bench::worst(receive) < 500 ? "met" : "NOT met");
 
     WinComms->CloseSockets();
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return 0;
 }

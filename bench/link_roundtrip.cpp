@@ -101,23 +101,14 @@ int main() {
     const int portBase = h.ports[0];
 
     UnitSimulator sim(base, h.ports);
-    if (!sim.addUnit(1, 0)) {
-        std::printf("cannot start the simulated unit\n");
-        return 1;
-    }
+    if (!bench::addUnits(sim, 1)) return 1;
     std::vector<uint16_t> words(502);
     for (size_t i = 0; i < words.size(); ++i) words[i] = uint16_t(i);
     sim.unit(1)->writeBlock('R', 47210, words);
     sim.start();
 
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
+    if (!bench::openLink()) return 1;
     DBase->GroupIndex = 0;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
 
     // Bare sides: an echo per reply size on addresses of the same loopback network, one client.
     bench::Echo echo1(base + ".201", portBase + 8, 2 * 1 + 11);
@@ -217,12 +208,6 @@ int main() {
         "        each against its baseline in the same placement\n");
     std::printf("failed reads: %d\n", failures);
 
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return failures == 0 ? 0 : 1;
 }

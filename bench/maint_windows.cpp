@@ -30,8 +30,8 @@ namespace {
 void Report(const char* what, const std::vector<double>& window, const std::vector<double>& bare,
             const char* goal) {
     std::printf("%-26s median %8.2f ms  worst %8.2f ms  bare link %8.2f ms  ratio %.2f  %s\n", what,
-                bench::median(window), bench::percentile(window, 1.0), bench::median(bare),
-                bench::median(window) / std::max(1e-9, bench::median(bare)), goal);
+                bench::median(window), bench::worst(window), bench::median(bare),
+                bench::medianRatio(window, bare), goal);
 }
 
 }  // namespace
@@ -41,10 +41,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-maint-", 190, 47000);
     UnitSimulator sim(h.base, h.ports);
-    if (!sim.addUnit(1, 0)) {
-        std::printf("cannot start the simulated unit\n");
-        return 1;
-    }
+    if (!bench::addUnits(sim, 1)) return 1;
     SimUnit& unit = *sim.unit(1);
     SimCommands commands(unit);
     unit.write('R', 10, 10244);
@@ -64,15 +61,9 @@ int main(int argc, char** argv) {
 
     // The shipped text tables, so that the alarm rows look their texts up as the program does.
     TShippedFiles::InstallMissing();
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
+    if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = false;
     DBase->UserLevel = 1;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
     TMsge msge(home::file("none.zls"));
     Msge = &msge;
     TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
@@ -136,9 +127,6 @@ int main(int argc, char** argv) {
     delete info;
     delete alarms;
     delete ports;
-    delete WinComms;
-    WinComms = nullptr;
-    sim.stop();
-    std::filesystem::remove_all(h.dir);
+    bench::closeLink(sim, h);
     return 0;
 }

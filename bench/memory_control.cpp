@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/FieldbusDebugRegistration.h"
@@ -31,14 +32,6 @@ namespace {
 
 using bench::Clock;
 
-void runFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -46,10 +39,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     bench::LinkHome h = bench::makeLinkHome("ostelin-bench-memory-", 150, 43000);
     UnitSimulator sim(h.base, h.ports);
-    if (!sim.addUnit(1, 0)) {
-        std::fprintf(stderr, "the unit could not be added\n");
-        return 1;
-    }
+    if (!bench::addUnits(sim, 1)) return 1;
     SimCommands commands(*sim.unit(1));
     commands.fieldbus().setAreaChanges(10);  // the data part changes every 50 ms
     for (uint32_t k = 0; k < 200000; ++k) sim.unit(1)->write('R', k, uint16_t(k * 7));
@@ -63,11 +53,11 @@ int main(int argc, char** argv) {
     auto main = std::make_unique<TMain>();
     main->resize(1400, 1000);
     main->show();
-    runFor(50);
+    bench::runEvents(50);
 
     // Memory control: 2000 x 100 words.
     main->ActionByTag(TAMemory::MenuTag)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TAMemory* m = AMemory;
     if (!m) return 1;
     m->resize(1300, 900);
@@ -75,7 +65,7 @@ int main(int argc, char** argv) {
     m->findChild<QComboBox*>("Adr")->setCurrentText("R000000");
     m->findChild<QLineEdit*>("Col")->setText("100");
     m->findChild<QLineEdit*>("Row")->setText("2000");
-    runFor(50);
+    bench::runEvents(50);
     std::vector<double> emptyPaintMs;
     for (int i = 0; i < 20; ++i) {
         const auto t0 = Clock::now();
@@ -100,7 +90,7 @@ int main(int argc, char** argv) {
         paintMs.push_back(bench::millisSince(t0));
     }
     main->ActionByTag(7030)->trigger();  // All close
-    runFor(50);
+    bench::runEvents(50);
 
     // Baseline: a bare 100 ms timer.
     int bareTicks = 0;
@@ -110,11 +100,11 @@ int main(int argc, char** argv) {
         t.setInterval(100);
         QObject::connect(&t, &QTimer::timeout, [&] { ++bareTicks; });
         t.start();
-        runFor(5000);
+        bench::runEvents(5000);
     }
     // The Anybus monitor at 100 ms for 5 s.
     main->ActionByTag(TCAnybusMoni::MenuTag)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCAnybusMoni* a = CAnybusMoni;
     if (!a) return 1;
     a->findChild<QComboBox*>("SNo")->setCurrentIndex(0);
@@ -123,27 +113,24 @@ int main(int argc, char** argv) {
     auto* button = a->findChild<QPushButton*>("SpeedButton1");
     monitorReads = 0;
     button->click();
-    runFor(5000);
+    bench::runEvents(5000);
     const int polls = monitorReads.load();
     const int logged = a->Log().Logged(0);
     button->click();
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     std::printf("Memory control and Anybus monitor, one simulated unit on loopback\n");
     std::printf(
         "receive of %d rows x 100 words: median %.0f ms, longest %.0f ms; the same reads made "
         "straight %.0f ms (ratio %.2f); goal under 2000 ms\n",
-        rows, bench::median(receiveMs), *std::max_element(receiveMs.begin(), receiveMs.end()),
-        bench::median(straightMs),
-        bench::median(straightMs) > 0 ? bench::median(receiveMs) / bench::median(straightMs) : 0.0);
+        rows, bench::median(receiveMs), bench::worst(receiveMs), bench::median(straightMs),
+        bench::medianRatio(receiveMs, straightMs));
     std::printf(
         "full grid repaint after it: median %.2f ms, longest %.2f ms; empty grid %.2f ms "
         "(ratio %.2f); goal under 16 ms\n",
-        bench::median(paintMs), *std::max_element(paintMs.begin(), paintMs.end()),
-        bench::median(emptyPaintMs),
-        bench::median(emptyPaintMs) > 0 ? bench::median(paintMs) / bench::median(emptyPaintMs)
-                                        : 0.0);
+        bench::median(paintMs), bench::worst(paintMs), bench::median(emptyPaintMs),
+        bench::medianRatio(paintMs, emptyPaintMs));
     std::printf(
         "Anybus monitor at 100 ms: %.1f polls/s (%d in 5 s, %d input samples logged); bare "
         "100 ms timer %.1f ticks/s (ratio %.2f); goal 9 polls/s or more\n",

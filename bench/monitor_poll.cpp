@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/MonitorRegistration.h"
@@ -35,14 +36,6 @@
 namespace {
 
 using bench::Clock;
-
-void runFor(int ms) {
-    const auto end = Clock::now() + std::chrono::milliseconds(ms);
-    while (Clock::now() < end) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-}
 
 std::vector<double> gaps(const std::vector<Clock::time_point>& t) {
     std::vector<double> g;
@@ -89,11 +82,8 @@ int main(int argc, char** argv) {
     }
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimMonitors>> monitors;
+    if (!bench::addUnits(sim, 32, true)) return 1;
     for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, (u - 1) % 4)) {
-            std::fprintf(stderr, "unit %d could not be added\n", u);
-            return 1;
-        }
         monitors.push_back(std::make_unique<SimMonitors>(*sim.unit(u)));
     }
     PollStamps stamps;
@@ -103,7 +93,7 @@ int main(int argc, char** argv) {
     RegisterMonitorWindows();
     auto main = std::make_unique<TMain>();
     main->show();
-    runFor(50);
+    bench::runEvents(50);
 
     // Baseline: a bare 300 ms timer.
     std::vector<Clock::time_point> bare;
@@ -113,7 +103,7 @@ int main(int argc, char** argv) {
         t.setInterval(300);
         QObject::connect(&t, &QTimer::timeout, [&] { bare.push_back(Clock::now()); });
         t.start();
-        runFor(3100);
+        bench::runEvents(3100);
     }
     const double bareMs = bench::median(gaps(bare));
     constexpr int kRunMs = 3400;
@@ -129,17 +119,17 @@ int main(int argc, char** argv) {
     for (Row& r : rows) {
         stamps.take(r.area, r.word);
         main->ActionByTag(r.tag)->trigger();
-        runFor(kRunMs);
+        bench::runEvents(kRunMs);
         const auto g = gaps(stamps.take(0, 0));
         r.period = bench::median(g);
-        r.longest = g.empty() ? 0 : *std::max_element(g.begin(), g.end());
+        r.longest = g.empty() ? 0 : bench::worst(g);
         main->ActionByTag(7030)->trigger();  // All close
-        runFor(50);
+        bench::runEvents(50);
     }
 
     // One index tick over 32 chosen units, against 32 one-word reads made straight.
     main->ActionByTag(2050)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCInde* index = CInde;
     if (!index) return 1;
     index->Timer().stop();
@@ -159,13 +149,13 @@ int main(int argc, char** argv) {
         straightMs.push_back(bench::millisSince(t0));
     }
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     // A full LAN ring: 16,383 bytes of request frames, fetched with "Receive" (the read
     // position stays, so every round fetches the same bytes) and shown cut into frames.
     IniFile(home::file("Forms.zin")).writeBool("CLANmo", "Plastic", true);
     main->ActionByTag(8080)->trigger();
-    runFor(50);
+    bench::runEvents(50);
     TCLANmo* lan = CLANmo;
     if (!lan) return 1;
     std::vector<uint8_t> ring;
@@ -193,7 +183,7 @@ int main(int argc, char** argv) {
     }
     const size_t lines = lan->Display().Lines();
     main->ActionByTag(7030)->trigger();
-    runFor(50);
+    bench::runEvents(50);
 
     std::printf("Live unit monitors, 32 simulated units on loopback\n");
     std::printf("%-22s %14s %12s\n", "poll at 300 ms", "median ms", "longest ms");
@@ -205,15 +195,13 @@ int main(int argc, char** argv) {
     std::printf(
         "index tick over 32 units: median %.2f ms, longest %.2f ms; 32 straight reads "
         "%.2f ms (ratio %.2f); goal under 100 ms\n",
-        bench::median(tickMs), *std::max_element(tickMs.begin(), tickMs.end()),
-        bench::median(straightMs),
-        bench::median(straightMs) > 0 ? bench::median(tickMs) / bench::median(straightMs) : 0.0);
+        bench::median(tickMs), bench::worst(tickMs), bench::median(straightMs),
+        bench::medianRatio(tickMs, straightMs));
     std::printf(
         "LAN fetch of %d bytes with display (Plastic, %zu lines kept): median %.1f ms, "
         "longest %.1f ms; fetch alone %.1f ms (ratio %.2f); goal under 150 ms\n",
-        count, lines, bench::median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()),
-        bench::median(fetchMs),
-        bench::median(fetchMs) > 0 ? bench::median(shownMs) / bench::median(fetchMs) : 0.0);
+        count, lines, bench::median(shownMs), bench::worst(shownMs), bench::median(fetchMs),
+        bench::medianRatio(shownMs, fetchMs));
     main.reset();
     sim.stop();
     TMsge::Hook = nullptr;

@@ -58,11 +58,8 @@ int main(int argc, char** argv) {
     ToolRecord record = SimDemoToolRecord(0, 1);
     const std::string tool(record.Tool_type_name,
                            strnlen(record.Tool_type_name, sizeof record.Tool_type_name));
+    if (!bench::addUnits(sim, 32)) return 1;
     for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, 0)) {
-            std::printf("cannot start simulated unit %d\n", u);
-            return 1;
-        }
         commands.push_back(std::make_unique<SimCommands>(*sim.unit(u)));
         SimStoreToolRecord(*sim.unit(u), record);
         sim.unit(u)->write('R', 10, 10233);
@@ -70,14 +67,8 @@ int main(int argc, char** argv) {
     for (int p = 1; p <= 31; ++p)
         SimStoreProgram(*sim.unit(1), p, SimDemoProgram(float(p), 300), tool.c_str(), 46000.5);
     sim.start();
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
+    if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = true;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
     TMsge msge(home::file("none.zls"));
     Msge = &msge;
     TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
@@ -129,16 +120,15 @@ int main(int argc, char** argv) {
         std::printf(
             "  Select transmit to 32 units  median %7.1f ms  worst %7.1f ms  frames %zu  "
             "(goal < 1000 ms)\n",
-            bench::median(loop), bench::percentile(loop, 1.0), loopFrames);
+            bench::median(loop), bench::worst(loop), loopFrames);
         std::printf(
             "  bare link, same transfers    median %7.1f ms  frames %zu  ratio "
             "window/bare %.2f\n",
-            bench::median(bare), bareFrames,
-            bench::median(loop) / std::max(1e-9, bench::median(bare)));
+            bench::median(bare), bareFrames, bench::medianRatio(loop, bare));
         std::printf(
             "  Cancel looked at every       median %7.2f ms  worst %7.2f ms  (goal < 100 "
             "ms)\n",
-            bench::median(gaps), bench::percentile(gaps, 1.0));
+            bench::median(gaps), bench::worst(gaps));
     }
     SetLinkUi(nullptr);
 
@@ -165,20 +155,13 @@ int main(int argc, char** argv) {
     std::printf(
         "program list of 31 programs  median %7.2f ms  worst %7.2f ms  frames %zu  (goal < 50 "
         "ms)\n",
-        bench::median(list), bench::percentile(list, 1.0), listFrames);
+        bench::median(list), bench::worst(list), listFrames);
     std::printf("bare ReadProgramList         median %7.2f ms  ratio dialog/bare %.2f\n",
-                bench::median(listBare),
-                bench::median(list) / std::max(1e-9, bench::median(listBare)));
+                bench::median(listBare), bench::medianRatio(list, listBare));
 
     TMsge::Hook = nullptr;
     delete w;
     Msge = nullptr;
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return 0;
 }

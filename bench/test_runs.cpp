@@ -18,24 +18,13 @@
 int main() {
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-testruns-", 190, 47000);
     UnitSimulator sim(h.base, h.ports);
-    for (int u = 1; u <= 31; ++u) {
-        if (!sim.addUnit(u, 0)) {
-            std::printf("cannot start simulated unit %d\n", u);
-            return 1;
-        }
-    }
+    if (!bench::addUnits(sim, 31)) return 1;
     SimResults results(sim);
     SimResultConfig cfg;
     cfg.runMs = 30;
     results.attachAll(cfg);
     sim.start();
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
+    if (!bench::openLink()) return 1;
 
     int programs[32] = {};
     for (int u = 0; u < 31; ++u) programs[u] = 1 + u % 31;
@@ -65,7 +54,7 @@ int main() {
     }
     std::printf("broadcast start of 31 simulated units, 30 rounds\n");
     std::printf("spread first to last running  median %7.3f ms  worst %7.3f ms  (goal <= 10 ms)\n",
-                bench::median(spread), bench::percentile(spread, 1.0));
+                bench::median(spread), bench::worst(spread));
     std::printf("StartPrograms call (no wait)   median %7.3f ms  (50 ms of it the unit's pause)\n",
                 bench::median(call));
 
@@ -91,9 +80,8 @@ int main() {
     std::printf("tick        median %8.1f us  p99 %8.1f us  (goal < 1000 us)\n",
                 bench::median(tick), bench::percentile(tick, 0.99));
     std::printf("bare read   median %8.1f us  ratio tick/bare %.2f\n", bench::median(bare),
-                bench::median(tick) / std::max(1e-9, bench::median(bare)));
+                bench::medianRatio(tick, bare));
     WinComms->CloseSockets();
-    sim.stop();
-    std::filesystem::remove_all(h.dir);
+    bench::closeLink(sim, h);
     return 0;
 }

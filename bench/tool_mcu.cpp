@@ -22,20 +22,11 @@
 int main() {
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-toolmcu-", 110, 47000);
     UnitSimulator sim(h.base, h.ports);
-    if (!sim.addUnit(1, 0)) {
-        std::printf("cannot start the simulated unit\n");
-        return 1;
-    }
+    if (!bench::addUnits(sim, 1)) return 1;
     SimCommands commands(*sim.unit(1));
     SimToolMcu tool(*sim.unit(1), commands);
     sim.start();
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
+    if (!bench::openLink()) return 1;
     WinComms->SetToolLinkMode(1, 2);
     WinComms->SetToolLinkFlag(1, 1);
     TToolMCUCom mcu;
@@ -65,12 +56,11 @@ int main() {
     std::printf(
         "record read (12 requests) median %7.3f ms  worst %7.3f ms  ratio %.1f  "
         "failed %d  (goal < 100 ms)\n",
-        bench::median(reads), bench::percentile(reads, 1.0), bench::median(reads) / b, badReads);
+        bench::median(reads), bench::worst(reads), bench::median(reads) / b, badReads);
     std::printf(
         "record write (11 + R047236) median %7.3f ms  worst %7.3f ms  ratio %.1f  "
         "failed %d\n",
-        bench::median(writes), bench::percentile(writes, 1.0), bench::median(writes) / b,
-        badWrites);
+        bench::median(writes), bench::worst(writes), bench::median(writes) / b, badWrites);
 
     auto table = std::make_unique<TorqueAdjustTable>();
     table->toolMaxTorque = 100.0f;
@@ -94,17 +84,11 @@ int main() {
     }
     const double c = std::max(1e-3, bench::median(copy));
     std::printf("curve from 20 rows        median %7.1f us  worst %7.1f us  (goal < 2000 us)\n",
-                bench::median(curve), bench::percentile(curve, 1.0));
+                bench::median(curve), bench::worst(curve));
     std::printf("curve copy (baseline)     median %7.3f us  ratio build/copy %.0f\n", c,
                 bench::median(curve) / c);
     if (sink < 0) std::printf("(curve below zero)\n");  // keeps the copies from being dropped
 
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return 0;
 }

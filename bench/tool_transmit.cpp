@@ -29,23 +29,14 @@ int main(int argc, char** argv) {
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimCommands>> commands;
     const ToolRecord record = SimDemoToolRecord(0, 1);
+    if (!bench::addUnits(sim, 32)) return 1;
     for (int u = 1; u <= 32; ++u) {
-        if (!sim.addUnit(u, 0)) {
-            std::printf("cannot start simulated unit %d\n", u);
-            return 1;
-        }
         commands.push_back(std::make_unique<SimCommands>(*sim.unit(u)));
         SimStoreToolRecord(*sim.unit(u), record);
     }
     sim.start();
-    DBase = new TDBase();
-    for (auto& e : DBase->UnitComm) e.Channel = 0;
+    if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = false;
-    WinComms = new TWinComms();
-    if (!WinComms->OpenSockets()) {
-        std::printf("cannot open the channel\n");
-        return 1;
-    }
     TMsge msge(home::file("none.zls"));
     Msge = &msge;
     TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
@@ -71,9 +62,9 @@ int main(int argc, char** argv) {
     std::printf("tool window, 32 simulated units, default waits (first %d ms, poll %d ms)\n",
                 WinComms->Timing.CommandFirstWait, WinComms->Timing.CommandPoll);
     std::printf("receive click to shown   median %7.2f ms  worst %7.2f ms  (goal < 30 ms)\n",
-                bench::median(window), bench::percentile(window, 1.0));
+                bench::median(window), bench::worst(window));
     std::printf("receive bare link        median %7.2f ms  ratio window/bare %.2f\n",
-                bench::median(bare), bench::median(window) / std::max(1e-9, bench::median(bare)));
+                bench::median(bare), bench::medianRatio(window, bare));
 
     tool->findChild<QComboBox*>("Sp")->setCurrentIndex(0);
     for (int i = 0; i < 32; ++i) tool->SpindleFlags()[i] = 1;
@@ -92,12 +83,6 @@ int main(int argc, char** argv) {
     TMsge::Hook = nullptr;
     delete tool;
     Msge = nullptr;
-    delete WinComms;
-    WinComms = nullptr;
-    delete DBase;
-    DBase = nullptr;
-    sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::closeLink(sim, h);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "platform/DateTime.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -25,23 +26,12 @@ std::unique_ptr<BackupImage> PatternImage(int seed) {
     return image;
 }
 
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Spit(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
-
 TEST(BackupFile, WrittenFileReadsBackWhole) {
     TempHome home;
     auto image = PatternImage(1);
     const auto path = home.file("a.zbk");
     ASSERT_TRUE(BackupFile::Write(path, *image));
-    const std::string bytes = Slurp(path);
+    const std::string bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), 129180u);
     EXPECT_EQ(std::string(bytes.data(), 13), "ZEV_GX_BACKUP");
     for (int b = 13; b < 24; ++b) EXPECT_EQ(bytes[size_t(b)], '\0') << b;
@@ -55,7 +45,7 @@ TEST(BackupFile, WrittenFileReadsBackWhole) {
     EXPECT_EQ(0, std::memcmp(back->words, image->words, sizeof image->words));
 
     // A write that cannot be made reports it (the folder is a file).
-    Spit(home.file("plain"), "x");
+    WriteBytes(home.file("plain"), "x");
     std::string err;
     EXPECT_FALSE(BackupFile::Write(home.file("plain") / "b.zbk", *image, &err));
     EXPECT_FALSE(err.empty());
@@ -94,7 +84,7 @@ TEST(BackupFile, RefusedFilesLeaveTheImage) {
     TempHome home;
     for (const Case& c : cases) {
         auto image = PatternImage(9);
-        Spit(home.file("t.zbk"), c.bytes);
+        WriteBytes(home.file("t.zbk"), c.bytes);
         EXPECT_EQ(BackupFile::Read(home.file("t.zbk"), *image), c.result) << c.what;
         auto expect = PatternImage(c.result == BackupFile::Done ? 2 : 9);
         EXPECT_EQ(0, std::memcmp(image->words, expect->words, sizeof image->words)) << c.what;

@@ -7,20 +7,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/FileBytes.h"
 #include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
-
-namespace {
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-void writeAll(const std::filesystem::path& p, const std::string& text) {
-    std::ofstream(p, std::ios::binary) << text;
-}
-}  // namespace
 
 TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
     TempHome home;
@@ -29,7 +18,7 @@ TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
     EXPECT_EQ(ini.readInteger("S", "K", 42), 42);
     EXPECT_FALSE(std::filesystem::exists(home.file("a/b.zin")));
     EXPECT_TRUE(ini.writeInteger("S", "K", 7));
-    EXPECT_EQ(readAll(home.file("a/b.zin")), "[S]\r\nK=7\r\n");
+    EXPECT_EQ(ReadBytes(home.file("a/b.zin")), "[S]\r\nK=7\r\n");
     IniFile again(home.file("a/b.zin"));
     EXPECT_EQ(again.readInteger("s", "k", 0), 7);  // names match without regard to case
 }
@@ -37,14 +26,14 @@ TEST(IniFile, MissingFileGivesDefaultsAndIsCreatedOnWrite) {
 TEST(IniFile, WriteReplacesInPlaceAndKeepsOtherLines) {
     TempHome home;
     auto p = home.file("x.zin");
-    writeAll(p, "; comment\r\n[One]\r\nA=1\r\nB = two\r\n\r\n[Two]\r\nC=3\r\n");
+    WriteBytes(p, "; comment\r\n[One]\r\nA=1\r\nB = two\r\n\r\n[Two]\r\nC=3\r\n");
     IniFile ini(p);
     EXPECT_EQ(ini.readString("One", "B", ""), "two");
     ASSERT_TRUE(ini.writeString("one", "a", "10"));
     ASSERT_TRUE(ini.writeString("One", "New", "n"));
     ASSERT_TRUE(ini.writeString("Three", "D", "4"));
     EXPECT_EQ(
-        readAll(p),
+        ReadBytes(p),
         "; comment\r\n[One]\r\nA=10\r\nB = two\r\nNew=n\r\n\r\n[Two]\r\nC=3\r\n[Three]\r\nD=4\r\n");
     EXPECT_EQ(ini.sections(), (std::vector<std::string>{"One", "Two", "Three"}));
     EXPECT_EQ(ini.keys("One"), (std::vector<std::string>{"A", "B", "New"}));
@@ -59,11 +48,11 @@ TEST(IniFile, WriteReplacesInPlaceAndKeepsOtherLines) {
 TEST(IniFile, NumbersAndBadNumbers) {
     TempHome home;
     auto p = home.file("n.zin");
-    writeAll(p,
-             "[N]\nhex=0x1F\ndollar=$10\nneg=-5\nbad=12abc\nempty=\nf=1.25\nfbad=1,5\nb=0\n"
-             "twoSigns=--9223372036854775808\nhexTwoSigns=-$-8000000000000000\n"
-             "plusMinus=+-5\nsignBlank=- 5\nbig=9223372036854775808\nmin=-2147483648\n"
-             "max=4294967295\nover=4294967296\nnegHex=-$10\n");
+    WriteBytes(p,
+               "[N]\nhex=0x1F\ndollar=$10\nneg=-5\nbad=12abc\nempty=\nf=1.25\nfbad=1,5\nb=0\n"
+               "twoSigns=--9223372036854775808\nhexTwoSigns=-$-8000000000000000\n"
+               "plusMinus=+-5\nsignBlank=- 5\nbig=9223372036854775808\nmin=-2147483648\n"
+               "max=4294967295\nover=4294967296\nnegHex=-$10\n");
     IniFile ini(p);
     struct Case {
         const char* key;
@@ -82,7 +71,7 @@ TEST(IniFile, NumbersAndBadNumbers) {
 TEST(IniFile, UnreadableFileIsNeverOverwritten) {
     TempHome home;
     auto p = home.file("locked.zin");
-    writeAll(p, "[S]\nK=1\n");
+    WriteBytes(p, "[S]\nK=1\n");
     std::filesystem::permissions(p, std::filesystem::perms::owner_write);
     // Where permissions bind (as root: in a child that gave up root), the file cannot be read:
     // the object says so and refuses every write.
@@ -98,5 +87,5 @@ TEST(IniFile, UnreadableFileIsNeverOverwritten) {
         EXPECT_TRUE(refused);
     }
     std::filesystem::permissions(p, std::filesystem::perms::owner_all);
-    EXPECT_EQ(readAll(p), "[S]\nK=1\n");
+    EXPECT_EQ(ReadBytes(p), "[S]\nK=1\n");
 }

@@ -7,17 +7,11 @@
 #include <sstream>
 
 #include "shell/TDBase.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 #include "support/TestDates.h"
 
 namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 using testsupport::at;
 
@@ -152,7 +146,7 @@ TEST(TDBaseResults, NumericalCsvFileGetsOneHeader) {
     double t = at(2016, 5, 12, 10, 0);
     ASSERT_TRUE(s.db->WriteNumericalCsv("", t, r));
     ASSERT_TRUE(s.db->WriteNumericalCsv("", t, r));
-    std::string text = slurp(s.home.path() / "Data/NUM_2016-05-12.csv");
+    std::string text = ReadBytes(s.home.path() / "Data/NUM_2016-05-12.csv");
     std::string line = s.db->FormatResultColumns(TDBase::NumericalCsvMask, r) + "\r\n";
     EXPECT_EQ(text, s.db->NumericalCsvHeader() + line + line);
 
@@ -206,13 +200,13 @@ TEST(TDBaseResults, WaveCsvFile) {
                          s.db->FormatResultColumns(TDBase::NumericalCsvMask, w->Nume) + "\r\n" +
                          "Time,Torque,Angle,,\r\n" + "0,1.00,10.0,0.000,0.000\r\n" +
                          "2,0.00,0.0,0.500,-2.000\r\n";
-    EXPECT_EQ(slurp(path), expect);
+    EXPECT_EQ(ReadBytes(path), expect);
 
     // Sample count 0: the numerical part and the wave header only.
     w->HeaderWords[ZEVWAVE::SampleCountWord] = 0;
     w->Nume.Indx = 1;
     ASSERT_TRUE(s.db->WriteWaveCsv(t, *w));
-    std::string zero = slurp(s.home.path() / "Data/2016-07-03/WAV_2016-07-03_03_00001.csv");
+    std::string zero = ReadBytes(s.home.path() / "Data/2016-07-03/WAV_2016-07-03_03_00001.csv");
     EXPECT_NE(zero.find("\r\nTime,Torque,Angle,,\r\n"), std::string::npos);
     EXPECT_EQ(zero.rfind("Time,Torque,Angle,,\r\n"), zero.size() - 21);
 
@@ -249,7 +243,7 @@ TEST(TDBaseResults, SampleCsvFormats) {
         c.Sample[1].Data = k.data2;
         c.SampleCSV_TimeUnit = k.timeUnit;
         ASSERT_TRUE(s.db->WriteSampleCsv(*w));
-        EXPECT_EQ(slurp(file), k.text) << k.zero << k.absolute << k.data2 << k.timeUnit;
+        EXPECT_EQ(ReadBytes(file), k.text) << k.zero << k.absolute << k.data2 << k.timeUnit;
     }
     std::snprintf(c.SampleCSV_FileName, 256, "/nonexistent-folder/sample.csv");
     EXPECT_FALSE(s.db->WriteSampleCsv(*w));

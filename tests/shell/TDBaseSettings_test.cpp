@@ -12,17 +12,11 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "support/FileBytes.h"
 #include "support/RunUnprivileged.h"
 #include "support/TempHome.h"
 
 namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Every test points LAN_IPAddress at a loopback base of its own.
 void setLoopback(const TempHome& home) {
@@ -106,7 +100,7 @@ TEST(TDBaseSettings, SaveAndLoadRoundTrip) {
     EXPECT_EQ(db->ReceiveValue(6, SpindleReceiveSetting::Enabled), 0);
     EXPECT_EQ(db->UserLevel, 0);
     // The block is stored little-endian, unit 1 first.
-    std::string bytes = slurp(home.file("ReceiveSetting.zdt"));
+    std::string bytes = ReadBytes(home.file("ReceiveSetting.zdt"));
     ASSERT_EQ(bytes.size(), 9216u);
     EXPECT_EQ(bytes[4 * 288 + 70 * 4], 1);
 }
@@ -174,7 +168,7 @@ TEST(TDBaseSettings, UnreadableFilesAreNeverOverwritten) {
     }));
     for (auto n : names) {
         ::chmod(home.file(n).c_str(), 0600);
-        EXPECT_TRUE(slurp(home.file(n)) == std::string(9216, '\x02')) << n << " was rewritten";
+        EXPECT_TRUE(ReadBytes(home.file(n)) == std::string(9216, '\x02')) << n << " was rewritten";
     }
 }
 

@@ -16,16 +16,10 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/SimTool.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::string value(const std::filesystem::path& p, const char* section, const char* key) {
     return IniFile(p).readString(section, key, "<none>");
@@ -144,7 +138,7 @@ TEST(ToolFile, OnlyAToolTypeReadsAsZerosAndUnknownKeysSurviveASave) {
     EXPECT_EQ(value(file, "Tool parametor", "MyKey"), "keep");
     EXPECT_EQ(value(file, "Extra", "A"), "1");
     EXPECT_EQ(value(file, "Tool parametor", "CAL_voltage"), "0.00");
-    EXPECT_EQ(slurp(file).rfind("; my note", 0), 0u);
+    EXPECT_EQ(ReadBytes(file).rfind("; my note", 0), 0u);
 
     // A missing file cannot be read: the record stays as it was.
     ToolRecord keep = r;
@@ -159,7 +153,7 @@ TEST(ToolFile, FailedSaveLeavesTheOldFileWhole) {
     std::filesystem::create_directories(dir);
     const auto file = dir / "t.ztl";
     std::ofstream(file) << "[Tool parametor]\r\nTool_type_name=OLD\r\n";
-    const std::string before = slurp(file);
+    const std::string before = ReadBytes(file);
     std::filesystem::permissions(
         dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     ToolRecord r{};
@@ -168,7 +162,7 @@ TEST(ToolFile, FailedSaveLeavesTheOldFileWhole) {
     EXPECT_FALSE(ToolFile::Write(file, r, &err));
     EXPECT_FALSE(err.empty());
     std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
-    EXPECT_EQ(slurp(file), before);
+    EXPECT_EQ(ReadBytes(file), before);
 }
 
 TEST(ToolFile, DecimalTexts) {

@@ -12,21 +12,11 @@
 #include <string>
 
 #include "link/OpsRig.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 #include "tools/ToolCalibrationFiles.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void Put(const std::filesystem::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Four used rows on a 50 N·m tool, entered out of order.
 TorqueAdjustTable FourRows() {
@@ -114,9 +104,9 @@ TEST(TorqueAdjustFiles, TableFileAndCurveExport) {
     TempHome home;
     const auto zte = home.path() / "t.zte";
     TorqueAdjustTable t = FourRows();
-    Put(zte, std::string(9000, 'x'));  // bytes past the table stay
+    WriteBytes(zte, std::string(9000, 'x'));  // bytes past the table stay
     ASSERT_TRUE(torqueadjust::WriteFile(zte, t));
-    std::string bytes = Slurp(zte);
+    std::string bytes = ReadBytes(zte);
     ASSERT_EQ(bytes.size(), 9000u);
     EXPECT_EQ(bytes.substr(200, 8192), std::string(8192, '\0'));
     EXPECT_EQ(bytes[8408], 'x');
@@ -127,10 +117,10 @@ TEST(TorqueAdjustFiles, TableFileAndCurveExport) {
     // A value that is no finite number reads as 0; a short file fails.
     const float nan = std::numeric_limits<float>::quiet_NaN();
     std::memcpy(bytes.data() + 4, &nan, 4);
-    Put(zte, bytes);
+    WriteBytes(zte, bytes);
     ASSERT_TRUE(torqueadjust::ReadFile(zte, back));
     EXPECT_EQ(back.first[1], 0.0f);
-    Put(zte, bytes.substr(0, 8407));
+    WriteBytes(zte, bytes.substr(0, 8407));
     back.first[0] = 99;
     EXPECT_FALSE(torqueadjust::ReadFile(zte, back));
     EXPECT_EQ(back.first[0], 99.0f);
@@ -138,7 +128,7 @@ TEST(TorqueAdjustFiles, TableFileAndCurveExport) {
     ASSERT_TRUE(torqueadjust::BuildCurve(t));
     const auto csv = home.path() / "hosei_ad.csv";
     ASSERT_TRUE(torqueadjust::WriteCurveCsv(csv, t));
-    const std::string text = Slurp(csv);
+    const std::string text = ReadBytes(csv);
     EXPECT_EQ(text.substr(0, 19), "0.000000,0.000000\r\n");
     EXPECT_NE(text.find("\r\n2047.000000,"), std::string::npos);
     size_t lines = 0;
@@ -156,19 +146,19 @@ TEST(ToolCalibrationFiles, SizesAndLayouts) {
     m.zeroAllowance = 3;
     m.calAllowance = 7;
     ASSERT_TRUE(toolfiles::WriteToolMcuFile(ztm, m));
-    std::string bytes = Slurp(ztm);
+    std::string bytes = ReadBytes(ztm);
     ASSERT_EQ(bytes.size(), 84u);
     EXPECT_EQ(uint8_t(bytes[76]), 0xED);  // 1005 = 0x03ED
     EXPECT_EQ(bytes[78], 0);
     EXPECT_EQ(bytes[80], 3);
     EXPECT_EQ(bytes[82], 7);
-    Put(ztm, bytes + std::string(16, 'z'));  // 100 bytes: the first 84 count
+    WriteBytes(ztm, bytes + std::string(16, 'z'));  // 100 bytes: the first 84 count
     ToolMcuFileRecord back;
     ASSERT_TRUE(toolfiles::ReadToolMcuFile(ztm, back));
     EXPECT_STREQ(back.record.toolId, "T9");
     EXPECT_EQ(back.overrideRate, 1005);
     EXPECT_EQ(back.calAllowance, 7);
-    Put(ztm, bytes.substr(0, 83));
+    WriteBytes(ztm, bytes.substr(0, 83));
     EXPECT_FALSE(toolfiles::ReadToolMcuFile(ztm, back));
     EXPECT_FALSE(toolfiles::ReadToolMcuFile(home.path() / "none.ztm", back));
 
@@ -182,7 +172,7 @@ TEST(ToolCalibrationFiles, SizesAndLayouts) {
     p.torqueAdjustUse = 1;
     p.spare = 9;
     ASSERT_TRUE(toolfiles::WriteProofreadFile(zti, p));
-    bytes = Slurp(zti);
+    bytes = ReadBytes(zti);
     ASSERT_EQ(bytes.size(), 28u);
     EXPECT_EQ(bytes.substr(0, 8), std::string(8, '\0'));
     EXPECT_EQ(bytes.substr(26, 2), std::string(2, '\0'));
@@ -192,6 +182,6 @@ TEST(ToolCalibrationFiles, SizesAndLayouts) {
     EXPECT_EQ(pb.fullScaleOut, 250);
     EXPECT_EQ(pb.overrideRate, 1000);
     EXPECT_EQ(pb.torqueAdjustUse, 1);
-    Put(zti, bytes.substr(0, 27));
+    WriteBytes(zti, bytes.substr(0, 27));
     EXPECT_FALSE(toolfiles::ReadProofreadFile(zti, pb));
 }

@@ -157,22 +157,11 @@ TEST(FeatureFrame, EnterOpensTheNumberPadAndCancelKeepsTheText) {
     FrameRig rig;
     TestWindow* w = rig.open();
     w->Acc->setText("300");
-    // Presses the keys on the pad once it is shown (a poll of the open pad).
-    auto type = [](std::vector<int> keys) {
-        auto* t = new QTimer;
-        QObject::connect(t, &QTimer::timeout, [t, keys] {
-            if (!AKeyN || !AKeyN->isVisible()) return;
-            t->stop();
-            t->deleteLater();
-            for (int k : keys) AKeyN->PressKey(k);
-        });
-        t->start(5);
-    };
-    type({'2', '5', '0', 13});
+    typeOnPad({'2', '5', '0', 13});
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(w->Acc, &enter);
     EXPECT_EQ(w->Acc->text(), "250");
-    type({'7', 27, 27});  // the first Esc restores the text, the second cancels
+    typeOnPad({'7', 27, 27});  // the first Esc restores the text, the second cancels
     QApplication::sendEvent(w->Acc, &enter);
     EXPECT_EQ(w->Acc->text(), "250");
 }

@@ -18,6 +18,7 @@
 #include <mutex>
 
 #include "SimMainRig.h"
+#include "UiTestSupport.h"
 #include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/TCADmo.h"
 #include "maintenance/ui/TCCSmo.h"
@@ -80,18 +81,6 @@ int historyLines() {
     int n = 0;
     for (std::string line; std::getline(f, line);) n += !line.empty();
     return n;
-}
-
-// Presses keys on the number pad once it shows.
-void typeOnPad(std::vector<int> keys) {
-    auto* t = new QTimer;
-    QObject::connect(t, &QTimer::timeout, [t, keys] {
-        if (!AKeyN || !AKeyN->isVisible()) return;
-        t->stop();
-        t->deleteLater();
-        for (int k : keys) AKeyN->PressKey(k);
-    });
-    t->start(5);
 }
 
 }  // namespace

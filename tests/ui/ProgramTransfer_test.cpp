@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -13,6 +14,7 @@
 #include <QTreeWidget>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "PdfSupport.h"
@@ -37,6 +39,7 @@
 #include "shell/ui/TPrint.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -122,18 +125,21 @@ struct ProgRig : SimMainRig {
 };
 
 // Runs body on the program list dialog once it is shown modally.
-// Polled from the event loop, never waited for inside a timer: the list is read from the unit
-// first, and when the timer fires within that read's own event loop a wait here would hold the
-// read (and so the dialog) back until it gave up, leaving the modal dialog open for good.
 void onList(std::function<void(TCProgR*)> body) {
+    // Polled from the running event loop, never waited for in a nested one: the dialog comes up
+    // only after the unit's program list has been read, and that read may itself run events.
     auto* poll = new QTimer;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    QObject::connect(poll, &QTimer::timeout, [poll, body, end] {
+    auto since = std::make_shared<QElapsedTimer>();
+    since->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, body, since] {
         const bool shown = CProgR && CProgR->isVisible();
-        if (!shown && std::chrono::steady_clock::now() < end) return;
+        if (!shown && since->elapsed() < 30000) return;
         poll->stop();
         poll->deleteLater();
-        ASSERT_TRUE(shown) << "the program list dialog did not open";
+        if (!shown) {
+            ADD_FAILURE() << "the program list dialog did not come up";
+            return;
+        }
         body(CProgR);
     });
     poll->start(5);
@@ -152,10 +158,19 @@ QString rows(TCProgR* d) {
     return out.join(',');
 }
 std::string fileText(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
+    return ReadBytes(path.toStdString());
+}
+
+// The lines of a printed program sheet that hold a step: "01" to "32" at the start of a line.
+int StepLines(const QString& text) {
+    int lines = 0;
+    for (const QString& line : text.split('\n')) {
+        const QString t = line.trimmed();
+        bool ok = false;
+        const int n = t.left(2).toInt(&ok);
+        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++lines;
+    }
+    return lines;
 }
 
 }  // namespace
@@ -448,18 +463,14 @@ TEST(ProgramPrint, PrintsHeaderLimitsAnd32StepLinesAndNothingWhenCancelled) {
     EXPECT_FALSE(text.contains("NG stop"));
     EXPECT_FALSE(text.contains("12.50"));
     // One line per step: "01" to "32" at the start of a line; step 1 carries its values.
-    int stepLines = 0;
+    EXPECT_EQ(StepLines(text), 32);
     for (const QString& line : text.split('\n')) {
         const QString t = line.trimmed();
-        bool ok = false;
-        const int n = t.left(2).toInt(&ok);
-        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
         if (t.startsWith("01 ")) {
             EXPECT_TRUE(t.contains("300")) << t.toStdString();
             EXPECT_TRUE(t.contains("HEN00")) << t.toStdString();
         }
     }
-    EXPECT_EQ(stepLines, 32);
 
     // A cancelled dialog prints nothing.
     std::filesystem::remove(pdf.toStdString());
@@ -1016,14 +1027,7 @@ TEST(ProgramSheet, PrintAndScreenshotOfTheLargestSheet) {
                               "TR(STD)", "I-limit", "Upper", "Lower", "Limit"})
         EXPECT_TRUE(text.contains(label)) << label;
     EXPECT_FALSE(text.contains("I.Torque"));
-    int stepLines = 0;
-    for (const QString& line : text.split('\n')) {
-        const QString t = line.trimmed();
-        bool ok = false;
-        const int n = t.left(2).toInt(&ok);
-        if (ok && n >= 1 && n <= 32 && (t.size() == 2 || t[2] == ' ')) ++stepLines;
-    }
-    EXPECT_EQ(stepLines, 32);
+    EXPECT_EQ(StepLines(text), 32);
 }
 
 TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {

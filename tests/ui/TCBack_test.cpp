@@ -39,17 +39,11 @@
 #include "sim/SimParameters.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "support/FileBytes.h"
 #include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 
 namespace {
-
-std::string Slurp(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 QString ShotPath(const QString& name) {
     QDir().mkpath("screenshots");
@@ -100,14 +94,14 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
 
     rig.back->BitBtnClick(0);
     EXPECT_EQ(rig.shown(), Numbers{92});
-    EXPECT_EQ(Slurp(home::file("BackupErrorAddress.txt")), "ADDRESS,FILE,FROM\r\n");
+    EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), "ADDRESS,FILE,FROM\r\n");
 
     // The shipped check list ignores the total operation count: listed, not counted.
     rig.sim->unit(1)->write('R', 47237, 0x1234);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
     EXPECT_EQ(rig.shown(), Numbers{92});
-    EXPECT_NE(Slurp(home::file("BackupErrorAddress.txt")).find("R047237,"), std::string::npos);
+    EXPECT_NE(ReadBytes(home::file("BackupErrorAddress.txt")).find("R047237,"), std::string::npos);
     EXPECT_EQ(CBackL, nullptr);
 
     // A word that no area holds is counted on the last line but fails nothing: no list.
@@ -140,14 +134,14 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Programs");
 
     // A silent unit: warning 6, the error file stays as it was.
-    const std::string before = Slurp(home::file("BackupErrorAddress.txt"));
+    const std::string before = ReadBytes(home::file("BackupErrorAddress.txt"));
     SimFaults f;
     f.drop.percent = 100;
     rig.sim->unit(1)->setFaults(f);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
     EXPECT_EQ(rig.shown(), Numbers{6});
-    EXPECT_EQ(Slurp(home::file("BackupErrorAddress.txt")), before);
+    EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), before);
     // A failed receive disables Save and Transmit.
     rig.messages.boxes.clear();
     rig.receiveFrom(1);

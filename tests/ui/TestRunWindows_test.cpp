@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include "SimMainRig.h"
+#include "UiTestSupport.h"
 #include "link/ToolRecord.h"
 #include "programs/ui/TCMope.h"
 #include "programs/ui/TCMopeA.h"
@@ -369,20 +370,6 @@ TEST(TestRunWindows, MessagesOfTheseWindowsHaveTheirOwnTexts) {
         EXPECT_FALSE(m.Caption(n).isEmpty()) << n;
     }
 }
-
-namespace {
-// Presses the keys on the number pad once it is shown.
-void typeOnPad(std::vector<int> keys) {
-    auto* t = new QTimer;
-    QObject::connect(t, &QTimer::timeout, [t, keys] {
-        if (!AKeyN || !AKeyN->isVisible()) return;
-        t->stop();
-        t->deleteLater();
-        for (int k : keys) AKeyN->PressKey(k);
-    });
-    t->start(5);
-}
-}  // namespace
 
 TEST(TestRunWindows, GridCellsAndEditsTakeNumbersFromThePad) {
     WindowsRig r;

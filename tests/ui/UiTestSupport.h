@@ -1,4 +1,5 @@
-// Helpers of the window tests: a message-box recorder that answers instead of the user.
+// Helpers of the window tests: a message-box recorder that answers instead of the user, the
+// home of a collecting program, modal-window and number-pad drivers.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,11 +13,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TAKeyN.h"
 #include "shell/ui/TMsge.h"
 
 class MessageRecorder {
@@ -79,4 +82,17 @@ void onModal(std::function<void(T*)> body) {
         ASSERT_NE(d, nullptr);
         body(d);
     });
+}
+
+// Presses keys on the number pad (AKeyN) once it is shown: a poll of the open pad, so that it
+// also reaches a pad opened inside a modal event loop.
+inline void typeOnPad(std::vector<int> keys) {
+    auto* t = new QTimer;
+    QObject::connect(t, &QTimer::timeout, [t, keys] {
+        if (!AKeyN || !AKeyN->isVisible()) return;
+        t->stop();
+        t->deleteLater();
+        for (int k : keys) AKeyN->PressKey(k);
+    });
+    t->start(5);
 }
