@@ -110,7 +110,9 @@ UnitSimulator::UnitSimulator(const std::string& base, std::array<int, 4> ports)
     int a = 0, b = 0;
     valid_ = parseBase(base, a, b);
     octet3_ = b;
-    if (valid_) base_ = "127." + std::to_string(a) + "." + std::to_string(b);
+    // Anything but a 127.x base is dropped here, so no socket is ever bound to, and no datagram
+    // ever sent from or to, an address outside the loopback network.
+    base_ = valid_ ? "127." + std::to_string(a) + "." + std::to_string(b) : std::string();
     wakeFd_ = bindSocket("127.0.0.1", 0);
     sockaddr_in sa{};
     socklen_t len = sizeof sa;

@@ -205,10 +205,12 @@ TEST(UnitSimulator, ReadHookFillsWordsBeforeTheReplyAndTicksRun) {
 
 TEST(UnitSimulator, RefusesNonLoopbackBaseAndDuplicateUnits) {
     const int port = uniquePortBase();
+    // Private-range texts only as input to be refused: nothing is bound or sent for them.
     for (const char* base : {"192.168.1", "10.0.0", "127.1", "127.1.2.3", "127.300.1"}) {
         UnitSimulator s(base, {port, port + 1, port + 2, port + 3});
         EXPECT_FALSE(s.valid()) << base;
         EXPECT_FALSE(s.addUnit(1, 0)) << base;
+        EXPECT_EQ(s.base(), "") << base;
     }
     Bench b;
     EXPECT_TRUE(b.sim.addUnit(1, 0));
