@@ -28,6 +28,7 @@
 #include <memory>
 
 #include "UiTestSupport.h"
+#include "WaveTestData.h"
 #include "link/LinkTestRig.h"
 #include "results/ui/TCNume.h"
 #include "shell/SpindleReceiveSetting.h"
@@ -387,16 +388,7 @@ TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
     s.Filters[0][1].Unit = 2;
     s.Filters[1][0].Unit = 2;
     ASSERT_TRUE(s.Save(home::file(WaveMultiSettings::FileName)));
-    UnitSimulator sim(link.simBase(), link.ports);
-    for (int u = 1; u <= 2; ++u) sim.addUnit(u, 0);
-    SimResults results(sim);
-    SimResultConfig cfg;
-    cfg.waves = true;
-    cfg.ratePerSecond = 20;
-    cfg.minSamples = 50;
-    cfg.maxSamples = 80;
-    for (int u = 1; u <= 2; ++u) results.attach(u, cfg);
-    sim.start();
+    WaveUnits units(link.simBase(), link.ports);
     TMain::ClearRegistrations();
     RegisterWaveWindows();
     {
@@ -428,7 +420,7 @@ TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
     }
     EXPECT_EQ(CWaveO, nullptr);
     TMain::ClearRegistrations();
-    sim.stop();
+    units.sim.stop();
 }
 
 namespace {

@@ -26,6 +26,7 @@
 #include <memory>
 
 #include "UiTestSupport.h"
+#include "WaveTestData.h"
 #include "link/LinkTestRig.h"
 #include "link/TWinComms.h"
 #include "results/ui/TCNumeF.h"
@@ -493,16 +494,7 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
     WaveSettings shown = WaveSettings::Defaults(0);
     for (auto& s : shown.Slot) s.Display = 1;
     ASSERT_TRUE(shown.Save(home::file("WaveSetting.zdt")));
-    UnitSimulator sim(link.simBase(), link.ports);
-    for (int u = 1; u <= 2; ++u) sim.addUnit(u, 0);
-    SimResults results(sim);
-    SimResultConfig cfg;
-    cfg.waves = true;
-    cfg.ratePerSecond = 20;
-    cfg.minSamples = 50;
-    cfg.maxSamples = 80;
-    for (int u = 1; u <= 2; ++u) results.attach(u, cfg);
-    sim.start();
+    WaveUnits units(link.simBase(), link.ports);
     TMain::ClearRegistrations();
     RegisterWaveWindows();
     {
@@ -553,7 +545,7 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
     EXPECT_EQ(WaveUtil, nullptr);
     EXPECT_TRUE(TMain::ServiceLog.contains("-WaveUtil"));
     TMain::ClearRegistrations();
-    sim.stop();
+    units.sim.stop();
 }
 
 TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {

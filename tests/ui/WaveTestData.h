@@ -1,10 +1,14 @@
 // Waves of the wave window tests: 50 samples at 10 ms rising in a straight line from 0 to the
-// given angle and torque, a program 1 result judged OK.
+// given angle and torque, a program 1 result judged OK; and two simulated units making waves.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <string>
 
 #include "link/ZEVWAVE.h"
+#include "sim/SimResults.h"
+#include "sim/UnitSimulator.h"
 
 inline std::unique_ptr<ZEVWAVE> RisingWave(int unit, int index, float maxAngle, float maxTorque) {
     auto w = std::make_unique<ZEVWAVE>();
@@ -21,3 +25,20 @@ inline std::unique_ptr<ZEVWAVE> RisingWave(int unit, int index, float maxAngle, 
     }
     return w;
 }
+
+// Units 1 and 2 on channel 0, each making 20 results a second with waves of 50 to 80 samples,
+// started at once.
+struct WaveUnits {
+    UnitSimulator sim;
+    SimResults results{sim};
+    WaveUnits(const std::string& base, std::array<int, 4> ports) : sim(base, ports) {
+        for (int u = 1; u <= 2; ++u) sim.addUnit(u, 0);
+        SimResultConfig cfg;
+        cfg.waves = true;
+        cfg.ratePerSecond = 20;
+        cfg.minSamples = 50;
+        cfg.maxSamples = 80;
+        for (int u = 1; u <= 2; ++u) results.attach(u, cfg);
+        sim.start();
+    }
+};
