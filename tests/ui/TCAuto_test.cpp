@@ -31,28 +31,9 @@ namespace {
 namespace fs = std::filesystem;
 using C = AutoCondition;
 
-struct Rig {
-    TempHome home;
-    std::unique_ptr<TDBase> db;
-    std::unique_ptr<TMsge> msge;
-    std::unique_ptr<TLanguage> language;
-    MessageRecorder messages;
-    Rig() {
-        TShippedFiles::InstallMissing();
-        fs::create_directories(home.file("AutoPrg"));
-        db = std::make_unique<TDBase>();
-        DBase = db.get();
-        msge = std::make_unique<TMsge>();
-        Msge = msge.get();
-        language = std::make_unique<TLanguage>();
-        Language = language.get();
-    }
-    ~Rig() {
-        TFileDialog::Hook = nullptr;
-        Language = nullptr;
-        Msge = nullptr;
-        DBase = nullptr;
-    }
+struct Rig : ShippedHome {
+    Rig() { fs::create_directories(home.file("AutoPrg")); }
+    ~Rig() { TFileDialog::Hook = nullptr; }
 };
 
 template <class W>

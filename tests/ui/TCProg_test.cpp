@@ -40,26 +40,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Rig {
-    TempHome home;
-    std::unique_ptr<TDBase> db;
-    std::unique_ptr<TMsge> msge;
-    std::unique_ptr<TLanguage> language;
-    MessageRecorder messages;
-    Rig() {
-        TShippedFiles::InstallMissing();
-        db = std::make_unique<TDBase>();
-        DBase = db.get();
-        msge = std::make_unique<TMsge>();
-        Msge = msge.get();
-        language = std::make_unique<TLanguage>();
-        Language = language.get();
-    }
-    ~Rig() {
-        Language = nullptr;
-        Msge = nullptr;
-        DBase = nullptr;
-    }
+struct Rig : ShippedHome {
     std::unique_ptr<TCProg> window(const QString& name = "CProg") {
         auto w = std::make_unique<TCProg>(nullptr);
         w->setObjectName(name);

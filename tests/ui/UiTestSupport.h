@@ -20,7 +20,10 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
+#include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
+#include "support/TempHome.h"
 
 class MessageRecorder {
 public:
@@ -96,3 +99,27 @@ inline void typeOnPad(std::vector<int> keys) {
     });
     t->start(5);
 }
+
+// A home folder with the shipped files, the data store, messages (answered and recorded by
+// messages) and the window texts, set as the program's globals for the test's lifetime.
+struct ShippedHome {
+    TempHome home;
+    std::unique_ptr<TDBase> db;
+    std::unique_ptr<TMsge> msge;
+    std::unique_ptr<TLanguage> language;
+    MessageRecorder messages;
+    ShippedHome() {
+        TShippedFiles::InstallMissing();
+        db = std::make_unique<TDBase>();
+        DBase = db.get();
+        msge = std::make_unique<TMsge>();
+        Msge = msge.get();
+        language = std::make_unique<TLanguage>();
+        Language = language.get();
+    }
+    ~ShippedHome() {
+        Language = nullptr;
+        Msge = nullptr;
+        DBase = nullptr;
+    }
+};
