@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <filesystem>
@@ -140,6 +141,24 @@ public:
         timeval tv{micros / 1000000, micros % 1000000};
         if (select(report_ + 1, &set, nullptr, nullptr, &tv) <= 0) return false;
         return readAll(report_, &totals, sizeof totals);
+    }
+
+    // Waits up to micros for the units' totals or a byte on wakeFd (read and discarded).
+    enum class Event { Timeout, Wake, Report };
+    Event WaitEvent(long micros, int wakeFd, UnitTotals& totals) {
+        fd_set set;
+        FD_ZERO(&set);
+        FD_SET(report_, &set);
+        FD_SET(wakeFd, &set);
+        timeval tv{micros / 1000000, micros % 1000000};
+        if (select(std::max(report_, wakeFd) + 1, &set, nullptr, nullptr, &tv) <= 0)
+            return Event::Timeout;
+        if (FD_ISSET(report_, &set))
+            return readAll(report_, &totals, sizeof totals) ? Event::Report : Event::Timeout;
+        char bytes[64];
+        while (::read(wakeFd, bytes, sizeof bytes) > 0) {
+        }
+        return Event::Wake;
     }
 
     void StopThreads() {

@@ -1,15 +1,19 @@
 // The program's own storing pipeline end to end: 32 simulated units (in a child process) make
 // results with four-channel waves; the four receive threads collect them through the result
-// journal into the queue, and the result pump (for at most 150 ms a tick, every 400 ms, or
-// after 20 ms while results are still waiting, as the main window's timer runs it) stores them into
-// the day's database and the numerical CSV file in a folder on disk. Prints results stored per
-// second, CPU per result and the backlog (queue and results taken but not yet stored); then the
+// journal into the queue, and the result pump (for at most 150 ms a tick, every 400 ms, after
+// 20 ms while results are still waiting, or 10 ms after a result arrives, as the main window's
+// timer runs it) stores them into the day's database and the numerical CSV file in a folder on
+// disk. Prints results stored per second, CPU per result and the backlog (queue and results taken
+// but not yet stored), at 2 results/s per unit also with the timer alone as the baseline; then the
 // database insert alone, result by result (the old way: a connection per result) against one
 // transaction per batch, on disk and on tmpfs.
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -31,8 +35,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// As the main window's TMain::ArrivalDelayMs (the benchmark does not link the windows).
+constexpr int kArrivalDelayMs = 10;
+
 struct Scenario : bench::CollectScenario {
-    bool waveCsv;  // wave and sample CSV files too
+    bool waveCsv;                          // wave and sample CSV files too
+    int arrivalDelayMs = kArrivalDelayMs;  // -1: ticks by the timer alone (before arrivals woke it)
 };
 
 void runScenario(const Scenario& s, int round) {
@@ -65,16 +73,39 @@ void runScenario(const Scenario& s, int round) {
     if (!rig.Go()) return;
     bench::UnitTotals totals;
     auto lastStored = Clock::now();
-    for (;;) {
+    // The main window's timer: an arrival brings a tick that would come later forward to 10 ms
+    // after it; one wake at a time is posted.
+    int wake[2];
+    if (pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) return;
+    std::atomic<bool> wakePending{false};
+    if (s.arrivalDelayMs >= 0)
+        DataManager->SetArrivalHook([&] {
+            const char byte = 1;
+            if (!wakePending.exchange(true) && ::write(wake[1], &byte, 1) != 1) wakePending = false;
+        });
+    for (bool done = false; !done;) {
         backlogMax = std::max(backlogMax, size_t(DataManager->PendingCount()) + store.Held());
         const int n = store.Pump(DataManager, 150);
         if (n > 0) lastStored = Clock::now();
         stored += n;
         const size_t left = size_t(DataManager->PendingCount()) + store.Held();
         leftMax = std::max(leftMax, left);
-        if (rig.WaitReport(left > 0 ? 20000 : 400000, totals)) break;
+        auto tick = Clock::now() + std::chrono::milliseconds(left > 0 ? 20 : 400);
+        for (;;) {
+            const long micros = std::max<long>(
+                0, long(std::chrono::duration_cast<std::chrono::microseconds>(tick - Clock::now())
+                            .count()));
+            const auto event = rig.WaitEvent(micros, wake[0], totals);
+            if (event == bench::CollectRig::Event::Report) done = true;
+            if (event != bench::CollectRig::Event::Wake) break;
+            wakePending = false;
+            tick = std::min(tick, Clock::now() + std::chrono::milliseconds(s.arrivalDelayMs));
+        }
     }
     rig.StopThreads();
+    DataManager->SetArrivalHook(nullptr);
+    close(wake[0]);
+    close(wake[1]);
     // What is still queued goes too (as at exit).
     while (DataManager->PendingCount() > 0 || store.Held() > 0) {
         const int n = store.Pump(DataManager, 1000);
@@ -87,8 +118,9 @@ void runScenario(const Scenario& s, int round) {
         std::chrono::duration<double>(s.drain ? lastStored - t0 : Clock::now() - t0).count();
     DataManager->SetJournal(nullptr);
 
-    std::printf("%s\n    produced %lld, stored %lld, not made for a full ring %lld\n", s.name,
-                totals.produced, stored, totals.overruns);
+    std::printf("%s%s\n    produced %lld, stored %lld, not made for a full ring %lld\n", s.name,
+                s.arrivalDelayMs < 0 ? " (timer alone, no wake on arrival)" : "", totals.produced,
+                stored, totals.overruns);
     std::printf(
         "    %.1f results/s stored over %.2f s; CPU %.1f%% of one core, %.0f us per result\n"
         "    backlog (collected, not yet stored): largest before a tick %zu, after %zu\n",
@@ -201,6 +233,10 @@ int main() {
         {{"32 units at 2 per second, 4-channel waves of 1000; database + numerical CSV", 2, 2, 1000,
           15, true},
          false},
+        {{"32 units at 2 per second, 4-channel waves of 1000; database + numerical CSV", 2, 2, 1000,
+          15, true},
+         false,
+         -1},
     };
     int round = 0;
     for (const Scenario& s : scenarios) runScenario(s, round++);

@@ -94,13 +94,28 @@ int TDataManager::PushJournaled(const short* raw, int layout, bool reserved) {
     Tag tag{0, datetime::now()};
     if (outcome == Queued && !journal_->Append(*buffer, tag.received, tag.journalId))
         outcome = NotJournaled;
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (reserved_ > 0) --reserved_;
+        if (outcome != Queued) return outcome;
+        slots_[size_t(write_)] = *buffer;
+        tags_[write_] = tag;
+        write_ = (write_ + 1) % SlotCount;
+        hook = arrival_;
+    }
+    return Arrived(Queued, hook);
+}
+
+int TDataManager::Arrived(int outcome, const std::shared_ptr<const std::function<void()>>& hook) {
+    if (outcome == Queued && hook && *hook) (*hook)();
+    return outcome;
+}
+
+void TDataManager::SetArrivalHook(std::function<void()> hook) {
+    auto shared = hook ? std::make_shared<const std::function<void()>>(std::move(hook)) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    if (reserved_ > 0) --reserved_;
-    if (outcome != Queued) return outcome;
-    slots_[size_t(write_)] = *buffer;
-    tags_[write_] = tag;
-    write_ = (write_ + 1) % SlotCount;
-    return Queued;
+    arrival_ = std::move(shared);
 }
 
 int TDataManager::PushResult(const short* raw, int layout, bool reserved) {
@@ -112,13 +127,19 @@ int TDataManager::PushResult(const short* raw, int layout, bool reserved) {
                      : 0;
     }
     if (journal_) return PushJournaled(raw, layout, reserved);
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (reserved && reserved_ > 0) {
-        --reserved_;
-    } else if ((write_ - read_ + SlotCount) % SlotCount + reserved_ >= Capacity) {
-        return Full;
+    std::shared_ptr<const std::function<void()>> hook;
+    int outcome;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (reserved && reserved_ > 0) {
+            --reserved_;
+        } else if ((write_ - read_ + SlotCount) % SlotCount + reserved_ >= Capacity) {
+            return Full;
+        }
+        outcome = PushLocked(raw, layout);
+        hook = arrival_;
     }
-    return PushLocked(raw, layout);
+    return Arrived(outcome, hook);
 }
 
 bool TDataManager::ReserveSlot() {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -60,6 +61,9 @@ public:
     // returns NotJournaled when that fails). Set before the receive threads run.
     void SetJournal(TResultJournal* journal) { journal_ = journal; }
     TResultJournal* Journal() const { return journal_; }
+    // Called on the pushing thread after each result that is queued, outside the queue's lock,
+    // so that the consumer can take it up soon instead of at its next regular tick. Empty: none.
+    void SetArrivalHook(std::function<void()> hook);
     // Copies the oldest result into out (and its tag into tag when given) and removes it;
     // false when the queue is empty.
     bool PopResult(ZEVWAVE* out, Tag* tag = nullptr);
@@ -86,11 +90,14 @@ private:
     // Converts and applies the save rules into out: Queued (kept) or Dropped.
     int Prepare(ZEVWAVE& out, const short* raw, int layout) const;
     int PushJournaled(const short* raw, int layout, bool reserved);
+    // Calls the arrival hook (taken under the lock) when outcome is Queued.
+    static int Arrived(int outcome, const std::shared_ptr<const std::function<void()>>& hook);
 
     mutable std::mutex mutex_;
     std::unique_ptr<ZEVWAVE[]> slots_;
     Tag tags_[SlotCount];
     TResultJournal* journal_ = nullptr;
+    std::shared_ptr<const std::function<void()>> arrival_;  // under mutex_
     int write_ = 0;
     int read_ = 0;
     int reserved_ = 0;

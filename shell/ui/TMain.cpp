@@ -380,6 +380,12 @@ void TMain::FormCreate() {
                                            QString::fromStdString(journal_->Error()));
     store_ = std::make_unique<TResultStore>(*DBModule, *DBase,
                                             DataManager->Journal() ? journal_.get() : nullptr);
+    // A result arriving while the pump waits out its full interval brings the next tick forward
+    // (wakePump); one wake at a time is posted to this thread.
+    DataManager->SetArrivalHook([this] {
+        if (!wakePending_.exchange(true))
+            QMetaObject::invokeMethod(this, &TMain::wakePump, Qt::QueuedConnection);
+    });
     store_->OnStored = [this](const ZEVWAVE& r) {
         DBase->StoreNumerical(r.Nume);
         if (r.sampleCount() > 1) DBase->StoreWave(r);
@@ -561,6 +567,7 @@ void TMain::FormDestroy() {
         ReceiveThread[i] = nullptr;
     }
     ServiceLog << "-ReceiveThread";
+    if (DataManager) DataManager->SetArrivalHook(nullptr);
     drainQueue();
     store_.reset();
     if (DataManager) DataManager->SetJournal(nullptr);
@@ -1132,6 +1139,14 @@ void TMain::Timer2Timer() {
     const bool backlog = store_ && store_->LastStatus().cause == TResultStore::Cause::None &&
                          (DataManager->PendingCount() > 0 || store_->Held() > 0);
     if (Collecting()) timer2_.start(backlog ? BacklogIntervalMs : pumpInterval_);
+}
+
+void TMain::wakePump() {
+    wakePending_ = false;
+    // Only a timer waiting out the full interval is brought forward: while a backlog is taken
+    // up, or with collection switched off (the write-stop check), the timer is left as it is.
+    if (Collecting() && timer2_.isActive() && timer2_.remainingTime() > ArrivalDelayMs)
+        timer2_.start(ArrivalDelayMs);
 }
 
 void TMain::Timer3Timer() {

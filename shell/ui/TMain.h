@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -151,6 +152,10 @@ public:
     int PumpBudgetMs = 150;
     // The pause before the next tick while results are still waiting after one.
     static constexpr int BacklogIntervalMs = 20;
+    // The pause between a result's arrival and the tick that stores it, when the timer would
+    // otherwise wait longer: results that arrive together (the spindles of one cycle) are stored
+    // in one tick.
+    static constexpr int ArrivalDelayMs = 10;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -175,6 +180,7 @@ private:
     // Stores what the queue (and the journal's left-overs) hold, within the budget, and shows
     // how storing goes.
     int pumpResults(int budgetMs);
+    void wakePump();
     void showStoreStatus();
     void drainQueue();
     void setPanel(int panel, const QString& text);
@@ -187,7 +193,8 @@ private:
     std::unique_ptr<TLinkUiWindow> linkUi_;
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
-    int pumpInterval_ = 400;  // Forms.zin [Main] Timer2Interval
+    int pumpInterval_ = 400;                // Forms.zin [Main] Timer2Interval
+    std::atomic<bool> wakePending_{false};  // a wakePump call is posted and not yet run
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;
     QLabel* collectNote_ = nullptr;

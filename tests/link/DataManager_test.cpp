@@ -116,10 +116,16 @@ TEST(DataManager, PushAppliesTheSaveRules) {
 TEST(DataManager, FullQueueRefusesInsteadOfDroppingTheOldest) {
     QueueRig q;
     setReceive(1, {{SpindleReceiveSetting::Numerical, 1}});
+    // The arrival hook hears of every queued result, and only of those.
+    int arrivals = 0;
+    q.dm.SetArrivalHook([&] { ++arrivals; });
+    EXPECT_EQ(q.dm.PushResult(result(9, 1).data(), 0), TDataManager::Dropped);
     for (int i = 1; i <= TDataManager::Capacity; ++i)
         ASSERT_EQ(q.dm.PushResult(result(1, i).data(), 0), TDataManager::Queued) << i;
     EXPECT_EQ(q.dm.PendingCount(), 199);
     EXPECT_EQ(q.dm.PushResult(result(1, 200).data(), 0), TDataManager::Full);
+    EXPECT_EQ(arrivals, TDataManager::Capacity);
+    q.dm.SetArrivalHook(nullptr);
     EXPECT_FALSE(q.dm.ReserveSlot());
     EXPECT_EQ(q.dm.PendingCount(), 199);
     auto w = std::make_unique<ZEVWAVE>();

@@ -160,6 +160,34 @@ TEST(EndToEnd, EveryProducedResultStoredOnceInDatabaseAndCsv) {
     EXPECT_EQ(db.size(), size_t(kUnits * (kPerUnit + 1)));
 }
 
+// A result that arrives while the pump waits out a long interval is stored soon after it, not
+// at the next regular tick; with the pump's timer stopped an arrival does not start it.
+TEST(EndToEnd, ArrivalBringsTheNextTickForward) {
+    Rig rig;
+    IniFile(home::file("Forms.zin")).writeInteger("Main", "Timer2Interval", 60000);
+    auto main = std::make_unique<TMain>();
+    main->show();
+    rig.run(300);
+    ASSERT_TRUE(main->Collecting());
+    ASSERT_GT(main->Timer(2)->remainingTime(), 30000);
+    rig.results->produceResult(2);
+    QElapsedTimer t;
+    t.start();
+    while (rig.stored < 1 && t.elapsed() < 10000) rig.run(20);
+    EXPECT_EQ(rig.stored, 1);
+    // Back to the configured interval once nothing waits.
+    EXPECT_GT(main->Timer(2)->remainingTime(), 30000);
+
+    main->Timer(2)->stop();
+    rig.results->produceResult(3);
+    t.restart();
+    while (DataManager->PendingCount() < 1 && t.elapsed() < 10000) rig.run(20);
+    rig.run(100);
+    EXPECT_EQ(DataManager->PendingCount(), 1);
+    EXPECT_FALSE(main->Timer(2)->isActive());
+    EXPECT_EQ(rig.stored, 1);
+}
+
 // A store that fails keeps its result first in line: one message names the file, nothing is
 // dropped, and once the file can be written the result is stored and the message clears.
 TEST(EndToEnd, FailingStoreKeepsTheResultAndIsShownUntilItWorks) {
