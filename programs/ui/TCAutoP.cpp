@@ -276,14 +276,14 @@ void TCAutoP::FormSettings(int mode) {
     TFormPosition::Exchange(this, section, mode);
     IniFile ini(home::file("Forms.zin"));
     if (mode == 0) {
-        NumberSaveFlg = ini.readBool(section, "NumberSaveFlg", false);
+        const TProgramWindowKit::SavedChoices saved =
+            TProgramWindowKit::ReadSavedChoices(ini, section);
+        NumberSaveFlg = saved.Kept;
         if (NumberSaveFlg) {
-            const int sp = ini.readInteger(section, "SpindleIndex", 0);
-            const int pr = ini.readInteger(section, "ProgramIndex", 0);
             // No change handler runs: Transmit stays disabled until the user chooses.
             refreshing_ = true;
-            ui->Sp->setCurrentIndex(sp >= -1 && sp <= 32 ? sp : -1);
-            ui->Pr->setCurrentIndex(pr >= -1 && pr <= 30 ? pr : -1);
+            ui->Sp->setCurrentIndex(saved.SpIndex);
+            ui->Pr->setCurrentIndex(saved.PrIndex);
             refreshing_ = false;
         }
         return;
@@ -313,9 +313,7 @@ void TCAutoP::FormShow() {
 
 void TCAutoP::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    FormShow();
+    if (TProgramWindowKit::FirstShowing(e, shown_)) FormShow();
 }
 
 void TCAutoP::closeEvent(QCloseEvent* e) {

@@ -495,12 +495,12 @@ void TCProg::FormSettings(int mode) {
     TFormPosition::Exchange(this, section, mode);
     IniFile ini(home::file("Forms.zin"));
     if (mode == 0) {
-        NumberSaveFlg = ini.readBool(section, "NumberSaveFlg", false);
+        const TProgramWindowKit::SavedChoices saved =
+            TProgramWindowKit::ReadSavedChoices(ini, section);
+        NumberSaveFlg = saved.Kept;
         if (NumberSaveFlg) {
-            const int sp = ini.readInteger(section, "SpindleIndex", 0);
-            const int pr = ini.readInteger(section, "ProgramIndex", 0);
-            Editor.Spindle = sp >= 0 && sp <= 32 ? sp : -1;
-            Editor.Program = pr >= 0 && pr <= 30 ? pr + 1 : -1;
+            Editor.Spindle = saved.SpIndex;
+            Editor.Program = saved.PrIndex >= 0 ? saved.PrIndex + 1 : -1;
         }
         FileFolder =
             q(ini.readString(section, "FileOpenFolder", (home::dir() / "Program").string()));
@@ -536,9 +536,7 @@ void TCProg::FormShow() {
 
 void TCProg::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    FormShow();
+    if (TProgramWindowKit::FirstShowing(e, shown_)) FormShow();
 }
 
 void TCProg::closeEvent(QCloseEvent* e) {

@@ -5,8 +5,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QShowEvent>
 #include <utility>
 
+#include "platform/IniFile.h"
 #include "programs/ui/TCProg.h"
 #include "programs/ui/TStringGridView.h"
 #include "shell/ui/TMsge.h"
@@ -146,4 +148,22 @@ void TProgramWindowKit::Transmit(QWidget* window, int u, int n, const std::strin
         TCProg::TransmitToUnit(window, u, n, image);
     else
         TCProg::TransmitToFlagged(window, flags, n, image, toolType, closing);
+}
+
+TProgramWindowKit::SavedChoices TProgramWindowKit::ReadSavedChoices(const IniFile& ini,
+                                                                    const std::string& section) {
+    SavedChoices c;
+    c.Kept = ini.readBool(section, "NumberSaveFlg", false);
+    if (!c.Kept) return c;
+    const int sp = ini.readInteger(section, "SpindleIndex", 0);
+    const int pr = ini.readInteger(section, "ProgramIndex", 0);
+    c.SpIndex = sp >= 0 && sp <= 32 ? sp : -1;
+    c.PrIndex = pr >= 0 && pr <= 30 ? pr : -1;
+    return c;
+}
+
+bool TProgramWindowKit::FirstShowing(const QShowEvent* e, bool& shown) {
+    if (e->spontaneous() || shown) return false;
+    shown = true;
+    return true;
 }

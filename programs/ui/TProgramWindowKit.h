@@ -3,7 +3,8 @@
 // their component names (spindle, program and "Pickup data" lists, the tool type, their
 // captions, the three grids and the two header grids), and what both windows do with them
 // alike: the number lists, the grids by Tag, the choices read into the editor and shown from
-// it, cell entry, printing, the Save path and the Transmit of a checked program.
+// it, cell entry, printing, the Save path, the Transmit of a checked program, the list choices
+// kept in the settings and the first showing.
 #pragma once
 
 #include <QString>
@@ -15,10 +16,12 @@
 #include "link/ProgramImage.h"
 #include "programs/TProgramEditor.h"
 
+class IniFile;
 class QComboBox;
 class QLabel;
 class QPainter;
 class QRect;
+class QShowEvent;
 class QWidget;
 class TStringGridView;
 
@@ -82,4 +85,15 @@ public:
     static void Transmit(QWidget* window, int u, int n, const std::string& toolType,
                          const int32_t (&flags)[32], const bool& closing,
                          const std::function<void(ProgramImage&)>& makeImage);
+
+    // The list choices a window's section of "Forms.zin" keeps while its "NumberSaveFlg" is
+    // set: the spindle and program list indexes (-1 nothing chosen; so is a stored index out
+    // of range). Without the flag Kept is false and both are -1.
+    struct SavedChoices {
+        bool Kept = false;
+        int SpIndex = -1, PrIndex = -1;
+    };
+    static SavedChoices ReadSavedChoices(const IniFile& ini, const std::string& section);
+    // True once: at the window's first showing that the system did not cause (shown notes it).
+    static bool FirstShowing(const QShowEvent* e, bool& shown);
 };
