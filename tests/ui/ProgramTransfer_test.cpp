@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
@@ -52,6 +53,14 @@ void storeTool(SimUnit& unit, const char* name) {
     std::memset(record.Tool_type_name, 0, sizeof record.Tool_type_name);
     std::memcpy(record.Tool_type_name, name, std::strlen(name));
     SimStoreToolRecord(unit, record);
+}
+
+// The texts of every box of message number shown so far.
+QStringList textsOf(const MessageRecorder& messages, int number) {
+    QStringList texts;
+    for (const auto& b : messages.boxes)
+        if (b.number == number) texts << b.text;
+    return texts;
 }
 
 // Counts the wait dialog's steps and lets a test press Cancel; everything else goes to the
@@ -280,11 +289,10 @@ TEST(ProgramTransmit, SelectVisitsAll32AndNamesTheFailedSpindles) {
     w->BitBtnClick(2);
     EXPECT_TRUE(rig.messages.shown(105));
     ASSERT_TRUE(rig.messages.shown(220));
-    for (const auto& b : rig.messages.boxes)
-        if (b.number == 220) {
-            EXPECT_TRUE(b.text.endsWith("07")) << b.text.toStdString();
-            EXPECT_FALSE(b.text.contains("03"));
-        }
+    for (const QString& t : textsOf(rig.messages, 220)) {
+        EXPECT_TRUE(t.endsWith("07")) << t.toStdString();
+        EXPECT_FALSE(t.contains("03"));
+    }
     rig.unit(7).clearFaults();
 
     // Cancel before the first spindle: nothing sent, warning 14.
@@ -917,10 +925,8 @@ TEST(ProgramSheet, TransmitThroughTheSimulator) {
     s->BitBtnClick(2);
     EXPECT_TRUE(rig.messages.shown(38));
     ASSERT_TRUE(rig.messages.shown(220));
-    for (const auto& b : rig.messages.boxes)
-        if (b.number == 220) {
-            EXPECT_TRUE(b.text.endsWith("02")) << b.text.toStdString();
-        }
+    for (const QString& t : textsOf(rig.messages, 220))
+        EXPECT_TRUE(t.endsWith("02")) << t.toStdString();
 }
 
 TEST(ProgramSheet, WizardToSheetToUnitAndBack) {
