@@ -14,6 +14,7 @@
 #include "programs/AutoStageGrids.h"
 #include "programs/AutoStageRules.h"
 #include "programs/TAutoProg.h"
+#include "tests/support/EasyProgInputs.h"
 
 namespace {
 
@@ -21,30 +22,10 @@ namespace fs = std::filesystem;
 using C = AutoCondition;
 constexpr int kRuns = 201;
 
+// Every free-course kind 3, with a true tightening and a sync torque.
 AutoCondition freeInputs() {
-    AutoCondition rec;
-    rec.SetI32(C::Course, 1);
-    rec.SetI32(C::FreeSock, 3);
-    rec.SetI32(C::FreeTemp, 3);
-    rec.SetI32(C::FreeSync, 3);
-    rec.SetI32(C::FreeTrue, 3);
-    rec.SetF32(C::FreeTrueSngTrq, 20);
-    rec.SetF32(C::FreeSyncTrq, 5);
-    rec.SetF32(C::ToolFullScale, 50);
-    rec.SetF32(C::ToolMaxSpd, 300);
-    return rec;
-}
-
-AutoCondition leaveInputs() {
-    AutoCondition rec;
-    rec.SetI32(C::LeavSock, 3);
-    rec.SetI32(C::LeavTemp, 2);
-    rec.SetF32(C::LeavTarTrq, 10);
-    rec.SetF32(C::LeavUppTrq, 10.5f);
-    rec.SetF32(C::LeavLowTrq, 10);
-    rec.SetF32(C::ToolFullScale, 50);
-    rec.SetF32(C::ToolMaxSpd, 300);
-    return rec;
+    return testsupport::withFields(testsupport::freeCourse(3, 3, 3, 3),
+                                   {{C::FreeTrueSngTrq, 20}, {C::FreeSyncTrq, 5}});
 }
 
 }  // namespace
@@ -64,7 +45,7 @@ int main(int argc, char** argv) {
                                                  "Yield"};
     volatile float sink = 0;
     for (int course = 0; course <= 1; ++course) {
-        const AutoCondition inputs = course ? freeInputs() : leaveInputs();
+        const AutoCondition inputs = course ? freeInputs() : testsupport::leaveCourse();
         std::vector<double> rulesOnly, full;
         for (int i = 0; i < kRuns; ++i) {
             auto t0 = bench::Clock::now();

@@ -22,6 +22,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
+#include "tests/support/EasyProgInputs.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ using C = AutoCondition;
 constexpr int kRuns = 101;
 
 AutoCondition largest() {
-    AutoCondition c;
-    c.SetI32(C::S1Kind, 3);
-    c.SetI32(C::S2Kind, 3);
-    c.SetI32(C::S3Kind, 2);
-    c.SetI32(C::S4Kind, 3);
+    AutoCondition c = testsupport::stageKinds(3, 3, 2, 3);
     for (size_t off = C::S1Speed1; off < C::Size; off += 4)
         if (off != C::S2Kind && off != C::S3Kind && off != C::S4Kind && off != C::S2Judge &&
             off != C::S3Judge && off != C::S3Out1 && off != C::S3Inp && off != C::S3Out2)

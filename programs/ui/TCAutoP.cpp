@@ -2,9 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
@@ -49,17 +46,11 @@ QColor TCAutoP::StageColour(int stage) {
 TCAutoP::TCAutoP(const AutoCondition* condition, QWidget* owner, const QString& toolType)
     : QWidget(owner), ui(new Ui::TCAutoP) {
     ui->setupUi(this);
+    kit_.Take(*ui);
     if (condition) condition_ = *condition;
     if (DBase) Sheet.Editor.Formats = ProgramFormats::From(*DBase);
-    ui->Sp->addItem("Select", 0);
-    for (int i = 1; i <= 32; ++i) ui->Sp->addItem(QString::asprintf("%2.2d", i), i);
-    for (int i = 1; i <= 31; ++i) ui->Pr->addItem(QString::asprintf("%2.2d", i), i);
-    ui->Sp->setCurrentIndex(-1);
-    ui->Pr->setCurrentIndex(-1);
-    TCProg::SetGridHeader(headH_, "CAutoP", "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
-    TCProg::SetGridHeader(
-        headS_, "CAutoP", "SgS",
-        "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    kit_.FillNumberLists();
+    kit_.SetHeadHeaders("CAutoP");
     for (auto [grid, key] :
          {std::pair{&Sheet.Editor.Sg1, "Sg1"}, std::pair{&Sheet.Editor.Sg2, "Sg2"},
           std::pair{&Sheet.Editor.Sg5, "Sg5"}})
@@ -69,37 +60,25 @@ TCAutoP::TCAutoP(const AutoCondition* condition, QWidget* owner, const QString& 
     Sheet.Editor.Tty = toolType.toStdString();
     Sheet.ReadTool(Sheet.Editor.Tty);  // not found: every tool range is 0 to 0
 
-    struct G {
-        TStringGridView* view;
-        const TProgramGrid* grid;
-        int tag, fixedCols, fixedRows, colWidth, rowHeight;
-    };
-    const G grids[] = {{ui->Sg1, &Sheet.Editor.Sg1, 1, 1, 1, 40, 22},
-                       {ui->Sg2, &Sheet.Editor.Sg2, 2, 0, 1, 40, 19},
-                       {ui->SgH, &headH_, 3, 0, 0, 122, 22},
-                       {ui->SgS, &headS_, 4, 0, 0, 40, 18},
-                       {ui->Sg5, &Sheet.Editor.Sg5, 5, 1, 1, 40, 18}};
-    for (const G& g : grids) {
-        g.view->Tag = g.tag;
-        g.view->SetGrid(g.grid);
-        g.view->SetFixed(g.fixedCols, g.fixedRows);
-        g.view->SetDefaultColWidth(g.colWidth);
-        g.view->SetRowHeight(g.rowHeight);
-        const int tag = g.tag;
-        g.view->OnDrawCell = [this, tag](QPainter& p, int c, int r, const QRect& rect) {
-            drawCell(tag, p, c, r, rect);
-        };
-        connect(g.view, &TStringGridView::Entered, this, [this, tag] {
+    kit_.BindGrids(Sheet.Editor, {22, 19, 22, 18, 18}, {40, 40, 122, 40, 40},
+                   [this](int tag, QPainter& p, int c, int r, const QRect& rect) {
+                       drawCell(tag, p, c, r, rect);
+                   });
+    for (int tag = 1; tag <= 5; ++tag) {
+        TStringGridView* view = Grid(tag);
+        connect(view, &TStringGridView::Entered, this, [this, tag] {
             for (int t : {10, 11, 12, 13}) ButtonByTag(t)->setEnabled(tag == 5);
         });
         if (tag == 3 || tag == 4) {
-            g.view->setFocusPolicy(Qt::NoFocus);
+            view->setFocusPolicy(Qt::NoFocus);
             continue;
         }
-        connect(g.view, &TStringGridView::MouseReleased, this,
-                [this, tag](Qt::MouseButton b, int c, int r) { mouseReleased(tag, b, c, r); });
+        connect(view, &TStringGridView::MouseReleased, this,
+                [this, tag](Qt::MouseButton b, int c, int r) {
+                    kit_.CellReleased(tag, b, c, r, [this](int t) { EnterCell(t); });
+                });
         // Only Enter opens an entry, in every grid.
-        connect(g.view, &TStringGridView::KeyTyped, this, [this, tag](QChar k) {
+        connect(view, &TStringGridView::KeyTyped, this, [this, tag](QChar k) {
             if (k == QChar('\r')) EnterCell(tag);
         });
     }
@@ -128,38 +107,18 @@ QComboBox* TCAutoP::Combo(const char* name) const {
 }
 
 TStringGridView* TCAutoP::Grid(int tag) const {
-    switch (tag) {
-        case 1:
-            return ui->Sg1;
-        case 2:
-            return ui->Sg2;
-        case 3:
-            return ui->SgH;
-        case 4:
-            return ui->SgS;
-        case 5:
-            return ui->Sg5;
-        default:
-            return nullptr;
-    }
+    return kit_.Grid(tag);
 }
 
 void TCAutoP::readControls() {
-    Sheet.Editor.Spindle = ui->Sp->currentIndex();
-    Sheet.Editor.Program = ui->Pr->currentIndex() >= 0 ? ui->Pr->currentIndex() + 1 : -1;
-    Sheet.Editor.Flg = ui->Flg->currentIndex() == 1 ? 1 : 0;
+    kit_.ReadChoices(Sheet.Editor);
 }
 
 void TCAutoP::Refresh() {
     refreshing_ = true;
-    const int sp = Sheet.Editor.Spindle;
-    const int pr = Sheet.Editor.Program;
-    ui->Sp->setCurrentIndex(sp >= 0 && sp <= 32 ? sp : -1);
-    ui->Pr->setCurrentIndex(pr >= 1 && pr <= 31 ? pr - 1 : -1);
-    ui->Flg->setCurrentIndex(Sheet.Editor.Flg == 1 ? 1 : 0);
-    ui->Tty->setText(q(Sheet.Editor.Tty));
+    kit_.ShowChoices(Sheet.Editor);
     refreshing_ = false;
-    for (int tag : {1, 2, 3, 4, 5}) Grid(tag)->viewport()->update();
+    kit_.UpdateGrids();
 }
 
 void TCAutoP::BuildProgramSheet(const AutoCondition& condition) {
@@ -184,13 +143,7 @@ bool TCAutoP::WriteProgramFile(const QString& path) {
 
 void TCAutoP::PrintProgram() {
     readControls();
-    const std::pair<QString, QString> labels[4] = {
-        {ui->Panel1->text(), ui->Sp->currentText()},
-        {ui->Panel2->text(), ui->Pr->currentText()},
-        {ui->Panel3->text(), ui->Tty->text()},
-        {ui->Panel5->text(), ui->Flg->currentText()},
-    };
-    TCProg::PrintEditor(Sheet.Editor, labels, 1);  // bold title
+    kit_.Print(Sheet.Editor, 1);  // bold title
 }
 
 // ---------------------------------------------------------------- drawing
@@ -241,21 +194,9 @@ void TCAutoP::drawCell(int tag, QPainter& p, int col, int row, const QRect& rect
 
 // ---------------------------------------------------------------- editing
 
-void TCAutoP::mouseReleased(int tag, Qt::MouseButton button, int col, int row) {
-    if (button == Qt::RightButton || row < 1 || col < 0) return;
-    TStringGridView* view = Grid(tag);
-    if (col >= view->FixedCols())
-        EnterCell(tag);
-    else if (tag == 5)
-        view->SetCurrent(view->Col(), row);
-}
-
 void TCAutoP::EnterCell(int gridTag) {
-    TStringGridView* view = Grid(gridTag);
-    if (!view || view->Row() < view->FixedRows() || view->Col() < view->FixedCols()) return;
     // No tool check: without a tool record the tool's ranges are simply 0 to 0.
-    if (TCProg::EnterEditorCell(this, Sheet.Editor, gridTag, view->Col(), view->Row(), false))
-        view->viewport()->update();
+    kit_.EnterCell(this, Sheet.Editor, gridTag, false);
 }
 
 void TCAutoP::ComboBoxChange(QComboBox* combo) {
@@ -309,41 +250,23 @@ void TCAutoP::saveFile() {
     std::filesystem::create_directories(folder, ec);
     const QString name =
         q(TProgramSheet::DefaultFileName(Sheet.SpindleNumber(), Sheet.ProgramNumber()));
-    const QString dir = q(folder.string());
-    QString path = SaveFileHook ? SaveFileHook(this, dir, name)
-                                : QFileDialog::getSaveFileName(
-                                      this, "Save", QDir(dir).filePath(name + ".zpg"), kFilter);
+    const QString path =
+        TProgramWindowKit::AskSavePath(this, SaveFileHook, q(folder.string()), name, kFilter);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".zpg";
     if (!WriteProgramFile(path) && Msge) Msge->ShowWarning(9);
 }
 
 void TCAutoP::transmit() {
     if (!Msge) return;
-    const int s = Sheet.SpindleNumber();
     const int p = Sheet.ProgramNumber();
     if (p == 0) {  // Transmit is enabled only with a program chosen
         Msge->ShowWarning(90);
         return;
     }
-    const bool one = ui->Sp->currentIndex() != 0;
-    if (one) {
-        if (s == 0) {
-            Msge->ShowWarning(25);
-            return;
-        }
-        if (!CheckToolType(s, true)) return;
-        if (Msge->AskYesNoNumber(91, s) != TMsge::IDYES) return;
-    } else if (Msge->AskYesNo(2) != TMsge::IDYES) {
-        return;
-    }
-    // One image for every unit of this Transmit (the sheet runs no check before it goes).
-    ProgramImage image{};
-    ExchangeValues(image, 1);
-    if (one)
-        TCProg::TransmitToUnit(this, s, p, image);
-    else
-        TCProg::TransmitToFlagged(this, TransmitFlags, p, image, Sheet.Editor.Tty, closing_);
+    // The sheet runs no program check before it goes.
+    TProgramWindowKit::Transmit(this, Sheet.Editor.Spindle, p, Sheet.Editor.Tty, TransmitFlags,
+                                closing_,
+                                [this](ProgramImage& image) { ExchangeValues(image, 1); });
 }
 
 // ---------------------------------------------------------------- settings and life
@@ -353,14 +276,14 @@ void TCAutoP::FormSettings(int mode) {
     TFormPosition::Exchange(this, section, mode);
     IniFile ini(home::file("Forms.zin"));
     if (mode == 0) {
-        NumberSaveFlg = ini.readBool(section, "NumberSaveFlg", false);
+        const TProgramWindowKit::SavedChoices saved =
+            TProgramWindowKit::ReadSavedChoices(ini, section);
+        NumberSaveFlg = saved.Kept;
         if (NumberSaveFlg) {
-            const int sp = ini.readInteger(section, "SpindleIndex", 0);
-            const int pr = ini.readInteger(section, "ProgramIndex", 0);
             // No change handler runs: Transmit stays disabled until the user chooses.
             refreshing_ = true;
-            ui->Sp->setCurrentIndex(sp >= -1 && sp <= 32 ? sp : -1);
-            ui->Pr->setCurrentIndex(pr >= -1 && pr <= 30 ? pr : -1);
+            ui->Sp->setCurrentIndex(saved.SpIndex);
+            ui->Pr->setCurrentIndex(saved.PrIndex);
             refreshing_ = false;
         }
         return;
@@ -390,9 +313,7 @@ void TCAutoP::FormShow() {
 
 void TCAutoP::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    FormShow();
+    if (TProgramWindowKit::FirstShowing(e, shown_)) FormShow();
 }
 
 void TCAutoP::closeEvent(QCloseEvent* e) {

@@ -23,6 +23,7 @@
 
 #include "programs/AutoCondition.h"
 #include "programs/TProgramSheet.h"
+#include "programs/ui/TProgramWindowKit.h"
 
 namespace Ui {
 class TCAutoP;
@@ -80,15 +81,13 @@ protected:
 private:
     void FormShow();
     void drawCell(int tag, QPainter& p, int col, int row, const QRect& rect);
-    void mouseReleased(int tag, Qt::MouseButton button, int col, int row);
     void readControls();
     void saveFile();
     void transmit();
 
     std::unique_ptr<Ui::TCAutoP> ui;
+    TProgramWindowKit kit_;
     AutoCondition condition_;
-    TProgramGrid headH_{3, 1};
-    TProgramGrid headS_{11, 1};
     bool shown_ = false;
     bool refreshing_ = false;
     bool closing_ = false;  // set on close: a transmission loop ends after its unit

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -96,17 +95,13 @@ TCMope::TCMope(QWidget* owner)
         setCell(g, 1, c, "", false);
         setCell(g, 2, c, "0", false);
     }
-    g->installEventFilter(this);
-    g->viewport()->installEventFilter(this);
+    // The program and interval cells open their entry (not the step header or the titles).
+    TRunWindowKit::RouteCellEntry(g, 1, [this](int row, int col) { EditCell(row, col); });
     ui->Acn->installEventFilter(this);
 
     static const FKEYRANGE ranges[] = {TAKeyN::Range(0, 0, 0, ""),
                                        TAKeyN::Range(1, 99999, 0, "Cycle count")};
-    frame_->SetRanges(ranges, 2);
-    frame_->AdjustRange = [this](FKEYRANGE& r, QLineEdit*) {
-        std::snprintf(r.Title, sizeof r.Title, "%s", ui->Panel5->text().toUtf8().constData());
-    };
-    frame_->AddNumberEdit(ui->Acn);
+    TRunWindowKit::CaptionedNumberEdit(frame_, ranges, 2, ui->Acn, ui->Panel5);
     frame_->OwnSettings = [this](IniFile& ini, int mode) { ownSettings(ini, mode); };
 
     timer_->setInterval(TickMs);
@@ -305,26 +300,6 @@ void TCMope::EditExit() {
 }
 
 bool TCMope::eventFilter(QObject* watched, QEvent* event) {
-    QTableWidget* g = ui->StringGrid;
-    if (watched == ui->Acn && event->type() == QEvent::FocusOut) {
-        EditExit();
-        return false;
-    }
-    if (watched == g && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EditCell(g->currentRow(), g->currentColumn());
-            return true;
-        }
-    }
-    if (watched == g->viewport() && event->type() == QEvent::MouseButtonRelease) {
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const int row = g->rowAt(p.y()), col = g->columnAt(p.x());
-        if (row >= 1 && col >= 1) {
-            g->setCurrentCell(row, col);
-            EditCell(row, col);
-            return true;
-        }
-    }
+    if (watched == ui->Acn && event->type() == QEvent::FocusOut) EditExit();
     return QWidget::eventFilter(watched, event);
 }

@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -72,8 +71,8 @@ TCMopeM::TCMopeM(QWidget* owner)
     for (int c = 0; c < 6; ++c) SetCellText(0, c, header[c]);
     for (int r = 1; r <= 16; ++r)
         for (int c = 0; c < 6; ++c) SetCellText(r, c, "");
-    g->installEventFilter(this);
-    g->viewport()->installEventFilter(this);
+    // Every cell below the header opens its entry (a spindle cell toggles its mark).
+    TRunWindowKit::RouteCellEntry(g, -1, [this](int row, int col) { EditCell(row, col); });
 
     const QStringList seconds = {"0",  "1",  "2",  "3",  "4",  "5",  "6",  "7",  "8",  "9",  "10",
                                  "12", "14", "16", "18", "20", "25", "30", "40", "50", "100"};
@@ -82,11 +81,7 @@ TCMopeM::TCMopeM(QWidget* owner)
 
     static const FKEYRANGE ranges[] = {TAKeyN::Range(1, 99999, 0, "Execution frequency")};
     ui->EfCnt->setProperty("Tag", 0);
-    frame_->SetRanges(ranges, 1);
-    frame_->AdjustRange = [this](FKEYRANGE& r, QLineEdit*) {
-        std::snprintf(r.Title, sizeof r.Title, "%s", ui->Label1->text().toUtf8().constData());
-    };
-    frame_->AddNumberEdit(ui->EfCnt);
+    TRunWindowKit::CaptionedNumberEdit(frame_, ranges, 1, ui->EfCnt, ui->Label1);
     frame_->OwnSettings = [this](IniFile& ini, int mode) { ownSettings(ini, mode); };
 
     timer2_->setInterval(WatchMs);
@@ -317,25 +312,4 @@ void TCMopeM::EditCell(int row, int col) {
         if (!value.isEmpty()) SetCellText(row, col, value);
     }
     ui->StringGrid->viewport()->update();
-}
-
-bool TCMopeM::eventFilter(QObject* watched, QEvent* event) {
-    QTableWidget* g = ui->StringGrid;
-    if (watched == g && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            EditCell(g->currentRow(), g->currentColumn());
-            return true;
-        }
-    }
-    if (watched == g->viewport() && event->type() == QEvent::MouseButtonRelease && g->isEnabled()) {
-        const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
-        const int row = g->rowAt(p.y()), col = g->columnAt(p.x());
-        if (row >= 1) {
-            g->setCurrentCell(row, col);
-            EditCell(row, col);
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
 }

@@ -59,7 +59,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     bool event(QEvent* e) override;
 
 private:

@@ -3,7 +3,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +30,7 @@
 #include "programs/ui/TCProgJ.h"
 #include "programs/ui/TCProgL.h"
 #include "programs/ui/TCProgR.h"
+#include "programs/ui/TProgramWindowKit.h"
 #include "programs/ui/TStringGridView.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
@@ -63,13 +63,12 @@ QString q(const std::string& s) {
 
 }  // namespace
 
-struct TCProg::Controls {
+// The controls both layouts share with the program sheet, and the editor's own.
+struct TCProg::Controls : TProgramWindowKit {
     QPushButton *BitBtn12 = nullptr, *BitBtn13 = nullptr;
-    QComboBox *Sp = nullptr, *Pr = nullptr, *Flg = nullptr, *Flg2 = nullptr;
-    QLabel *Panel1 = nullptr, *Panel2 = nullptr, *Panel3 = nullptr, *Panel5 = nullptr;
-    QLabel *Tty = nullptr, *Ve = nullptr;
+    QComboBox* Flg2 = nullptr;
+    QLabel* Ve = nullptr;
     QLineEdit* Thr = nullptr;
-    TStringGridView *Sg1 = nullptr, *Sg2 = nullptr, *Sg5 = nullptr, *SgH = nullptr, *SgS = nullptr;
 };
 
 TCProg::TCProg(QWidget* owner) : QWidget(owner) {
@@ -98,9 +97,12 @@ void TCProg::build() {
     ui = std::make_unique<Controls>();
     auto take = [this](auto* f) {
         f->setupUi(this);
-        *ui = Controls{f->BitBtn12, f->BitBtn13, f->Sp,     f->Pr,     f->Flg, f->Flg2,
-                       f->Panel1,   f->Panel2,   f->Panel3, f->Panel5, f->Tty, f->Ve,
-                       f->Thr,      f->Sg1,      f->Sg2,    f->Sg5,    f->SgH, f->SgS};
+        ui->Take(*f);
+        ui->BitBtn12 = f->BitBtn12;
+        ui->BitBtn13 = f->BitBtn13;
+        ui->Flg2 = f->Flg2;
+        ui->Ve = f->Ve;
+        ui->Thr = f->Thr;
     };
     if (wide_) {
         wideForm_ = std::make_unique<Ui::TCProgL>();
@@ -110,53 +112,36 @@ void TCProg::build() {
         take(form_.get());
     }
     if (DBase) Editor.Formats = ProgramFormats::From(*DBase);
-    ui->Sp->addItem("Select", 0);
-    for (int i = 1; i <= 32; ++i) ui->Sp->addItem(QString::asprintf("%2.2d", i), i);
-    for (int i = 1; i <= 31; ++i) ui->Pr->addItem(QString::asprintf("%2.2d", i), i);
-    ui->Sp->setCurrentIndex(-1);
-    ui->Pr->setCurrentIndex(-1);
+    ui->FillNumberLists();
     if (Language) Language->Translate(this);
     SetGridHeader(Editor.Sg1, "CProg", "Sg1",
                   ",Torque,Angle,Time,TR(FNL),TR(FNL),TR(STD),I.Torque");
-    SetGridHeader(headH_, "CProg", "SgH", "\"Judge 1\",\"Judge 2\",\"Judge 3\"");
     SetGridHeader(Editor.Sg2, "CProg", "Sg2",
                   "Torque,Angle,Time,Torque,Angle,Time,Torque,Angle,Time");
-    SetGridHeader(headS_, "CProg", "SgS",
-                  "Judge,Speed,I-limit,Out,Torque,Angle,Time,In,TR(Final),TR(Final),TR(Standard)");
+    ui->SetHeadHeaders("CProg");
     SetGridHeader(Editor.Sg5, "CProg", "Sg5",
                   "Step,No.,rpm,acc,Nm,Code,Nm,COND,deg,COND,sec,COND,Code,COND,%,COND,Nm/deg,COND,"
                   "Nm/deg,COND");
 
-    struct G {
-        TStringGridView* view;
-        const TProgramGrid* grid;
-        int tag, fixedCols, fixedRows, rowHeight;
-    };
-    const G grids[] = {{ui->Sg1, &Editor.Sg1, 1, 1, 1, 26},
-                       {ui->Sg2, &Editor.Sg2, 2, 0, 1, 26},
-                       {ui->SgH, &headH_, 3, 0, 0, 24},
-                       {ui->SgS, &headS_, 4, 0, 0, 21},
-                       {ui->Sg5, &Editor.Sg5, 5, 1, 1, 20}};
-    for (const G& g : grids) {
-        g.view->Tag = g.tag;
-        g.view->SetGrid(g.grid);
-        g.view->SetFixed(g.fixedCols, g.fixedRows);
-        g.view->SetRowHeight(g.rowHeight);
-        const int tag = g.tag;
-        g.view->OnDrawCell = [this, tag](QPainter& p, int c, int r, const QRect& rect) {
-            drawCell(tag, p, c, r, rect);
-        };
+    // The view's own column widths (the second layout's are set below).
+    ui->BindGrids(Editor, {26, 26, 24, 21, 20}, {0, 0, 0, 0, 0},
+                  [this](int tag, QPainter& p, int c, int r, const QRect& rect) {
+                      drawCell(tag, p, c, r, rect);
+                  });
+    for (int tag = 1; tag <= 5; ++tag) {
+        TStringGridView* view = Grid(tag);
         if (!wide_)  // the second layout scrolls nothing sideways
-            connect(g.view, &TStringGridView::TopLeftChanged, this,
+            connect(view, &TStringGridView::TopLeftChanged, this,
                     [this, tag] { topLeftChanged(tag); });
-        connect(g.view, &TStringGridView::MouseReleased, this,
-                [this, tag](Qt::MouseButton b, int c, int r) { mouseReleased(tag, b, c, r); });
-        connect(g.view, &TStringGridView::KeyTyped, this,
-                [this, tag](QChar k) { keyTyped(tag, k); });
-        connect(g.view, &TStringGridView::Entered, this, [this, tag] { gridEntered(tag); });
+        connect(view, &TStringGridView::MouseReleased, this,
+                [this, tag](Qt::MouseButton b, int c, int r) {
+                    ui->CellReleased(tag, b, c, r, [this](int t) { EnterCell(t); });
+                });
+        connect(view, &TStringGridView::KeyTyped, this, [this, tag](QChar k) { keyTyped(tag, k); });
+        connect(view, &TStringGridView::Entered, this, [this, tag] { gridEntered(tag); });
         if (!wide_ || tag != 2)
-            connect(g.view, &TStringGridView::CellSelected, this,
-                    [g] { g.view->viewport()->update(); });
+            connect(view, &TStringGridView::CellSelected, this,
+                    [view] { view->viewport()->update(); });
     }
     if (wide_) {
         for (TStringGridView* g : {ui->Sg1, ui->Sg2, ui->Sg5}) {
@@ -192,42 +177,24 @@ QPushButton* TCProg::ButtonByTag(int tag) const {
 }
 
 TStringGridView* TCProg::Grid(int tag) const {
-    switch (tag) {
-        case 1:
-            return ui->Sg1;
-        case 2:
-            return ui->Sg2;
-        case 3:
-            return ui->SgH;
-        case 4:
-            return ui->SgS;
-        case 5:
-            return ui->Sg5;
-        default:
-            return nullptr;
-    }
+    return ui->Grid(tag);
 }
 
 // ---------------------------------------------------------------- editor and controls
 
 void TCProg::readControls() {
-    Editor.Spindle = ui->Sp->currentIndex();
-    Editor.Program = ui->Pr->currentIndex() >= 0 ? ui->Pr->currentIndex() + 1 : -1;
-    Editor.Flg = ui->Flg->currentIndex() == 1 ? 1 : 0;
+    ui->ReadChoices(Editor);
     Editor.Flg2 = ui->Flg2->currentIndex() == 1 ? 1 : 0;
 }
 
 void TCProg::Refresh() {
     refreshing_ = true;
-    ui->Sp->setCurrentIndex(Editor.Spindle >= 0 && Editor.Spindle <= 32 ? Editor.Spindle : -1);
-    ui->Pr->setCurrentIndex(Editor.Program >= 1 && Editor.Program <= 31 ? Editor.Program - 1 : -1);
-    ui->Flg->setCurrentIndex(Editor.Flg == 1 ? 1 : 0);
+    ui->ShowChoices(Editor);
     ui->Flg2->setCurrentIndex(Editor.Flg2 == 1 ? 1 : 0);
-    ui->Tty->setText(q(Editor.Tty));
     ui->Ve->setText(q(Editor.Ve));
     ui->Thr->setText(q(Editor.Thr));
     refreshing_ = false;
-    for (int tag : {1, 2, 3, 4, 5}) Grid(tag)->viewport()->update();
+    ui->UpdateGrids();
 }
 
 void TCProg::ExchangeValues(ProgramImage& image, int dir) {
@@ -350,19 +317,6 @@ void TCProg::topLeftChanged(int tag) {
     inTopLeft_ = false;
 }
 
-void TCProg::mouseReleased(int tag, Qt::MouseButton button, int col, int row) {
-    if (button == Qt::RightButton || row < 1 || col < 0) return;
-    TStringGridView* view = Grid(tag);
-    if (tag == 1 || tag == 2) {
-        if (col >= view->FixedCols()) EnterCell(tag);
-    } else if (tag == 5) {
-        if (col >= 1)
-            EnterCell(5);
-        else
-            view->SetCurrent(view->Col(), row);
-    }
-}
-
 void TCProg::keyTyped(int tag, QChar key) {
     if (tag == 1 || tag == 2)
         EnterCell(tag);
@@ -415,10 +369,7 @@ bool TCProg::EnterEditorCell(QWidget* owner, TProgramEditor& editor, int gridTag
 }
 
 void TCProg::EnterCell(int gridTag) {
-    TStringGridView* view = Grid(gridTag);
-    if (!view || view->Row() < view->FixedRows() || view->Col() < view->FixedCols()) return;
-    if (EnterEditorCell(this, Editor, gridTag, view->Col(), view->Row(), true))
-        view->viewport()->update();
+    ui->EnterCell(this, Editor, gridTag, true);
 }
 
 void TCProg::EditClick() {
@@ -532,11 +483,8 @@ void TCProg::saveFile() {
     }
     const QString name = q(TProgramEditor::DefaultFileName(ui->Sp->currentText().toStdString(),
                                                            ui->Pr->currentText().toStdString()));
-    QString path = SaveFileHook ? SaveFileHook(this, folder, name)
-                                : QFileDialog::getSaveFileName(
-                                      this, "Save", QDir(folder).filePath(name + ".zpg"), kFilter);
+    const QString path = TProgramWindowKit::AskSavePath(this, SaveFileHook, folder, name, kFilter);
     if (path.isEmpty()) return;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".zpg";
     if (!WriteProgramFile(path) && Msge) Msge->ShowWarning(9);
 }
 
@@ -547,12 +495,12 @@ void TCProg::FormSettings(int mode) {
     TFormPosition::Exchange(this, section, mode);
     IniFile ini(home::file("Forms.zin"));
     if (mode == 0) {
-        NumberSaveFlg = ini.readBool(section, "NumberSaveFlg", false);
+        const TProgramWindowKit::SavedChoices saved =
+            TProgramWindowKit::ReadSavedChoices(ini, section);
+        NumberSaveFlg = saved.Kept;
         if (NumberSaveFlg) {
-            const int sp = ini.readInteger(section, "SpindleIndex", 0);
-            const int pr = ini.readInteger(section, "ProgramIndex", 0);
-            Editor.Spindle = sp >= 0 && sp <= 32 ? sp : -1;
-            Editor.Program = pr >= 0 && pr <= 30 ? pr + 1 : -1;
+            Editor.Spindle = saved.SpIndex;
+            Editor.Program = saved.PrIndex >= 0 ? saved.PrIndex + 1 : -1;
         }
         FileFolder =
             q(ini.readString(section, "FileOpenFolder", (home::dir() / "Program").string()));
@@ -588,9 +536,7 @@ void TCProg::FormShow() {
 
 void TCProg::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    if (e->spontaneous() || shown_) return;
-    shown_ = true;
-    FormShow();
+    if (TProgramWindowKit::FirstShowing(e, shown_)) FormShow();
 }
 
 void TCProg::closeEvent(QCloseEvent* e) {
@@ -695,23 +641,8 @@ void TCProg::transmit() {
         return;
     }
     if (CheckProgram() == 2) return;
-    const int u = Editor.Spindle;
-    if (u < 0 || u > 32) {  // no spindle chosen at all
-        Msge->ShowWarning(25);
-        return;
-    }
-    if (u > 0) {
-        if (!CheckToolType(u, true)) return;
-        if (Msge->AskYesNoNumber(91, u) != TMsge::IDYES) return;
-    } else if (Msge->AskYesNo(2) != TMsge::IDYES) {
-        return;
-    }
-    ProgramImage image{};
-    ExchangeValues(image, 1);
-    if (u > 0)
-        TransmitToUnit(this, u, n, image);
-    else
-        TransmitToFlagged(this, TransmitFlags, n, image, Editor.Tty, closing_);
+    TProgramWindowKit::Transmit(this, Editor.Spindle, n, Editor.Tty, TransmitFlags, closing_,
+                                [this](ProgramImage& image) { ExchangeValues(image, 1); });
 }
 
 void TCProg::receiveOrDelete() {
@@ -783,13 +714,7 @@ void TCProg::ShowDifferences() {
 
 void TCProg::PrintProgram() {
     readControls();
-    const std::pair<QString, QString> labels[4] = {
-        {ui->Panel1->text(), ui->Sp->currentText()},
-        {ui->Panel2->text(), ui->Pr->currentText()},
-        {ui->Panel3->text(), ui->Tty->text()},
-        {ui->Panel5->text(), ui->Flg->currentText()},
-    };
-    PrintEditor(Editor, labels, 0);
+    ui->Print(Editor, 0);
 }
 
 void TCProg::PrintEditor(const TProgramEditor& editor,

@@ -138,7 +138,6 @@ private:
     void FormShow();
     void drawCell(int tag, QPainter& p, int col, int row, const QRect& rect);
     void topLeftChanged(int tag);
-    void mouseReleased(int tag, Qt::MouseButton button, int col, int row);
     void keyTyped(int tag, QChar key);
     void gridEntered(int tag);
     void readControls();
@@ -154,8 +153,6 @@ private:
     std::unique_ptr<Ui::TCProg> form_;
     std::unique_ptr<Ui::TCProgL> wideForm_;
     bool wide_ = false;
-    TProgramGrid headH_{3, 1};
-    TProgramGrid headS_{11, 1};
     bool backup_ = false;
     int backupProgram_ = 0;
     ProgramImage backupImage_{};

@@ -1,9 +1,57 @@
 #include "programs/ui/TRunWindowKit.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QStatusBar>
+#include <QTableWidget>
+#include <cstdio>
+#include <utility>
+
+#include "shell/ui/TFeatureFrame.h"
+
+namespace {
+
+// The filter of RouteCellEntry, over the grid and its viewport.
+class CellEntryFilter : public QObject {
+public:
+    CellEntryFilter(QTableWidget* grid, int firstCol, std::function<void(int, int)> edit)
+        : QObject(grid), grid_(grid), firstCol_(firstCol), edit_(std::move(edit)) {
+        grid->installEventFilter(this);
+        grid->viewport()->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        QTableWidget* g = grid_;
+        if (watched == g && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                edit_(g->currentRow(), g->currentColumn());
+                return true;
+            }
+        }
+        if (watched == g->viewport() && event->type() == QEvent::MouseButtonRelease &&
+            g->isEnabled()) {
+            const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
+            const int row = g->rowAt(p.y()), col = g->columnAt(p.x());
+            if (row >= 1 && col >= firstCol_) {
+                g->setCurrentCell(row, col);
+                edit_(row, col);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    QTableWidget* grid_;
+    int firstCol_;
+    std::function<void(int, int)> edit_;
+};
+
+}  // namespace
 
 void TRunWindowKit::FixedChildFrame(QWidget* window, const QEvent* e) {
     if (e->type() != QEvent::ParentChange) return;
@@ -26,4 +74,18 @@ QList<QLabel*> TRunWindowKit::StatusPanels(QWidget* window, std::initializer_lis
         panels << l;
     }
     return panels;
+}
+
+void TRunWindowKit::RouteCellEntry(QTableWidget* grid, int firstCol,
+                                   std::function<void(int row, int col)> edit) {
+    new CellEntryFilter(grid, firstCol, std::move(edit));
+}
+
+void TRunWindowKit::CaptionedNumberEdit(TFeatureFrame* frame, const FKEYRANGE* ranges, int count,
+                                        QLineEdit* edit, const QLabel* caption) {
+    frame->SetRanges(ranges, count);
+    frame->AdjustRange = [caption](FKEYRANGE& r, QLineEdit*) {
+        std::snprintf(r.Title, sizeof r.Title, "%s", caption->text().toUtf8().constData());
+    };
+    frame->AddNumberEdit(edit);
 }

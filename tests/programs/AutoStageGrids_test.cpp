@@ -7,6 +7,7 @@
 
 #include "programs/AutoStageRules.h"
 #include "programs/TAutoProg.h"
+#include "support/EasyProgInputs.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -88,14 +89,9 @@ TEST(AutoStageGrids, RecordAndGridsBothWays) {
     writeFullRules(home.file("Autoprog.zin"));
     TAutoProg rules;
     ProgramFormats formats;
-    C rec;
-    rec.SetI32(C::LeavSock, 3);
-    rec.SetI32(C::LeavTemp, 1);
-    rec.SetF32(C::LeavTarTrq, 10);
-    rec.SetF32(C::LeavUppTrq, 10.5f);
-    rec.SetF32(C::LeavLowTrq, 10);
-    rec.SetF32(C::ToolFullScale, 50);
-    rec.SetF32(C::ToolMaxSpd, 300);
+    // The leave course with a temporary kind 1.
+    C rec = testsupport::withFields(testsupport::leaveCourse(),
+                                    {testsupport::intField(C::LeavTemp, 1)});
     GenerateStageParameters(rec, 0);
     AutoStageGrids grids;
     SetUpStageGrids(grids, rec, {"Minus / Plus", "Torque only", "x", "Torque"}, rules, formats);

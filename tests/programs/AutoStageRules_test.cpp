@@ -5,15 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "support/EasyProgInputs.h"
+
 namespace {
 
 using C = AutoCondition;
-
-struct Field {
-    size_t offset;
-    double value;
-    bool isInt = false;
-};
+using Field = testsupport::ConditionField;
+using testsupport::freeCourse;
 
 void expectFields(const AutoCondition& rec, const std::vector<Field>& fields) {
     for (const Field& f : fields) {
@@ -24,31 +22,11 @@ void expectFields(const AutoCondition& rec, const std::vector<Field>& fields) {
     }
 }
 
-Field I(size_t offset, int v) {
-    return {offset, double(v), true};
-}
-
-AutoCondition freeCourse(int sock, int temp, int sync, int trueKind) {
-    AutoCondition rec;
-    rec.SetI32(C::Course, 1);
-    rec.SetI32(C::FreeSock, sock);
-    rec.SetI32(C::FreeTemp, temp);
-    rec.SetI32(C::FreeSync, sync);
-    rec.SetI32(C::FreeTrue, trueKind);
-    rec.SetF32(C::ToolFullScale, 50);
-    rec.SetF32(C::ToolMaxSpd, 300);
-    return rec;
-}
+// A whole-number field.
+constexpr auto I = &testsupport::intField;
 
 TEST(AutoStageRules, LeaveCourseMinusPlusReversalBurning) {
-    AutoCondition rec;
-    rec.SetI32(C::LeavSock, 3);
-    rec.SetI32(C::LeavTemp, 2);
-    rec.SetF32(C::LeavTarTrq, 10);
-    rec.SetF32(C::LeavUppTrq, 10.5f);
-    rec.SetF32(C::LeavLowTrq, 10);
-    rec.SetF32(C::ToolFullScale, 50);
-    rec.SetF32(C::ToolMaxSpd, 300);
+    AutoCondition rec = testsupport::leaveCourse();
     // Stale values in the parameter set must go.
     rec.SetF32(C::S3Speed, 99);
     rec.SetF32(C::S4YieldRate, 99);

@@ -12,6 +12,7 @@
 #include "platform/CommaText.h"
 #include "shell/TDBase.h"
 #include "shell/TFiles.h"
+#include "support/EasyProgInputs.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -46,46 +47,11 @@ struct Built {
     }
 };
 
-AutoCondition kinds(int s1, int s2, int s3, int s4) {
-    AutoCondition c;
-    c.SetI32(C::S1Kind, s1);
-    c.SetI32(C::S2Kind, s2);
-    c.SetI32(C::S3Kind, s3);
-    c.SetI32(C::S4Kind, s4);
-    c.SetF32(C::S1Speed1, 20);
-    c.SetF32(C::S1Angle1, 360);
-    c.SetF32(C::S1Speed2, -20);
-    c.SetF32(C::S1Angle2, 180);
-    c.SetF32(C::S1TrqLimit, 1.5f);
-    c.SetF32(C::S1TimeLimit, 2);
-    c.SetF32(C::S2RunSpeed, 300);
-    c.SetF32(C::S2RunTrq, 3);
-    c.SetF32(C::S2SeatSpeed, 100);
-    c.SetF32(C::S2TarTrq, 6);
-    c.SetI32(C::S2Judge, 2);
-    c.SetF32(C::S2TrqUpp, 7);
-    c.SetF32(C::S2TrqLow, 5);
-    c.SetF32(C::S2AngUpp, 90);
-    c.SetF32(C::S2AngLow, 10);
-    c.SetF32(C::S3Speed, 50);
-    c.SetF32(C::S3Time1, 1);
-    c.SetF32(C::S3Time2, 3);
-    c.SetF32(C::S3SyncTrq, 4);
-    c.SetI32(C::S3Out1, 3);
-    c.SetI32(C::S3Inp, 5);
-    c.SetI32(C::S3Out2, 9);
-    c.SetF32(C::S4AppSpeed, 200);
-    c.SetF32(C::S4AppTrq, 8);
-    c.SetF32(C::S4Speed, 30);
-    c.SetF32(C::S4TarTrq, 12);
-    c.SetF32(C::S4TrqUpp, 13);
-    c.SetF32(C::S4TrqLow, 11);
-    c.SetF32(C::ToolMaxTrq, 20);
-    return c;
-}
+// Full parameter sets with the stage kinds given.
+using testsupport::fullStages;
 
 TEST(ProgramSheetBuild, NoStageWritesNothing) {
-    Built b(kinds(0, 0, 0, 0));
+    Built b(fullStages(0, 0, 0, 0));
     EXPECT_EQ(b.rows(), 0);
     for (int r = 0; r < TProgramSheet::RowStages; ++r) EXPECT_EQ(b.sheet.RowStage[r], 0);
     for (int r = 1; r <= 3; ++r)
@@ -97,7 +63,7 @@ TEST(ProgramSheetBuild, NoStageWritesNothing) {
 }
 
 TEST(ProgramSheetBuild, LeaveCourseSocketPlusTorqueOnlyAndTorque) {
-    Built b(kinds(1, 1, 0, 1));
+    Built b(fullStages(1, 1, 0, 1));
     EXPECT_EQ(b.rows(), 5);
     EXPECT_EQ(b.stages(), (std::vector<int>{1, 2, 2, 4, 4}));
     EXPECT_EQ(b.at(kAngleCond, 1), "HCA00");  // a later stage follows
@@ -126,18 +92,18 @@ TEST(ProgramSheetBuild, SocketMatchAloneByKind) {
         std::vector<std::string> conds;
     } cases[] = {{1, {"HEA00"}}, {2, {"LEA00"}}, {4, {"HCA00", "LEA00"}}, {3, {"LCA00", "HEA00"}}};
     for (const auto& k : cases) {
-        Built b(kinds(k.kind, 0, 0, 0));
+        Built b(fullStages(k.kind, 0, 0, 0));
         ASSERT_EQ(b.rows(), int(k.conds.size())) << k.kind;
         for (size_t i = 0; i < k.conds.size(); ++i)
             EXPECT_EQ(b.at(kAngleCond, int(i) + 1), k.conds[i]) << k.kind << " row " << i + 1;
     }
     // The second turn runs backwards: its torque condition reads the lower side.
-    Built b(kinds(4, 0, 0, 0));
+    Built b(fullStages(4, 0, 0, 0));
     EXPECT_EQ(b.at(kTorqueCond, 2), "LEA00");
 }
 
 TEST(ProgramSheetBuild, UntimedStepsGetTheTimeGuard) {
-    AutoCondition c = kinds(3, 0, 0, 0);
+    AutoCondition c = fullStages(3, 0, 0, 0);
     c.SetF32(C::S1TimeLimit, 0);
     Built b(c);
     for (int r : {1, 2}) {
@@ -148,7 +114,7 @@ TEST(ProgramSheetBuild, UntimedStepsGetTheTimeGuard) {
 }
 
 TEST(ProgramSheetBuild, ReversalBurningSevenRowsAndFixedJudgeWindows) {
-    AutoCondition c = kinds(0, 3, 0, 0);
+    AutoCondition c = fullStages(0, 3, 0, 0);
     c.SetI32(C::S2Judge, 0);
     ProgramFormats f;
     f.Speed = "%1.0f";
@@ -180,43 +146,63 @@ TEST(ProgramSheetBuild, ReversalBurningSevenRowsAndFixedJudgeWindows) {
 }
 
 TEST(ProgramSheetBuild, TorqueKeepWithAndWithoutTrueTightening) {
-    Built with(kinds(0, 0, 1, 1));
+    Built with(fullStages(0, 0, 1, 1));
     EXPECT_EQ(with.stages(), (std::vector<int>{3, 3, 4, 4}));
     EXPECT_EQ(with.at(kOut, 3), "09");  // stage 4 rows carry output code 2
     EXPECT_EQ(with.at(kInCond, 2), "HCN00");
     EXPECT_EQ(with.at(kIn, 2), "05");
-    Built without(kinds(0, 0, 1, 0));
+    Built without(fullStages(0, 0, 1, 0));
     EXPECT_EQ(without.stages(), (std::vector<int>{3, 3, 3}));
     EXPECT_EQ(without.at(kOut, 3), "09");
     EXPECT_EQ(without.at(kTime, 3), "0.50");
 }
 
-TEST(ProgramSheetBuild, StageThreeJudgeFourWritesTheJudgeOneWindow) {
-    AutoCondition c = kinds(0, 0, 3, 0);
-    c.SetI32(C::S3Judge, 4);
-    c.SetF32(C::S3TrqUpp, 4.5f);
-    c.SetF32(C::S3TrqLow, 3.5f);
-    c.SetF32(C::S3StoleTrq2, 2);
-    Built b(c);
-    EXPECT_EQ(b.sheet.Editor.Sg2.Cell(0, 1), "4.50");
-    EXPECT_EQ(b.sheet.Editor.Sg2.Cell(0, 2), "3.50");
-    EXPECT_EQ(b.sheet.Editor.Sg1.Cell(1, 2), "");
-    EXPECT_EQ(b.rows(), 4);
-    EXPECT_EQ(b.at(kILimit, 2), "2.00");
-    EXPECT_EQ(b.at(kJudge, 3), "4");
+// Where a stage's torque limits land: stage 3 judged 4 in the judge 1 window (Sg2), stage 4 in
+// the overall limits (Sg1), whose limit takes the greater of the tool's and the upper one.
+TEST(ProgramSheetBuild, StageLimitsLandInTheirGrids) {
+    using testsupport::intField;
+    using testsupport::withFields;
+    struct Cell {
+        int grid, col, row;  // grid by Tag: 1 Sg1, 2 Sg2, 5 Sg5
+        const char* text;
+    };
+    const struct {
+        const char* name;
+        AutoCondition condition;
+        int rows;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"stage 3 judge 4",
+         withFields(fullStages(0, 0, 3, 0), {intField(C::S3Judge, 4),
+                                             {C::S3TrqUpp, 4.5},
+                                             {C::S3TrqLow, 3.5},
+                                             {C::S3StoleTrq2, 2}}),
+         4,
+         {{2, 0, 1, "4.50"},
+          {2, 0, 2, "3.50"},
+          {1, 1, 2, ""},
+          {5, kILimit, 2, "2.00"},
+          {5, kJudge, 3, "4"}}},
+        {"stage 4 over the tool",
+         withFields(fullStages(0, 0, 0, 1),
+                    {{C::ToolMaxTrq, 50}, {C::S4TrqUpp, 52.5}, {C::S4TrqLow, 48}}),
+         2,
+         {{1, 1, 1, "52.50"}, {1, 1, 2, "52.50"}, {1, 1, 3, "48.00"}}},
+    };
+    for (const auto& k : cases) {
+        Built b(k.condition);
+        const TProgramEditor& e = b.sheet.Editor;
+        EXPECT_EQ(b.rows(), k.rows) << k.name;
+        for (const Cell& c : k.cells) {
+            const TProgramGrid& g = c.grid == 1 ? e.Sg1 : c.grid == 2 ? e.Sg2 : e.Sg5;
+            EXPECT_EQ(g.Cell(c.col, c.row), c.text)
+                << k.name << ": grid " << c.grid << " cell " << c.col << "/" << c.row;
+        }
+    }
 }
 
-TEST(ProgramSheetBuild, TorqueLimitTakesTheGreaterAndLargestSheetHas17Rows) {
-    AutoCondition c = kinds(0, 0, 0, 1);
-    c.SetF32(C::ToolMaxTrq, 50);
-    c.SetF32(C::S4TrqUpp, 52.5f);
-    c.SetF32(C::S4TrqLow, 48);
-    Built b(c);
-    EXPECT_EQ(b.sheet.Editor.Sg1.Cell(1, 1), "52.50");
-    EXPECT_EQ(b.sheet.Editor.Sg1.Cell(1, 2), "52.50");
-    EXPECT_EQ(b.sheet.Editor.Sg1.Cell(1, 3), "48.00");
-
-    AutoCondition big = kinds(3, 3, 2, 3);
+TEST(ProgramSheetBuild, LargestSheetHas17Rows) {
+    AutoCondition big = fullStages(3, 3, 2, 3);
     big.SetF32(C::S4YieldRate, 80);
     Built all(big);
     EXPECT_EQ(all.rows(), 17);
@@ -230,7 +216,7 @@ TEST(ProgramSheetBuild, TorqueLimitTakesTheGreaterAndLargestSheetHas17Rows) {
 }
 
 TEST(ProgramSheetRows, InsertDeleteCopyMoveTheStages) {
-    Built b(kinds(3, 3, 0, 0));  // 9 rows
+    Built b(fullStages(3, 3, 0, 0));  // 9 rows
     ASSERT_EQ(b.rows(), 9);
     TProgramSheet& s = b.sheet;
     const std::vector<std::string> row3 = s.Editor.Sg5.Row(3);
@@ -257,7 +243,7 @@ TEST(ProgramSheetRows, InsertDeleteCopyMoveTheStages) {
 
 TEST(ProgramSheetFile, FortyTwoLinesReadBackByTheEditor) {
     TempHome home;
-    Built b(kinds(1, 1, 0, 1));
+    Built b(fullStages(1, 1, 0, 1));
     b.sheet.Editor.Tty = "DT50";
     b.sheet.Editor.Spindle = 0;  // "Select"
     b.sheet.Editor.Program = -1;
@@ -294,7 +280,7 @@ TEST(ProgramSheetFile, FortyTwoLinesReadBackByTheEditor) {
 
 TEST(ProgramSheetImage, PickupFlagsToolLimitsAndNoThreshold) {
     TempHome home;
-    Built b(kinds(1, 1, 1, 1));
+    Built b(fullStages(1, 1, 1, 1));
     TProgramSheet& s = b.sheet;
     s.Editor.Tty = "DT50";
     ToolRecord tool{};

@@ -10,6 +10,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <QTreeWidget>
 #include <fstream>
@@ -39,6 +40,7 @@
 #include "shell/ui/TPrint.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
+#include "support/EasyProgInputs.h"
 #include "support/FileBytes.h"
 
 namespace {
@@ -51,6 +53,14 @@ void storeTool(SimUnit& unit, const char* name) {
     std::memset(record.Tool_type_name, 0, sizeof record.Tool_type_name);
     std::memcpy(record.Tool_type_name, name, std::strlen(name));
     SimStoreToolRecord(unit, record);
+}
+
+// The texts of every box of message number shown so far.
+QStringList textsOf(const MessageRecorder& messages, int number) {
+    QStringList texts;
+    for (const auto& b : messages.boxes)
+        if (b.number == number) texts << b.text;
+    return texts;
 }
 
 // Counts the wait dialog's steps and lets a test press Cancel; everything else goes to the
@@ -279,11 +289,10 @@ TEST(ProgramTransmit, SelectVisitsAll32AndNamesTheFailedSpindles) {
     w->BitBtnClick(2);
     EXPECT_TRUE(rig.messages.shown(105));
     ASSERT_TRUE(rig.messages.shown(220));
-    for (const auto& b : rig.messages.boxes)
-        if (b.number == 220) {
-            EXPECT_TRUE(b.text.endsWith("07")) << b.text.toStdString();
-            EXPECT_FALSE(b.text.contains("03"));
-        }
+    for (const QString& t : textsOf(rig.messages, 220)) {
+        EXPECT_TRUE(t.endsWith("07")) << t.toStdString();
+        EXPECT_FALSE(t.contains("03"));
+    }
     rig.unit(7).clearFaults();
 
     // Cancel before the first spindle: nothing sent, warning 14.
@@ -700,31 +709,7 @@ TEST(ProgramWindows, Screenshots) {
 
 namespace {
 
-using AC = AutoCondition;
-
-// Stage kinds with a few values; the wizard's own rules are not needed here.
-AutoCondition sheetCondition(int s1, int s2, int s3, int s4) {
-    AutoCondition c;
-    c.SetI32(AC::S1Kind, s1);
-    c.SetI32(AC::S2Kind, s2);
-    c.SetI32(AC::S3Kind, s3);
-    c.SetI32(AC::S4Kind, s4);
-    c.SetF32(AC::S1Speed1, 20);
-    c.SetF32(AC::S1Angle1, 360);
-    c.SetF32(AC::S1Speed2, -20);
-    c.SetF32(AC::S1TrqLimit, 1.5f);
-    c.SetF32(AC::S2RunSpeed, 300);
-    c.SetF32(AC::S2RunTrq, 3);
-    c.SetF32(AC::S2SeatSpeed, 100);
-    c.SetF32(AC::S2TarTrq, 6);
-    c.SetF32(AC::S4AppSpeed, 200);
-    c.SetF32(AC::S4AppTrq, 8);
-    c.SetF32(AC::S4Speed, 30);
-    c.SetF32(AC::S4TarTrq, 12);
-    c.SetF32(AC::S4TrqUpp, 13);
-    c.SetF32(AC::S4TrqLow, 11);
-    return c;
-}
+using testsupport::sheetStages;
 
 TCAutoP* openSheet(const AutoCondition& c, const char* tool = kTool) {
     TCAutoP* s = OpenProgramSheet(nullptr, c, tool);
@@ -762,7 +747,7 @@ std::vector<int16_t> programWords(SimUnit& unit, int program) {
 TEST(ProgramSheet, StageColoursRowCommandsAndPad) {
     ProgRig rig(1);
     writeToolTable("DT50", 50, 1200);
-    TCAutoP* s = openSheet(sheetCondition(3, 3, 0, 0), "DT50");  // 9 rows
+    TCAutoP* s = openSheet(sheetStages(3, 3, 0, 0), "DT50");  // 9 rows
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(CAutoP, s);
     EXPECT_EQ(s->windowTitle(), "Program seat");
@@ -814,7 +799,7 @@ TEST(ProgramSheet, StageColoursRowCommandsAndPad) {
 
 TEST(ProgramSheet, SaveGivesTheFortyTwoLineFileTheEditorReads) {
     ProgRig rig(1);
-    TCAutoP* s = openSheet(sheetCondition(1, 1, 0, 1));
+    TCAutoP* s = openSheet(sheetStages(1, 1, 0, 1));
     s->Combo("Sp")->setCurrentIndex(0);  // "Select", no program
     QString folder, name;
     const QString file = QString::fromStdString((rig.home.path() / "sheet.zpg").string());
@@ -861,7 +846,7 @@ TEST(ProgramSheet, SettingsRestoreLeavesTransmitDisabledAndOneSheetAtATime) {
     ini.writeBool("CAutoP", "NumberSaveFlg", true);
     ini.writeInteger("CAutoP", "SpindleIndex", 3);
     ini.writeInteger("CAutoP", "ProgramIndex", 4);
-    TCAutoP* s = openSheet(sheetCondition(1, 0, 0, 0));
+    TCAutoP* s = openSheet(sheetStages(1, 0, 0, 0));
     EXPECT_EQ(s->Combo("Sp")->currentIndex(), 3);
     EXPECT_EQ(s->Combo("Pr")->currentIndex(), 4);
     EXPECT_TRUE(s->ButtonByTag(2)->isVisible());
@@ -872,11 +857,11 @@ TEST(ProgramSheet, SettingsRestoreLeavesTransmitDisabledAndOneSheetAtATime) {
     // A second sheet: question 115; No keeps the first, Yes replaces it.
     const QPointer<TCAutoP> first(s);
     rig.messages.setAnswer(TMsge::IDNO);
-    EXPECT_EQ(openSheet(sheetCondition(2, 0, 0, 0)), nullptr);
+    EXPECT_EQ(openSheet(sheetStages(2, 0, 0, 0)), nullptr);
     EXPECT_TRUE(rig.messages.shown(115));
     EXPECT_EQ(CAutoP, first.data());
     rig.messages.setAnswer(TMsge::IDYES);
-    TCAutoP* second = openSheet(sheetCondition(2, 0, 0, 0));
+    TCAutoP* second = openSheet(sheetStages(2, 0, 0, 0));
     ASSERT_NE(second, nullptr);
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(CAutoP, second);
@@ -893,7 +878,7 @@ TEST(ProgramSheet, SettingsRestoreLeavesTransmitDisabledAndOneSheetAtATime) {
 
 TEST(ProgramSheet, TransmitThroughTheSimulator) {
     ProgRig rig(3);
-    TCAutoP* s = openSheet(sheetCondition(1, 1, 0, 1));
+    TCAutoP* s = openSheet(sheetStages(1, 1, 0, 1));
     s->Combo("Sp")->setCurrentIndex(1);
     s->Combo("Pr")->setCurrentIndex(4);  // program 5
 
@@ -940,10 +925,8 @@ TEST(ProgramSheet, TransmitThroughTheSimulator) {
     s->BitBtnClick(2);
     EXPECT_TRUE(rig.messages.shown(38));
     ASSERT_TRUE(rig.messages.shown(220));
-    for (const auto& b : rig.messages.boxes)
-        if (b.number == 220) {
-            EXPECT_TRUE(b.text.endsWith("02")) << b.text.toStdString();
-        }
+    for (const QString& t : textsOf(rig.messages, 220))
+        EXPECT_TRUE(t.endsWith("02")) << t.toStdString();
 }
 
 TEST(ProgramSheet, WizardToSheetToUnitAndBack) {
@@ -1004,7 +987,7 @@ TEST(ProgramSheet, WizardToSheetToUnitAndBack) {
 
 TEST(ProgramSheet, PrintAndScreenshotOfTheLargestSheet) {
     ProgRig rig(1);
-    AutoCondition big = sheetCondition(3, 3, 2, 3);
+    AutoCondition big = sheetStages(3, 3, 2, 3);
     TCAutoP* s = openSheet(big);
     EXPECT_EQ(s->Sheet.RowStage[17], 4);
     s->Combo("Sp")->setCurrentIndex(1);
@@ -1036,7 +1019,7 @@ TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {
     auto* wizard = new TCAuto(rig.main.get());
     rig.main->AddChild(wizard)->show();
     settle();
-    TCAutoP* s = OpenProgramSheet(wizard, sheetCondition(1, 1, 0, 1), kTool);
+    TCAutoP* s = OpenProgramSheet(wizard, sheetStages(1, 1, 0, 1), kTool);
     settle();
     s->Combo("Sp")->setCurrentIndex(0);
     s->Combo("Pr")->setCurrentIndex(4);
