@@ -569,6 +569,32 @@ std::vector<Delivery> collectAll(CollectRig& r, int unit, int layout) {
     return got;
 }
 
+// Unit 1 on channel 0 with rings of the layout, collected with the receive setting Wave =
+// waves, its simulated results with waves of `samples` samples (none when samples is 0), and
+// the unit's ring index words.
+struct RingRig : CollectRig {
+    const RingWords rw;
+    SimUnit* const u;
+    RingRig(int layout, int waves, int samples)
+        : rw(ringWords(layout)),
+          u(samples > 0 ? addUnit(1, 0, layout, waves, true, 0, samples, samples)
+                        : addUnit(1, 0, layout, waves, false)) {}
+    // Starts collection and makes the first result.
+    bool startWithResult() { return u && start() && results.produceResult(1); }
+    // Polls the unit once while it refuses every attempt of the write-back: the first result
+    // is delivered and the read index stays.
+    void pollRefusingTheWriteBack() {
+        SimFaults f;
+        f.nak.next = WinComms->Channel(0)->Attempts();
+        u->setFaults(f);
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        ASSERT_EQ(poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        EXPECT_EQ(uint16_t(raw[37]), results.log(1)[0].index);
+        ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+    }
+};
+
 }  // namespace
 
 TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
@@ -576,25 +602,22 @@ TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
     // passed over (the result is in the queue already); the next result comes with its wave.
     for (int layout : {0, 1}) {
         for (bool newerWaiting : {false, true}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 40, 40);
-            ASSERT_TRUE(u && r.start());
-            const RingWords rw = ringWords(layout);
-            ASSERT_TRUE(r.results.produceResult(1));
+            RingRig r(layout, 2, 40);
+            ASSERT_TRUE(r.startWithResult());
             if (newerWaiting) {
                 ASSERT_TRUE(r.results.produceResult(1));
             }
             // Only result 1's numerical entry is named.
-            u->write(rw.area, rw.numWrite, 1);
-            u->write(rw.area, rw.waveWrite, 0);
+            r.u->write(r.rw.area, r.rw.numWrite, 1);
+            r.u->write(r.rw.area, r.rw.waveWrite, 0);
             const auto log = r.results.log(1);
             EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[0].index, 0}}))
                 << layout << newerWaiting;
             // Now the wave shows, alone or together with the whole of result 2.
-            u->write(rw.area, rw.numWrite, newerWaiting ? 2 : 1);
-            u->write(rw.area, rw.waveWrite, newerWaiting ? 2 : 1);
+            r.u->write(r.rw.area, r.rw.numWrite, newerWaiting ? 2 : 1);
+            r.u->write(r.rw.area, r.rw.waveWrite, newerWaiting ? 2 : 1);
             std::vector<Delivery> later = collectAll(r, 1, layout);
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), newerWaiting ? 2 : 1) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), newerWaiting ? 2 : 1) << layout;
             if (!newerWaiting) {
                 ASSERT_TRUE(r.results.produceResult(1));
                 for (const Delivery& d : collectAll(r, 1, layout)) later.push_back(d);
@@ -602,8 +625,8 @@ TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
             const SimProducedResult second = r.results.log(1)[1];
             EXPECT_EQ(later, (std::vector<Delivery>{{second.index, second.samples}}))
                 << layout << newerWaiting;
-            EXPECT_EQ(u->read(rw.area, rw.numRead), 2) << layout;
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), 2) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 2) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), 2) << layout;
         }
     }
 }
@@ -612,16 +635,13 @@ TEST(Collect, WaveOfAResultNotDeliveredAloneIsStillCollected) {
     // After a synchronisation the wave ring may hold an older result whose numerical entry was
     // passed over: that wave is the result's only delivery and is kept.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 1, true, 0, 30, 30);
-        ASSERT_TRUE(u && r.start());
-        const RingWords rw = ringWords(layout);
+        RingRig r(layout, 1, 30);
+        ASSERT_TRUE(r.startWithResult());
         ASSERT_TRUE(r.results.produceResult(1));
         ASSERT_TRUE(r.results.produceResult(1));
-        ASSERT_TRUE(r.results.produceResult(1));
-        u->write(rw.area, rw.waveWrite, 2);  // wave 3 not named yet
+        r.u->write(r.rw.area, r.rw.waveWrite, 2);  // wave 3 not named yet
         ASSERT_TRUE(WinComms->SyncRingIndices(1));
-        u->write(rw.area, rw.waveWrite, 3);
+        r.u->write(r.rw.area, r.rw.waveWrite, 3);
         const auto log = r.results.log(1);
         EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[1].index, log[1].samples},
                                                                    {log[2].index, log[2].samples}}))
@@ -635,27 +655,17 @@ TEST(Collect, FailedWriteBackSurvivesARestartOfCollection) {
     // window): the delivered entry is not collected a second time.
     for (int layout : {0, 1}) {
         for (bool sync : {false, true}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 50, 50);
-            ASSERT_TRUE(u && r.start());
-            const RingWords rw = ringWords(layout);
-            ASSERT_TRUE(r.results.produceResult(1));
-            SimFaults f;
-            f.nak.next = WinComms->Channel(0)->Attempts();
-            u->setFaults(f);
-            UnitStatus st[32];
-            auto raw = freshRaw();
-            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
-            EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
-            ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+            RingRig r(layout, 2, 50);
+            ASSERT_TRUE(r.startWithResult());
+            ASSERT_NO_FATAL_FAILURE(r.pollRefusingTheWriteBack());
             if (sync) {
                 ASSERT_TRUE(WinComms->SyncRingIndices(0));
             }
             TReceiveThread t(0);
             ASSERT_TRUE(t.Prepare(false));
             EXPECT_EQ(collectAll(r, 1, layout), std::vector<Delivery>{}) << layout << sync;
-            EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout << sync;
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), 1) << layout << sync;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 1) << layout << sync;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), 1) << layout << sync;
             // The next result is collected as usual.
             ASSERT_TRUE(r.results.produceResult(1));
             const SimProducedResult second = r.results.log(1)[1];
@@ -670,28 +680,19 @@ TEST(Collect, LeftOverWriteBackPassesOnlyTheDeliveredResult) {
     // The entry at the old read index holds another result by the time the write-back is
     // finished (the ring went round while collection was off): it is collected, not skipped.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 0, false);
-        ASSERT_TRUE(u && r.start());
-        const RingWords rw = ringWords(layout);
-        ASSERT_TRUE(r.results.produceResult(1));
-        SimFaults f;
-        f.nak.next = WinComms->Channel(0)->Attempts();
-        u->setFaults(f);
-        UnitStatus st[32];
-        auto raw = freshRaw();
-        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
-        ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+        RingRig r(layout, 0, 0);
+        ASSERT_TRUE(r.startWithResult());
+        ASSERT_NO_FATAL_FAILURE(r.pollRefusingTheWriteBack());
         // Another result in entry 0.
         rawbuild::Fields other;
         other.unit = 1;
         other.program = 1;
         other.index = 777;
         auto rec = rawbuild::numerical(other, layout);
-        u->writeBlock('R', 50000, reinterpret_cast<const uint16_t*>(rec.data()),
-                      uint32_t(rec.size()));
+        r.u->writeBlock('R', 50000, reinterpret_cast<const uint16_t*>(rec.data()),
+                        uint32_t(rec.size()));
         ASSERT_TRUE(WinComms->SyncRingIndices(1));
         EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{777, 0}})) << layout;
-        EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout;
+        EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 1) << layout;
     }
 }
