@@ -61,17 +61,8 @@ struct Rig {
         }
         // Short waits: a silent unit costs 4 x 20 ms per call.
         ini.writeInteger("TWinComms", "Timeout", 20);
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
-        {
-            auto db = std::make_unique<TDBase>();
-            for (int u = 1; u <= 32; ++u) {
-                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= enabled);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= enabled);
-            }
-            db->ReceiveSettings(1);
-        }
+        WriteDataFolder(home.path() / "Data");
+        WriteReceiveSettings(enabled, 0);
         sim = std::make_unique<UnitSimulator>(lan.substr(0, lan.size() - 2), ports);
         for (int u = 1; u <= answering; ++u) sim->addUnit(u, 0);
         sim->start();

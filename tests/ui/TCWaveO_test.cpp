@@ -31,7 +31,6 @@
 #include "WaveTestData.h"
 #include "link/LinkTestRig.h"
 #include "results/ui/TCNume.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/ui/TCWPSetting.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
@@ -364,25 +363,7 @@ TEST(TCWPSetting, NumericalMonitorRefreshesItsRowsOnOk) {
 TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
     LinkRig link;
     MessageRecorder messages{TMsge::IDNO};
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u)
-            ini.writeString("Communication", QString::asprintf("%02d", u).toStdString(), "0");
-        IniFile forms(home::file("Forms.zin"));
-        forms.writeBool("StartDisplay", "Collect", true);
-        forms.writeInteger("Main", "Timer2Interval", 50);
-        std::filesystem::create_directories(link.home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (link.home.path() / "Data").string() + "/");
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= 32; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= 2 ? 2 : 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    WriteWaveCollectingHome(link.home.path() / "Data");
     WaveMultiSettings s = WaveMultiSettings::Defaults();
     s.Filters[0][0].Unit = 1;
     s.Filters[0][1].Unit = 2;

@@ -30,7 +30,6 @@
 #include "link/LinkTestRig.h"
 #include "link/TWinComms.h"
 #include "results/ui/TCNumeF.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
@@ -471,26 +470,8 @@ TEST(TCWaveDb, ReceivedChannelWordSelectsItsItems) {
 TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
     LinkRig link;
     MessageRecorder messages{TMsge::IDNO};
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u)
-            ini.writeString("Communication", QString::asprintf("%02d", u).toStdString(), "0");
-        IniFile forms(home::file("Forms.zin"));
-        forms.writeBool("StartDisplay", "Collect", true);
-        forms.writeInteger("Main", "Timer2Interval", 50);
-        forms.writeInteger("Wave_Monitor", "SpindleIndex", 2);  // unit 02
-        std::filesystem::create_directories(link.home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (link.home.path() / "Data").string() + "/");
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= 32; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= 2 ? 2 : 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    WriteWaveCollectingHome(link.home.path() / "Data");
+    IniFile(home::file("Forms.zin")).writeInteger("Wave_Monitor", "SpindleIndex", 2);  // unit 02
     WaveSettings shown = WaveSettings::Defaults(0);
     for (auto& s : shown.Slot) s.Display = 1;
     ASSERT_TRUE(shown.Save(home::file("WaveSetting.zdt")));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "UiTestSupport.h"
 #include "link/ZEVWAVE.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
@@ -42,3 +43,17 @@ struct WaveUnits {
         sim.start();
     }
 };
+
+// The home (the current home::dir(), its network and ports already written) of the program
+// collecting from WaveUnits: every unit on channel 0, Collect switched on at start with the
+// result pump every 50 ms, the data folder dataDir, and units 1 and 2 enabled with numerical
+// results and four-channel waves.
+inline void WriteWaveCollectingHome(const std::filesystem::path& dataDir) {
+    IniFile ini(home::file("Ostelin.zin"));
+    WriteUnitChannels(ini, [](int) { return 0; });
+    IniFile forms(home::file("Forms.zin"));
+    forms.writeBool("StartDisplay", "Collect", true);
+    forms.writeInteger("Main", "Timer2Interval", 50);
+    WriteDataFolder(dataDir);
+    WriteReceiveSettings(2, 2);
+}
