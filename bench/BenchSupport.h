@@ -56,6 +56,16 @@ inline double medianRatio(const std::vector<double>& a, const std::vector<double
     return base > 0 ? median(a) / base : 0;
 }
 
+// Prints "<what>: median m ms, longest l ms; <baseline> b ms (ratio r); <goal>" for the times a
+// (ms) against the baseline times b, the milliseconds with the given decimals.
+inline void printAgainst(const std::string& what, const std::vector<double>& a,
+                         const std::string& baseline, const std::vector<double>& b,
+                         const char* goal, int decimals) {
+    std::printf("%s: median %.*f ms, longest %.*f ms; %s %.*f ms (ratio %.2f); %s\n", what.c_str(),
+                decimals, median(a), decimals, worst(a), baseline.c_str(), decimals, median(b),
+                medianRatio(a, b), goal);
+}
+
 // The value below which the share p (0..1) of the values lies; 0 for none.
 inline double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -120,6 +130,15 @@ private:
     std::thread thread_;
 };
 
+// Makes the empty home folder <temp>/<name><pid> (what an earlier run left there removed) and
+// sets it as the program's home; returns it.
+inline std::filesystem::path freshHome(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    home::set(dir);
+    return dir;
+}
+
 // The home folder of a benchmark that drives the program's link against the unit simulator.
 struct LinkHome {
     std::filesystem::path dir;  // the home folder, removed by the caller at the end
@@ -129,8 +148,11 @@ struct LinkHome {
 };
 
 // Makes the home folder <temp>/<name><pid>, a loopback network 127.(secondOctet + pid % 20).
-// (pid % 200) and four ports from firstPort + (pid % 1000) * 4, and writes both to Ostelin.zin.
-inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int firstPort) {
+// (pid % 200) and four ports from firstPort + (pid % 1000) * 4, and writes both to Ostelin.zin,
+// with unit u on channel (u - 1) % 4 (as addUnits places the units when spread) for the units
+// 1..spreadUnits.
+inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int firstPort,
+                             int spreadUnits = 0) {
     const int pid = int(getpid());
     LinkHome h;
     h.dir = std::filesystem::temp_directory_path() / (name + std::to_string(pid));
@@ -142,7 +164,25 @@ inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int first
     IniFile ini(home::file("Ostelin.zin"));
     ini.writeString("Communication", "LAN_IPAddress", h.base + ".*");
     for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), h.ports[c]);
+    for (int u = 1; u <= spreadUnits; ++u) {
+        char key[12];
+        std::snprintf(key, sizeof key, "%02d", u);
+        ini.writeString("Communication", key, std::to_string((u - 1) % 4));
+    }
     return h;
+}
+
+// Removes the home folder h and everything in it (what cannot be removed stays).
+inline void removeLinkHome(const LinkHome& h) {
+    std::error_code ec;
+    std::filesystem::remove_all(h.dir, ec);
+}
+
+// Makes the folder Data in the home folder h and sets it as the home's data folder.
+inline void makeDataFolder(const LinkHome& h) {
+    const auto data = h.dir / "Data";
+    std::filesystem::create_directories(data);
+    IniFile(home::file("FolderSetting.zin")).writeString("Folder", "DataSave", data.string() + "/");
 }
 
 // Adds the simulated units 1..count, all on ring 0 or, when spread, unit u on ring (u - 1) % 4.
@@ -179,8 +219,7 @@ inline void closeLink(UnitSimulator& sim, const LinkHome& h) {
     delete DBase;
     DBase = nullptr;
     sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    removeLinkHome(h);
 }
 
 // CPU time of this process so far (user and system), in seconds.

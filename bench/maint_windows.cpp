@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/TCAlar.h"
@@ -37,8 +38,7 @@ void Report(const char* what, const std::vector<double>& window, const std::vect
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-maint-", 190, 47000);
     UnitSimulator sim(h.base, h.ports);
     if (!bench::addUnits(sim, 1)) return 1;
@@ -64,9 +64,7 @@ int main(int argc, char** argv) {
     if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = false;
     DBase->UserLevel = 1;
-    TMsge msge(home::file("none.zls"));
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
+    bench::AnsweredMessages messages(TMsge::IDYES);
     const TOperationTiming& t = WinComms->Timing;
     const double imposed = t.CheckCommandWait + 3.0 * t.MailboxWait;
     const int runs = 20;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
@@ -54,17 +55,10 @@ double medianMs(int runs, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ostelin-bench-wave-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    home::set(dir);
-    auto db = std::make_unique<TDBase>();
-    DBase = db.get();
-    TWaveUtil util;
-    WaveUtil = &util;
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-wave-");
+    bench::WaveGlobals globals;
+    const TWaveUtil& util = globals.util;
 
     auto w = std::make_unique<TCWave>(nullptr, 1);
     w->show();
@@ -175,9 +169,7 @@ int main(int argc, char** argv) {
         monitorMs / kSeconds, share);
     mon.reset();
     w.reset();
-    WaveUtil = nullptr;
-    DBase = nullptr;
-    db.reset();
+    globals.close();
     std::filesystem::remove_all(dir);
     return 0;
 }
