@@ -12,14 +12,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/TWinComms.h"
+#include "link/ZEVWAVE.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -95,39 +99,59 @@ inline sockaddr_in endpoint(const std::string& address, int port) {
     return to;
 }
 
-// An echo side that answers every datagram with replyBytes bytes.
-class Echo {
+// A UDP side bound to address:port that answers, on its own thread, every datagram it receives
+// with the bytes answer gives for it (none when answer gives an empty span).
+class UdpResponder {
 public:
-    Echo(const std::string& address, int port, int replyBytes)
-        : fd_(boundUdpSocket(address, port)), reply_(size_t(replyBytes), 0x5A) {
+    using Reply = std::pair<const uint8_t*, size_t>;
+    using Answer = std::function<Reply(const uint8_t* in, size_t n)>;
+    UdpResponder(const std::string& address, int port, Answer answer)
+        : fd_(boundUdpSocket(address, port)), answer_(std::move(answer)) {
         if (fd_ < 0) return;
         timeval tv{0, 100000};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         thread_ = std::thread([this] {
-            std::vector<char> in(2048);
+            std::vector<uint8_t> in(2048);
             while (!stop_) {
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
                 ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
                                        reinterpret_cast<sockaddr*>(&from), &len);
-                if (n > 0)
-                    ::sendto(fd_, reply_.data(), reply_.size(), 0,
-                             reinterpret_cast<sockaddr*>(&from), len);
+                if (n <= 0) continue;
+                const Reply r = answer_(in.data(), size_t(n));
+                if (r.second > 0)
+                    ::sendto(fd_, r.first, r.second, 0, reinterpret_cast<sockaddr*>(&from), len);
             }
         });
     }
-    ~Echo() {
+    ~UdpResponder() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         if (fd_ >= 0) ::close(fd_);
     }
+    UdpResponder(const UdpResponder&) = delete;
+    UdpResponder& operator=(const UdpResponder&) = delete;
     bool ok() const { return fd_ >= 0; }
 
 private:
     int fd_;
-    std::vector<char> reply_;
+    Answer answer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
+};
+
+// An echo side that answers every datagram with replyBytes bytes.
+class Echo {
+public:
+    Echo(const std::string& address, int port, int replyBytes)
+        : reply_(size_t(replyBytes), 0x5A), side_(address, port, [this](const uint8_t*, size_t) {
+              return UdpResponder::Reply{reply_.data(), reply_.size()};
+          }) {}
+    bool ok() const { return side_.ok(); }
+
+private:
+    const std::vector<uint8_t> reply_;
+    UdpResponder side_;  // last: its thread stops before reply_ goes
 };
 
 // Makes the empty home folder <temp>/<name><pid> (what an earlier run left there removed) and
@@ -220,6 +244,21 @@ inline void closeLink(UnitSimulator& sim, const LinkHome& h) {
     DBase = nullptr;
     sim.stop();
     removeLinkHome(h);
+}
+
+// A wave of unit with 1000 samples 2 ms apart: the torque rising along a parabola with a ripple
+// and an offset of seed % 7, the angle rising straight to 720.
+inline ZEVWAVE curveWave(int unit, int seed) {
+    ZEVWAVE w;
+    w.Nume.SpNo = int16_t(unit);
+    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
+    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    for (int i = 0; i < 1000; ++i) {
+        const float x = float(i) / 999.0f;
+        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
+        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
+    }
+    return w;
 }
 
 // CPU time of this process so far (user and system), in seconds.

@@ -22,17 +22,9 @@
 
 namespace {
 ZEVWAVE makeWave(int unit, int seed) {
-    ZEVWAVE w;
-    w.Nume.SpNo = int16_t(unit);
+    ZEVWAVE w = bench::curveWave(unit, seed);
     w.Nume.PrNo = 1;
     w.Nume.Indx = seed;
-    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
-    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
-    for (int i = 0; i < 1000; ++i) {
-        const float x = float(i) / 999.0f;
-        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
-        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
-    }
     return w;
 }
 }  // namespace

@@ -28,14 +28,9 @@
 
 namespace {
 ZEVWAVE makeWave(int unit, int seed) {
-    ZEVWAVE w;
-    w.Nume.SpNo = int16_t(unit);
-    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
-    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    ZEVWAVE w = bench::curveWave(unit, seed);
     for (int i = 0; i < 1000; ++i) {
         const float x = float(i) / 999.0f;
-        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
-        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
         w.Ch[ZEVWAVE::Channel3][i] = 600.0f * (1.0f - x) + float(seed);
         w.Ch[ZEVWAVE::Channel4][i] = 2.0f + 10.0f * x;
     }
