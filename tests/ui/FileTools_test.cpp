@@ -104,9 +104,7 @@ struct Rig {
             requests << r;
             return dialogAnswer;
         };
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
     }
     ~Rig() {
         TFileDialogs::Hook = nullptr;

@@ -37,10 +37,6 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 // The program with units 1..32 on channel 0 of a private loopback network; `answering` of them
 // (1, 2, ...) are simulated, the others are silent. Units 1..enabled are collected.
 struct Rig {
@@ -68,9 +64,7 @@ struct Rig {
         sim->start();
         if (before) before(home);
         TMain::ClearRegistrations();
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
     }
     ~Rig() {
         main.reset();

@@ -37,10 +37,6 @@ bool waitFor(F cond, int ms) {
     return cond();
 }
 
-inline void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct SimMainRig {
     TempHome home;
     MessageRecorder messages{TMsge::IDYES};
@@ -81,9 +77,7 @@ struct SimMainRig {
         TMain::ClearRegistrations();
     }
     void start(int collected) {
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
         WinComms->Timing.CommandFirstWait = 2;
         WinComms->Timing.CommandPoll = 2;
         WinComms->Timing.MailboxWait = 1;

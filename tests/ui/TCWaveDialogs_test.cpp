@@ -42,10 +42,6 @@ using testresults::at;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct SelectRig : ResultsHome {
     std::string file = home.file("2016-05-01-GX.mdb").string();
     std::unique_ptr<ZEVWAVE[]> buffer = std::make_unique<ZEVWAVE[]>(30);

@@ -361,47 +361,31 @@ TEST(TCWPSetting, NumericalMonitorRefreshesItsRowsOnOk) {
 }
 
 TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
-    LinkRig link;
-    MessageRecorder messages{TMsge::IDNO};
-    WriteWaveCollectingHome(link.home.path() / "Data");
+    WaveCollectRig rig;
     WaveMultiSettings s = WaveMultiSettings::Defaults();
     s.Filters[0][0].Unit = 1;
     s.Filters[0][1].Unit = 2;
     s.Filters[1][0].Unit = 2;
     ASSERT_TRUE(s.Save(home::file(WaveMultiSettings::FileName)));
-    WaveUnits units(link.simBase(), link.ports);
-    TMain::ClearRegistrations();
-    RegisterWaveWindows();
+    rig.start();
     {
-        TMain main;
-        main.show();
-        QApplication::processEvents();
         QObject command;
         command.setProperty("Tag", 2090);
-        main.MenuItemClick(&command);
+        rig.main->MenuItemClick(&command);
         ASSERT_NE(CWaveO, nullptr);
         TCWaveO* w = CWaveO;
-        QElapsedTimer t;
-        t.start();
-        auto filled = [&] {
+        ASSERT_TRUE(RunUntil([&] {
             return !w->Slots().Slot(0, 0).empty() && !w->Slots().Slot(0, 1).empty() &&
                    !w->Slots().Slot(1, 0).empty();
-        };
-        while (t.elapsed() < 15000 && !filled()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_TRUE(filled());
+        }));
         EXPECT_EQ(w->Slots().Slot(0, 0).Wave.Nume.SpNo, 1);
         EXPECT_EQ(w->Slots().Slot(0, 1).Wave.Nume.SpNo, 2);
         EXPECT_TRUE(w->Slots().Slot(0, 2).empty());
         QApplication::processEvents();
         EXPECT_GE(pointsOf(w->Chart(0, 1)), 50);
-        main.close();
+        rig.closeMain();
     }
     EXPECT_EQ(CWaveO, nullptr);
-    TMain::ClearRegistrations();
-    units.sim.stop();
 }
 
 namespace {

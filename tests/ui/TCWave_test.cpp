@@ -468,34 +468,22 @@ TEST(TCWaveDb, ReceivedChannelWordSelectsItsItems) {
 }
 
 TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
-    LinkRig link;
-    MessageRecorder messages{TMsge::IDNO};
-    WriteWaveCollectingHome(link.home.path() / "Data");
+    WaveCollectRig rig;
     IniFile(home::file("Forms.zin")).writeInteger("Wave_Monitor", "SpindleIndex", 2);  // unit 02
     WaveSettings shown = WaveSettings::Defaults(0);
     for (auto& s : shown.Slot) s.Display = 1;
     ASSERT_TRUE(shown.Save(home::file("WaveSetting.zdt")));
-    WaveUnits units(link.simBase(), link.ports);
-    TMain::ClearRegistrations();
-    RegisterWaveWindows();
+    rig.start();
     {
-        TMain main;
-        main.show();
-        QApplication::processEvents();
         EXPECT_EQ(TMain::ServiceLog.mid(4, 3),
                   QStringList({"+Language", "+WaveUtil", "+DBModule"}));
         EXPECT_NE(WaveUtil, nullptr);
         QObject monitorCommand;
         monitorCommand.setProperty("Tag", 2020);
-        main.MenuItemClick(&monitorCommand);
+        rig.main->MenuItemClick(&monitorCommand);
         ASSERT_NE(CWave[0], nullptr);
         TCWave* w = CWave[0];
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && TWaveUtil::SampleCount(w->Slot(1)) == 0) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
+        RunUntil([&] { return TWaveUtil::SampleCount(w->Slot(1)) != 0; });
         ASSERT_GT(TWaveUtil::SampleCount(w->Slot(1)), 0);
         for (int k : {0, 1}) {
             EXPECT_EQ(w->Slot(k).Nume.SpNo, 2) << k;
@@ -516,17 +504,15 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
         ASSERT_TRUE(second);
         EXPECT_EQ(CWave[1], second.data());
         int viewers = 0;
-        for (QMdiSubWindow* sub : main.ClientArea()->subWindowList())
+        for (QMdiSubWindow* sub : rig.main->ClientArea()->subWindowList())
             if (qobject_cast<TCWave*>(sub->widget()) &&
                 static_cast<TCWave*>(sub->widget())->Mode() == 1)
                 ++viewers;
         EXPECT_EQ(viewers, 1);
-        main.close();
+        rig.closeMain();
     }
     EXPECT_EQ(WaveUtil, nullptr);
     EXPECT_TRUE(TMain::ServiceLog.contains("-WaveUtil"));
-    TMain::ClearRegistrations();
-    units.sim.stop();
 }
 
 TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {

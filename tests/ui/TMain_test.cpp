@@ -36,10 +36,6 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct MainRig {
     TempHome home;
     MessageRecorder messages{TMsge::IDNO};
@@ -69,11 +65,7 @@ struct MainRig {
                                          return static_cast<QWidget*>(w);
                                      }});
     }
-    void start() {
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
-    }
+    void start() { main = ShowMain(); }
     ~MainRig() {
         main.reset();
         TMain::ClearRegistrations();

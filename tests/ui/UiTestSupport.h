@@ -23,6 +23,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "support/TempHome.h"
@@ -93,6 +94,19 @@ inline void WriteCollectingHome(const std::string& lan, const std::array<int, 4>
     WriteDataFolder(dataDir);
     IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
     WriteReceiveSettings(units, waves);
+}
+
+// Lets the event loop handle what is waiting (a few rounds, for events that post others).
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Makes and shows the program's main window and lets it settle.
+inline std::unique_ptr<TMain> ShowMain() {
+    auto main = std::make_unique<TMain>();
+    main->show();
+    settle();
+    return main;
 }
 
 // Runs body on the next modal widget of type T once the event loop runs (body must close it).
