@@ -12,14 +12,18 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "link/TWinComms.h"
+#include "link/ZEVWAVE.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -56,6 +60,16 @@ inline double medianRatio(const std::vector<double>& a, const std::vector<double
     return base > 0 ? median(a) / base : 0;
 }
 
+// Prints "<what>: median m ms, longest l ms; <baseline> b ms (ratio r); <goal>" for the times a
+// (ms) against the baseline times b, the milliseconds with the given decimals.
+inline void printAgainst(const std::string& what, const std::vector<double>& a,
+                         const std::string& baseline, const std::vector<double>& b,
+                         const char* goal, int decimals) {
+    std::printf("%s: median %.*f ms, longest %.*f ms; %s %.*f ms (ratio %.2f); %s\n", what.c_str(),
+                decimals, median(a), decimals, worst(a), baseline.c_str(), decimals, median(b),
+                medianRatio(a, b), goal);
+}
+
 // The value below which the share p (0..1) of the values lies; 0 for none.
 inline double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -85,40 +99,69 @@ inline sockaddr_in endpoint(const std::string& address, int port) {
     return to;
 }
 
-// An echo side that answers every datagram with replyBytes bytes.
-class Echo {
+// A UDP side bound to address:port that answers, on its own thread, every datagram it receives
+// with the bytes answer gives for it (none when answer gives an empty span).
+class UdpResponder {
 public:
-    Echo(const std::string& address, int port, int replyBytes)
-        : fd_(boundUdpSocket(address, port)), reply_(size_t(replyBytes), 0x5A) {
+    using Reply = std::pair<const uint8_t*, size_t>;
+    using Answer = std::function<Reply(const uint8_t* in, size_t n)>;
+    UdpResponder(const std::string& address, int port, Answer answer)
+        : fd_(boundUdpSocket(address, port)), answer_(std::move(answer)) {
         if (fd_ < 0) return;
         timeval tv{0, 100000};
         ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
         thread_ = std::thread([this] {
-            std::vector<char> in(2048);
+            std::vector<uint8_t> in(2048);
             while (!stop_) {
                 sockaddr_in from{};
                 socklen_t len = sizeof from;
                 ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
                                        reinterpret_cast<sockaddr*>(&from), &len);
-                if (n > 0)
-                    ::sendto(fd_, reply_.data(), reply_.size(), 0,
-                             reinterpret_cast<sockaddr*>(&from), len);
+                if (n <= 0) continue;
+                const Reply r = answer_(in.data(), size_t(n));
+                if (r.second > 0)
+                    ::sendto(fd_, r.first, r.second, 0, reinterpret_cast<sockaddr*>(&from), len);
             }
         });
     }
-    ~Echo() {
+    ~UdpResponder() {
         stop_ = true;
         if (thread_.joinable()) thread_.join();
         if (fd_ >= 0) ::close(fd_);
     }
+    UdpResponder(const UdpResponder&) = delete;
+    UdpResponder& operator=(const UdpResponder&) = delete;
     bool ok() const { return fd_ >= 0; }
 
 private:
     int fd_;
-    std::vector<char> reply_;
+    Answer answer_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
+
+// An echo side that answers every datagram with replyBytes bytes.
+class Echo {
+public:
+    Echo(const std::string& address, int port, int replyBytes)
+        : reply_(size_t(replyBytes), 0x5A), side_(address, port, [this](const uint8_t*, size_t) {
+              return UdpResponder::Reply{reply_.data(), reply_.size()};
+          }) {}
+    bool ok() const { return side_.ok(); }
+
+private:
+    const std::vector<uint8_t> reply_;
+    UdpResponder side_;  // last: its thread stops before reply_ goes
+};
+
+// Makes the empty home folder <temp>/<name><pid> (what an earlier run left there removed) and
+// sets it as the program's home; returns it.
+inline std::filesystem::path freshHome(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() / (name + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    home::set(dir);
+    return dir;
+}
 
 // The home folder of a benchmark that drives the program's link against the unit simulator.
 struct LinkHome {
@@ -129,8 +172,11 @@ struct LinkHome {
 };
 
 // Makes the home folder <temp>/<name><pid>, a loopback network 127.(secondOctet + pid % 20).
-// (pid % 200) and four ports from firstPort + (pid % 1000) * 4, and writes both to Ostelin.zin.
-inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int firstPort) {
+// (pid % 200) and four ports from firstPort + (pid % 1000) * 4, and writes both to Ostelin.zin,
+// with unit u on channel (u - 1) % 4 (as addUnits places the units when spread) for the units
+// 1..spreadUnits.
+inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int firstPort,
+                             int spreadUnits = 0) {
     const int pid = int(getpid());
     LinkHome h;
     h.dir = std::filesystem::temp_directory_path() / (name + std::to_string(pid));
@@ -142,7 +188,25 @@ inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int first
     IniFile ini(home::file("Ostelin.zin"));
     ini.writeString("Communication", "LAN_IPAddress", h.base + ".*");
     for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), h.ports[c]);
+    for (int u = 1; u <= spreadUnits; ++u) {
+        char key[12];
+        std::snprintf(key, sizeof key, "%02d", u);
+        ini.writeString("Communication", key, std::to_string((u - 1) % 4));
+    }
     return h;
+}
+
+// Removes the home folder h and everything in it (what cannot be removed stays).
+inline void removeLinkHome(const LinkHome& h) {
+    std::error_code ec;
+    std::filesystem::remove_all(h.dir, ec);
+}
+
+// Makes the folder Data in the home folder h and sets it as the home's data folder.
+inline void makeDataFolder(const LinkHome& h) {
+    const auto data = h.dir / "Data";
+    std::filesystem::create_directories(data);
+    IniFile(home::file("FolderSetting.zin")).writeString("Folder", "DataSave", data.string() + "/");
 }
 
 // Adds the simulated units 1..count, all on ring 0 or, when spread, unit u on ring (u - 1) % 4.
@@ -179,8 +243,22 @@ inline void closeLink(UnitSimulator& sim, const LinkHome& h) {
     delete DBase;
     DBase = nullptr;
     sim.stop();
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    removeLinkHome(h);
+}
+
+// A wave of unit with 1000 samples 2 ms apart: the torque rising along a parabola with a ripple
+// and an offset of seed % 7, the angle rising straight to 720.
+inline ZEVWAVE curveWave(int unit, int seed) {
+    ZEVWAVE w;
+    w.Nume.SpNo = int16_t(unit);
+    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
+    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    for (int i = 0; i < 1000; ++i) {
+        const float x = float(i) / 999.0f;
+        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
+        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
+    }
+    return w;
 }
 
 // CPU time of this process so far (user and system), in seconds.

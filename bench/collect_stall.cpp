@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
@@ -98,8 +99,7 @@ Figures measure(Fn fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     bench::LinkHome h = bench::makeLinkHome("ostelin-bench-stall-", 160, 40000);
     {
         // 32 units, all collected, none answering (no simulator on the network).
@@ -160,7 +160,6 @@ int main(int argc, char** argv) {
         readsNow.empty() || readsBefore.empty() ? " - A READ FAILED" : "");
     main.reset();
     TMsge::Hook = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::removeLinkHome(h);
     return 0;
 }

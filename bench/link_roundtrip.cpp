@@ -32,46 +32,29 @@ using bench::microsSince;
 // asked for. Shows the link's own cost apart from the simulator's turnaround.
 class MinimalUnit {
 public:
-    MinimalUnit(const std::string& address, int port) : fd_(bench::boundUdpSocket(address, port)) {
-        if (fd_ < 0) return;
-        timeval tv{0, 100000};
-        ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-        thread_ = std::thread([this] {
-            std::vector<uint8_t> in(2048), out(2048);
-            while (!stop_) {
-                sockaddr_in from{};
-                socklen_t len = sizeof from;
-                ssize_t n = ::recvfrom(fd_, in.data(), in.size(), 0,
-                                       reinterpret_cast<sockaddr*>(&from), &len);
-                if (n != 19 || in[9] != 'R') continue;
-                const int words = (in[15] << 8) | in[16];
-                const int L = 2 * words;
-                out[0] = out[1] = out[2] = 0x16;
-                out[3] = 0x02;
-                out[4] = in[4];
-                out[5] = in[5];
-                out[6] = in[6];
-                out[7] = uint8_t(L >> 8);
-                out[8] = uint8_t(L);
-                std::fill(out.begin() + 9, out.begin() + 9 + L, uint8_t(0x11));
-                out[size_t(9 + L)] = 0x03;
-                out[size_t(10 + L)] = UnitSimulator::checksum(out.data(), size_t(9 + L));
-                ::sendto(fd_, out.data(), size_t(L + 11), 0, reinterpret_cast<sockaddr*>(&from),
-                         len);
-            }
-        });
-    }
-    ~MinimalUnit() {
-        stop_ = true;
-        if (thread_.joinable()) thread_.join();
-        if (fd_ >= 0) ::close(fd_);
-    }
-    bool ok() const { return fd_ >= 0; }
+    MinimalUnit(const std::string& address, int port)
+        : side_(address, port, [this](const uint8_t* in, size_t n) { return answer(in, n); }) {}
+    bool ok() const { return side_.ok(); }
 
 private:
-    int fd_;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
+    bench::UdpResponder::Reply answer(const uint8_t* in, size_t n) {
+        if (n != 19 || in[9] != 'R') return {nullptr, 0};
+        const int words = (in[15] << 8) | in[16];
+        const int L = 2 * words;
+        out_[0] = out_[1] = out_[2] = 0x16;
+        out_[3] = 0x02;
+        out_[4] = in[4];
+        out_[5] = in[5];
+        out_[6] = in[6];
+        out_[7] = uint8_t(L >> 8);
+        out_[8] = uint8_t(L);
+        std::fill(out_.begin() + 9, out_.begin() + 9 + L, uint8_t(0x11));
+        out_[size_t(9 + L)] = 0x03;
+        out_[size_t(10 + L)] = UnitSimulator::checksum(out_.data(), size_t(9 + L));
+        return {out_.data(), size_t(L + 11)};
+    }
+    std::vector<uint8_t> out_ = std::vector<uint8_t>(2048);  // used by the side's thread only
+    bench::UdpResponder side_;  // last: its thread stops before out_ goes
 };
 
 // Puts every thread of the process on the first CPU it may use; that CPU, or -1.

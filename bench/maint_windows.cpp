@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "maintenance/ui/TCAlar.h"
@@ -34,11 +35,23 @@ void Report(const char* what, const std::vector<double>& window, const std::vect
                 bench::medianRatio(window, bare), goal);
 }
 
+// Times the bare link transfer, then the window's receive with the events it leaves, once each.
+template <class Bare, class Window>
+void TimeBoth(Bare bare, std::vector<double>& bareMs, Window window,
+              std::vector<double>& windowMs) {
+    auto t0 = bench::Clock::now();
+    bare();
+    bareMs.push_back(bench::millisSince(t0));
+    t0 = bench::Clock::now();
+    window();
+    QApplication::processEvents();
+    windowMs.push_back(bench::millisSince(t0));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-maint-", 190, 47000);
     UnitSimulator sim(h.base, h.ports);
     if (!bench::addUnits(sim, 1)) return 1;
@@ -64,9 +77,7 @@ int main(int argc, char** argv) {
     if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = false;
     DBase->UserLevel = 1;
-    TMsge msge(home::file("none.zls"));
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
+    bench::AnsweredMessages messages(TMsge::IDYES);
     const TOperationTiming& t = WinComms->Timing;
     const double imposed = t.CheckCommandWait + 3.0 * t.MailboxWait;
     const int runs = 20;
@@ -85,31 +96,14 @@ int main(int argc, char** argv) {
     std::vector<double> infoWindow, infoBare, alarmWindow, alarmBare, portWindow, portBare;
     for (int i = 0; i < runs; ++i) {
         MaintenanceInfoRecord r;
-        auto t0 = bench::Clock::now();
-        WinComms->TransferMaintenanceInfo(1, r, 0);
-        infoBare.push_back(bench::millisSince(t0));
-        t0 = bench::Clock::now();
-        info->BitBtnClick(1);
-        QApplication::processEvents();
-        infoWindow.push_back(bench::millisSince(t0));
-
+        TimeBoth([&] { WinComms->TransferMaintenanceInfo(1, r, 0); }, infoBare,
+                 [&] { info->BitBtnClick(1); }, infoWindow);
         AlarmHistoryRecord a;
-        t0 = bench::Clock::now();
-        WinComms->TransferAlarmHistory(1, a, 0);
-        alarmBare.push_back(bench::millisSince(t0));
-        t0 = bench::Clock::now();
-        alarms->BitBtnClick(1);
-        QApplication::processEvents();
-        alarmWindow.push_back(bench::millisSince(t0));
-
+        TimeBoth([&] { WinComms->TransferAlarmHistory(1, a, 0); }, alarmBare,
+                 [&] { alarms->BitBtnClick(1); }, alarmWindow);
         PortSettingsBlock p;
-        t0 = bench::Clock::now();
-        WinComms->TransferPortSettings(1, p, 0);
-        portBare.push_back(bench::millisSince(t0));
-        t0 = bench::Clock::now();
-        ports->Receive();
-        QApplication::processEvents();
-        portWindow.push_back(bench::millisSince(t0));
+        TimeBoth([&] { WinComms->TransferPortSettings(1, p, 0); }, portBare,
+                 [&] { ports->Receive(); }, portWindow);
     }
     std::printf("unit maintenance windows, one prompt simulated unit, %d receives each\n", runs);
     std::printf(

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "maintenance/WorkLayout.h"
 #include "maintenance/ui/TCWork.h"
@@ -56,13 +57,8 @@ std::vector<double> offer(TCWork& w, int count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ostelin-bench-marker-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    home::set(dir);
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-marker-");
     auto db = std::make_unique<TDBase>();
     DBase = db.get();
     const std::string picture = (dir / "big.bmp").string();

@@ -35,8 +35,7 @@ using bench::Clock;
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     bench::LinkHome h = bench::makeLinkHome("ostelin-bench-memory-", 150, 43000);
     UnitSimulator sim(h.base, h.ports);
     if (!bench::addUnits(sim, 1)) return 1;
@@ -121,16 +120,10 @@ int main(int argc, char** argv) {
     bench::runEvents(50);
 
     std::printf("Memory control and Anybus monitor, one simulated unit on loopback\n");
-    std::printf(
-        "receive of %d rows x 100 words: median %.0f ms, longest %.0f ms; the same reads made "
-        "straight %.0f ms (ratio %.2f); goal under 2000 ms\n",
-        rows, bench::median(receiveMs), bench::worst(receiveMs), bench::median(straightMs),
-        bench::medianRatio(receiveMs, straightMs));
-    std::printf(
-        "full grid repaint after it: median %.2f ms, longest %.2f ms; empty grid %.2f ms "
-        "(ratio %.2f); goal under 16 ms\n",
-        bench::median(paintMs), bench::worst(paintMs), bench::median(emptyPaintMs),
-        bench::medianRatio(paintMs, emptyPaintMs));
+    bench::printAgainst("receive of " + std::to_string(rows) + " rows x 100 words", receiveMs,
+                        "the same reads made straight", straightMs, "goal under 2000 ms", 0);
+    bench::printAgainst("full grid repaint after it", paintMs, "empty grid", emptyPaintMs,
+                        "goal under 16 ms", 2);
     std::printf(
         "Anybus monitor at 100 ms: %.1f polls/s (%d in 5 s, %d input samples logged); bare "
         "100 ms timer %.1f ticks/s (ratio %.2f); goal 9 polls/s or more\n",
@@ -139,7 +132,6 @@ int main(int argc, char** argv) {
     main.reset();
     sim.stop();
     TMsge::Hook = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::removeLinkHome(h);
     return 0;
 }

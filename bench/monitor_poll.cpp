@@ -69,17 +69,8 @@ struct PollStamps {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    bench::LinkHome h = bench::makeLinkHome("ostelin-bench-monitors-", 170, 41000);
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-        }
-    }
+    bench::OffscreenApp app(argc, argv);
+    bench::LinkHome h = bench::makeLinkHome("ostelin-bench-monitors-", 170, 41000, 32);
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimMonitors>> monitors;
     if (!bench::addUnits(sim, 32, true)) return 1;
@@ -192,20 +183,14 @@ int main(int argc, char** argv) {
         std::printf("%-22s %14.1f %12.1f   (%.3fx the bare timer)\n", r.name, r.period, r.longest,
                     bareMs > 0 ? r.period / bareMs : 0.0);
     std::printf("goal: poll period at most 310 ms\n");
-    std::printf(
-        "index tick over 32 units: median %.2f ms, longest %.2f ms; 32 straight reads "
-        "%.2f ms (ratio %.2f); goal under 100 ms\n",
-        bench::median(tickMs), bench::worst(tickMs), bench::median(straightMs),
-        bench::medianRatio(tickMs, straightMs));
-    std::printf(
-        "LAN fetch of %d bytes with display (Plastic, %zu lines kept): median %.1f ms, "
-        "longest %.1f ms; fetch alone %.1f ms (ratio %.2f); goal under 150 ms\n",
-        count, lines, bench::median(shownMs), bench::worst(shownMs), bench::median(fetchMs),
-        bench::medianRatio(shownMs, fetchMs));
+    bench::printAgainst("index tick over 32 units", tickMs, "32 straight reads", straightMs,
+                        "goal under 100 ms", 2);
+    bench::printAgainst("LAN fetch of " + std::to_string(count) + " bytes with display (Plastic, " +
+                            std::to_string(lines) + " lines kept)",
+                        shownMs, "fetch alone", fetchMs, "goal under 150 ms", 1);
     main.reset();
     sim.stop();
     TMsge::Hook = nullptr;
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::removeLinkHome(h);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
@@ -21,33 +22,17 @@
 
 namespace {
 ZEVWAVE makeWave(int unit, int seed) {
-    ZEVWAVE w;
-    w.Nume.SpNo = int16_t(unit);
+    ZEVWAVE w = bench::curveWave(unit, seed);
     w.Nume.PrNo = 1;
     w.Nume.Indx = seed;
-    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
-    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
-    for (int i = 0; i < 1000; ++i) {
-        const float x = float(i) / 999.0f;
-        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
-        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
-    }
     return w;
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ostelin-bench-multiwave-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    home::set(dir);
-    auto db = std::make_unique<TDBase>();
-    DBase = db.get();
-    TWaveUtil util;
-    WaveUtil = &util;
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-multiwave-");
+    bench::WaveGlobals globals;
 
     WaveMultiSettings s = WaveMultiSettings::Defaults();
     for (int k = 0; k < 32; ++k) s.Filters[1][k] = {k + 1, 0, 0, 0};
@@ -108,9 +93,7 @@ int main(int argc, char** argv) {
     std::printf("  page-1 view change + paint     : median %6.1f ms, max %6.1f ms (goal < 100)\n",
                 bench::median(views), *std::max_element(views.begin(), views.end()));
     m.reset();
-    WaveUtil = nullptr;
-    DBase = nullptr;
-    db.reset();
+    globals.close();
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "platform/Home.h"
 #include "programs/TProgramEditor.h"
@@ -64,13 +65,8 @@ TProgramEditor sample(int n, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const fs::path dir =
-        fs::temp_directory_path() / ("ostelin-bench-programs-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    home::set(dir);
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-programs-");
     auto store = std::make_unique<TDBase>();  // large: not on the stack
     const TDBase& db = *store;
     DBase = store.get();

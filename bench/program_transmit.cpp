@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
@@ -50,8 +51,7 @@ size_t frames(UnitSimulator& sim) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-program-", 190, 47000);
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimCommands>> commands;
@@ -69,9 +69,7 @@ int main(int argc, char** argv) {
     sim.start();
     if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = true;
-    TMsge msge(home::file("none.zls"));
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
+    bench::AnsweredMessages messages(TMsge::IDYES);
 
     auto* w = new TCProg(nullptr);
     w->show();
@@ -159,9 +157,7 @@ int main(int argc, char** argv) {
     std::printf("bare ReadProgramList         median %7.2f ms  ratio dialog/bare %.2f\n",
                 bench::median(listBare), bench::medianRatio(list, listBare));
 
-    TMsge::Hook = nullptr;
     delete w;
-    Msge = nullptr;
     bench::closeLink(sim, h);
     return 0;
 }

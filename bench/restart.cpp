@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "BenchEvents.h"
 #include "BenchSupport.h"
 #include "link/TDataManager.h"
 #include "link/TReceiveThread.h"
@@ -56,21 +57,10 @@ void runFor(int ms) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-restart-", 80, 33000);
+    bench::OffscreenApp app(argc, argv);
     constexpr int kUnits = 32, kRestarts = 10;
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= kUnits; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-        }
-        std::filesystem::create_directories(h.dir / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (h.dir / "Data").string() + "/");
-    }
+    const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-restart-", 80, 33000, kUnits);
+    bench::makeDataFolder(h);
     UnitSimulator sim(h.base, h.ports);
     SimResults results(sim);
     for (int u = 1; u <= kUnits; ++u) {
@@ -179,7 +169,6 @@ int main(int argc, char** argv) {
         "  password check (PBKDF2-SHA256, %d iterations): median %.0f ms (goal 50-300 "
         "ms); one iteration %.3f ms\n",
         TPasswordHash::Iterations, bench::median(checks), bench::median(single));
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::removeLinkHome(h);
     return 0;
 }

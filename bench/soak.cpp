@@ -41,19 +41,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::max(1, std::atoi(argv[i + 1]));
     constexpr int kUnits = 32;
-    bench::LinkHome h = bench::makeLinkHome("ostelin-soak", 60, 42000);
+    bench::LinkHome h = bench::makeLinkHome("ostelin-soak", 60, 42000, kUnits);
     {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-        }
-        ini.writeString("CSV save", "Numerical", "1");
-        const auto data = h.dir / "Data";
-        std::filesystem::create_directories(data);
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", data.string() + "/");
+        IniFile(home::file("Ostelin.zin")).writeString("CSV save", "Numerical", "1");
+        bench::makeDataFolder(h);
         IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
         auto db = std::make_unique<TDBase>();
         for (int u = 1; u <= 32; ++u) {
@@ -120,7 +111,6 @@ int main(int argc, char** argv) {
     std::printf("growth after minute %d: %ld KB (goal: under 5120 KB); rows stored %d; exit %s\n",
                 std::min(10, minutes), rssLast - rssAt10, rows,
                 WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
-    std::error_code ec;
-    std::filesystem::remove_all(h.dir, ec);
+    bench::removeLinkHome(h);
     return 0;
 }

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include "bench/BenchEvents.h"
+#include "bench/BenchSupport.h"
 #include "platform/Home.h"
 #include "results/ui/TCNume.h"
 #include "shell/app/TDemo.h"
@@ -30,12 +32,8 @@ long statusKb(const char* key) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ostelin-bench-startup-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    home::set(dir);
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-startup-");
     constexpr int kUnits = 32;
     constexpr long kTarget = 10000;
     TDemo::PrepareHome(kUnits);

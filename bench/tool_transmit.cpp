@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "shell/TDBase.h"
@@ -23,8 +24,7 @@
 #include "tools/ui/TCTool.h"
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-tool-", 180, 46000);
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimCommands>> commands;
@@ -37,9 +37,7 @@ int main(int argc, char** argv) {
     sim.start();
     if (!bench::openLink()) return 1;
     DBase->OperationHistoryOn = false;
-    TMsge msge(home::file("none.zls"));
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDYES); };
+    bench::AnsweredMessages messages(TMsge::IDYES);
 
     auto* tool = new TCTool(nullptr);
     CTool = tool;
@@ -80,9 +78,7 @@ int main(int argc, char** argv) {
         "ratio %.3f (goal <= 1.1)\n",
         loop, codes, imposed, loop / std::max(1.0, imposed));
 
-    TMsge::Hook = nullptr;
     delete tool;
-    Msge = nullptr;
     bench::closeLink(sim, h);
     return 0;
 }

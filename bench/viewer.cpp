@@ -24,6 +24,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/ZEVWAVE.h"
 #include "platform/DateTime.h"
@@ -105,19 +106,10 @@ void line(const char* what, double ms, double goalMs, double baselineMs = -1) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ostelin-bench-viewer-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    home::set(dir);
-    auto base = std::make_unique<TDBase>();
-    DBase = base.get();
-    TDBModule db;
-    DBModule = &db;
-    TMsge msge(dir / "none.zls");
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDOK); };
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-viewer-");
+    bench::ResultStore store;
+    TDBModule& db = store.db;
     const std::string file = (dir / "Data" / "2016-05-12-GX.mdb").string();
 
     auto t0 = bench::Clock::now();
@@ -232,10 +224,6 @@ int main(int argc, char** argv) {
     }
     TPrint::Hook = nullptr;
     TFileDialog::Hook = nullptr;
-    TMsge::Hook = nullptr;
-    Msge = nullptr;
-    DBModule = nullptr;
-    DBase = nullptr;
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "BenchEvents.h"
 #include "BenchSupport.h"
 #include "platform/Home.h"
 #include "shell/FPRNT.h"
@@ -21,13 +22,8 @@
 #include "waves/ui/TCWaveV.h"
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("ostelin-bench-voltage-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    home::set(dir);
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-voltage-");
 
     // A full recording: 4000 samples 1 ms apart, flat, then a discharge with some ripple.
     VoltageWaveRecord record;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
@@ -27,14 +28,9 @@
 
 namespace {
 ZEVWAVE makeWave(int unit, int seed) {
-    ZEVWAVE w;
-    w.Nume.SpNo = int16_t(unit);
-    w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
-    w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    ZEVWAVE w = bench::curveWave(unit, seed);
     for (int i = 0; i < 1000; ++i) {
         const float x = float(i) / 999.0f;
-        w.Ch[ZEVWAVE::Torque][i] = 40.0f * x * x + float(seed % 7) + std::sin(float(i) * 0.05f);
-        w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
         w.Ch[ZEVWAVE::Channel3][i] = 600.0f * (1.0f - x) + float(seed);
         w.Ch[ZEVWAVE::Channel4][i] = 2.0f + 10.0f * x;
     }
@@ -54,17 +50,10 @@ double medianMs(int runs, F&& f) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("ostelin-bench-wave-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    home::set(dir);
-    auto db = std::make_unique<TDBase>();
-    DBase = db.get();
-    TWaveUtil util;
-    WaveUtil = &util;
+    bench::OffscreenApp app(argc, argv);
+    const std::filesystem::path dir = bench::freshHome("ostelin-bench-wave-");
+    bench::WaveGlobals globals;
+    const TWaveUtil& util = globals.util;
 
     auto w = std::make_unique<TCWave>(nullptr, 1);
     w->show();
@@ -175,9 +164,7 @@ int main(int argc, char** argv) {
         monitorMs / kSeconds, share);
     mon.reset();
     w.reset();
-    WaveUtil = nullptr;
-    DBase = nullptr;
-    db.reset();
+    globals.close();
     std::filesystem::remove_all(dir);
     return 0;
 }

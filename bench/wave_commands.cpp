@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/BenchEvents.h"
 #include "bench/BenchSupport.h"
 #include "link/TWinComms.h"
 #include "link/ZEVWAVE.h"
@@ -215,18 +216,12 @@ void receiveBench(const bench::LinkHome& h) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
+    bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-wave-commands-", 110, 50000);
     const std::filesystem::path dir = h.dir;
     std::filesystem::create_directories(dir / "Data");
-    auto base = std::make_unique<TDBase>();
-    DBase = base.get();
-    TDBModule db;
-    DBModule = &db;
-    TMsge msge(dir / "none.zls");
-    Msge = &msge;
-    TMsge::Hook = [](const TMsge::Box&) { return int(TMsge::IDOK); };
+    bench::ResultStore store;
+    TDBModule& db = store.db;
     const std::string file = (dir / "Data" / "2016-05-12-GX.mdb").string();
 
     const auto t0 = bench::Clock::now();

@@ -58,7 +58,7 @@ TEST_F(CrelmoSerial, NoSettingsFileOpensCom1At38400) {
     ASSERT_TRUE(c.Open(5000, 1, ini.c_str()));
     unsetenv("CRELMO_COM1");
     EXPECT_EQ(c.GetMode(), 0);
-    EXPECT_EQ(readAll(ini),
+    EXPECT_EQ(ReadBytes(ini),
               "[Communication]\r\nSerial_GroupNo=0\r\nRetryCount=2\r\nErrorSleepInterval=50\r\n"
               "PacketSleepInterval=20\r\nLogWriteFlg=0\r\n");
     COMERR e = counters(c);
@@ -121,7 +121,7 @@ TEST_F(CrelmoSerial, GroupNumberGoesIntoEveryFrame) {
     auto log = other.memory().frameLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].octet3, 5);
-    EXPECT_NE(readAll(home.file("G.ini")).find("Serial_GroupNo=5\r\n"), std::string::npos);
+    EXPECT_NE(ReadBytes(home.file("G.ini")).find("Serial_GroupNo=5\r\n"), std::string::npos);
 }
 
 struct SerialFault {

@@ -116,7 +116,7 @@ TEST(Crelmo, FirstOpenInSerialModeWritesItsKeys) {
     auto ini = home.file("Crelmo.ini");
     EXPECT_FALSE(c.Open(5000, 1, ini.c_str()));
     EXPECT_EQ(c.GetMode(), 0);
-    std::string text = readAll(ini);
+    std::string text = ReadBytes(ini);
     EXPECT_EQ(text,
               "[Communication]\r\nSerial_GroupNo=0\r\nRetryCount=2\r\nErrorSleepInterval=50\r\n"
               "PacketSleepInterval=20\r\nLogWriteFlg=0\r\n");
@@ -150,7 +150,7 @@ TEST(Crelmo, FirstOpenInLanModeWritesItsKeys) {
     Crelmo c;
     EXPECT_TRUE(c.Open(port, 3, ini.c_str()));
     EXPECT_EQ(c.GetMode(), 1);
-    EXPECT_EQ(readAll(ini),
+    EXPECT_EQ(ReadBytes(ini),
               "[Communication]\r\nMode=1\r\nLAN_IPAddress=192.168.3.*\r\n"
               "LAN_PortNumber=" +
                   std::to_string(port) +
@@ -182,7 +182,7 @@ TEST(Crelmo, SettingsInForceAreReadAndKept) {
     EXPECT_EQ(e.Counter[COMERR::RetryCountInForce], 4);
     EXPECT_EQ(e.Counter[COMERR::ErrorSleepInForce], 3);
     EXPECT_EQ(e.Counter[COMERR::PacketSleepInForce], 2);  // digits up to the first non-digit
-    std::string text = readAll(ini);
+    std::string text = ReadBytes(ini);
     EXPECT_NE(text.find("PacketSleepInterval=2\r\n"), std::string::npos);
     EXPECT_NE(text.find("ByteReplace=0\r\n"), std::string::npos);  // not written, left alone
     EXPECT_EQ(c.RepB2W2(char(1), char(2)), short(0x0201));         // ByteReplace=0 in force
@@ -200,7 +200,7 @@ TEST(Crelmo, SettingOutOfRangeIsHeldAtTheEndOfTheRange) {
     COMERR e = counters(c);
     EXPECT_EQ(e.Counter[COMERR::RetryCountInForce], INT32_MAX);
     EXPECT_EQ(e.Counter[COMERR::PacketSleepInForce], INT32_MIN);
-    std::string text = readAll(ini);
+    std::string text = ReadBytes(ini);
     EXPECT_NE(text.find("RetryCount=2147483647\r\n"), std::string::npos);
     EXPECT_NE(text.find("PacketSleepInterval=-2147483648\r\n"), std::string::npos);
 }

@@ -8,22 +8,15 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/Endian.h"
 #include "sim/UnitSimulator.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 namespace libtest {
-
-inline std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Writes section "Communication" with the given "Key=Value" lines.
 inline void writeIni(const std::filesystem::path& p, const std::vector<std::string>& lines) {
@@ -47,7 +40,7 @@ inline std::filesystem::path logFile(const std::filesystem::path& dir) {
 // The event texts of the log lines, checking each line's form on the way.
 inline std::vector<std::string> logEvents(const std::filesystem::path& dir, bool* wellFormed) {
     std::vector<std::string> events;
-    std::string all = readAll(logFile(dir));
+    std::string all = ReadBytes(logFile(dir));
     *wellFormed = true;
     size_t pos = 0;
     while (pos < all.size()) {

@@ -27,6 +27,43 @@ int waveRingReads(SimUnit* u) {
     return n;
 }
 
+// Index registers of a unit's rings: area, numerical write, numerical read, wave write, wave
+// read.
+struct RingWords {
+    char area;
+    uint32_t numWrite, numRead, waveWrite, waveRead;
+};
+RingWords ringWords(int layout) {
+    return layout == 0 ? RingWords{'D', 133, 130, 134, 131}
+                       : RingWords{'R', 47210, 47211, 47213, 47214};
+}
+
+// Unit 1 on channel 0 with rings of the layout, collected with the receive setting Wave =
+// waves, its simulated results with waves of `samples` samples (none when samples is 0), and
+// the unit's ring index words.
+struct RingRig : CollectRig {
+    const RingWords rw;
+    SimUnit* const u;
+    RingRig(int layout, int waves, int samples)
+        : rw(ringWords(layout)),
+          u(samples > 0 ? addUnit(1, 0, layout, waves, true, 0, samples, samples)
+                        : addUnit(1, 0, layout, waves, false)) {}
+    // Starts collection and makes the first result.
+    bool startWithResult() { return u && start() && results.produceResult(1); }
+    // Polls the unit once while it refuses every attempt of the write-back: the first result
+    // is delivered and the read index stays.
+    void pollRefusingTheWriteBack() {
+        SimFaults f;
+        f.nak.next = WinComms->Channel(0)->Attempts();
+        u->setFaults(f);
+        UnitStatus st[32];
+        auto raw = freshRaw();
+        ASSERT_EQ(poll(1, st, raw.data()), TWinSocket::kPollNewData);
+        EXPECT_EQ(uint16_t(raw[37]), results.log(1)[0].index);
+        ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+    }
+};
+
 }  // namespace
 
 TEST(Collect, LayoutFollowsTheSoftwareVersion) {
@@ -94,27 +131,25 @@ TEST(Collect, SynchronisationMendsAReadIndexOutsideTheRing) {
     // A read index no poll can use, beside a sound write index: the unit would never be
     // collected again unless the synchronisation brings the read index next to the write index.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 20, 20);
-        ASSERT_TRUE(u && r.start());
-        ASSERT_TRUE(r.results.produceResult(1));
+        RingRig r(layout, 2, 20);
+        ASSERT_TRUE(r.startWithResult());
         ASSERT_TRUE(r.results.produceResult(1));
         const char area = layout == 0 ? 'D' : 'R';
         const uint32_t numRead = layout == 0 ? 130 : 47211, waveRead = layout == 0 ? 131 : 47214;
-        u->write(area, numRead, 0xFFFF);
-        u->write(area, waveRead, 300);
+        r.u->write(area, numRead, 0xFFFF);
+        r.u->write(area, waveRead, 300);
         UnitStatus st[32];
         auto raw = freshRaw();
         EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollFailed) << layout;
         EXPECT_TRUE(WinComms->SyncRingIndices(1)) << layout;
-        EXPECT_EQ(u->read(area, numRead), 1) << layout;
-        EXPECT_EQ(u->read(area, waveRead), 1) << layout;
+        EXPECT_EQ(r.u->read(area, numRead), 1) << layout;
+        EXPECT_EQ(r.u->read(area, waveRead), 1) << layout;
         // The newest result is collected, with its wave.
         ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
         EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << layout;
         EXPECT_NE(st[0][UnitStatus::State], UnitStatus::Error) << layout;
-        EXPECT_EQ(u->read(area, numRead), 2) << layout;
-        EXPECT_EQ(u->read(area, waveRead), 2) << layout;
+        EXPECT_EQ(r.u->read(area, numRead), 2) << layout;
+        EXPECT_EQ(r.u->read(area, waveRead), 2) << layout;
     }
 }
 
@@ -205,10 +240,8 @@ TEST(Collect, NumericalModePassesOverWaves) {
 TEST(Collect, WavesCarryTheirNumericalPartAndBothRingsAdvance) {
     for (int layout : {0, 1}) {
         for (int waves : {1, 2}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, waves, true, 0, 700, 700);
-            ASSERT_TRUE(u && r.start());
-            ASSERT_TRUE(r.results.produceResult(1));
+            RingRig r(layout, waves, 700);
+            ASSERT_TRUE(r.startWithResult());
             WinComms->WaveSelect = {{1, 3, "Speed"}, {2, 3, "Current"}};
             DataManager->LoadFactorTable();
             UnitStatus st[32];
@@ -225,11 +258,11 @@ TEST(Collect, WavesCarryTheirNumericalPartAndBothRingsAdvance) {
             // Channels 3 and 4 only with four-channel waves.
             EXPECT_EQ(w->Ch[3][699] != 0.0f, waves == 2) << layout << waves;
             if (layout == 0) {
-                EXPECT_EQ(u->read('D', 130), 1);
-                EXPECT_EQ(u->read('D', 131), 1);
+                EXPECT_EQ(r.u->read('D', 130), 1);
+                EXPECT_EQ(r.u->read('D', 131), 1);
             } else {
-                EXPECT_EQ(u->read('R', 47211), 1);
-                EXPECT_EQ(u->read('R', 47214), 1);
+                EXPECT_EQ(r.u->read('R', 47211), 1);
+                EXPECT_EQ(r.u->read('R', 47214), 1);
             }
         }
     }
@@ -261,17 +294,15 @@ TEST(Collect, Layout1ResultMatchesItsHistoryDecoding) {
 
 TEST(Collect, NumericalEntryWithoutWaveIsCollectedAlone) {
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 2, false);  // waves asked for, none recorded
-        ASSERT_TRUE(u && r.start());
-        ASSERT_TRUE(r.results.produceResult(1));
+        RingRig r(layout, 2, 0);  // waves asked for, none recorded
+        ASSERT_TRUE(r.startWithResult());
         UnitStatus st[32];
         auto raw = freshRaw();
         // The first sight waits one poll for a wave that may still be on its way.
         EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
         ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
         EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
-        EXPECT_EQ(layout == 0 ? u->read('D', 130) : u->read('R', 47211), 1);
+        EXPECT_EQ(layout == 0 ? r.u->read('D', 130) : r.u->read('R', 47211), 1);
         auto w = std::make_unique<ZEVWAVE>();
         ASSERT_TRUE(DataManager->ConvertResult(w.get(), raw.data(), layout));
         EXPECT_EQ(w->Nume.WaveCnt, 0);
@@ -374,13 +405,11 @@ TEST(Collect, ValuesOutsideTheirRangesFailThePoll) {
 TEST(Collect, WaveClaimingTooManySamplesIsCollectedWithAThousand) {
     // The unit never rewrites an entry: refusing it would hold every later result back.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 100, 100);
-        ASSERT_TRUE(u && r.start());
-        ASSERT_TRUE(r.results.produceResult(1));
+        RingRig r(layout, 2, 100);
+        ASSERT_TRUE(r.startWithResult());
         ASSERT_TRUE(r.results.produceResult(1));
         const uint32_t countWord = layout == 0 ? 266000 + 124 : 266000 + 114;
-        u->write('R', countWord, 1500);
+        r.u->write('R', countWord, 1500);
         UnitStatus st[32];
         auto raw = freshRaw();
         ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
@@ -392,7 +421,7 @@ TEST(Collect, WaveClaimingTooManySamplesIsCollectedWithAThousand) {
         // The next result follows.
         ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData) << layout;
         EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << layout;
-        EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2) << layout;
+        EXPECT_EQ(layout == 0 ? r.u->read('D', 131) : r.u->read('R', 47214), 2) << layout;
     }
 }
 
@@ -400,10 +429,8 @@ TEST(Collect, FailedWriteBackIsFinishedAtTheNextPoll) {
     // Refused (the unit did not move) and unanswered (the unit moved, the answers were lost).
     for (bool applied : {false, true}) {
         for (int layout : {0, 1}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 50, 50);
-            ASSERT_TRUE(u && r.start());
-            ASSERT_TRUE(r.results.produceResult(1));
+            RingRig r(layout, 2, 50);
+            ASSERT_TRUE(r.startWithResult());
             ASSERT_TRUE(r.results.produceResult(1));
             const int attempts = WinComms->Channel(0)->Attempts();
             const uint32_t indexWord = layout == 0 ? 130 : 47211;
@@ -411,8 +438,8 @@ TEST(Collect, FailedWriteBackIsFinishedAtTheNextPoll) {
             auto armed = std::make_shared<bool>(true);
             if (applied) {
                 // Every answer to the first write-back and its retries is lost.
-                u->addWriteHook([armed, attempts, indexWord, indexArea](SimUnit& s, char area,
-                                                                        uint32_t word, int) {
+                r.u->addWriteHook([armed, attempts, indexWord, indexArea](SimUnit& s, char area,
+                                                                          uint32_t word, int) {
                     if (*armed && area == indexArea && word == indexWord) {
                         *armed = false;
                         SimFaults f;
@@ -423,20 +450,20 @@ TEST(Collect, FailedWriteBackIsFinishedAtTheNextPoll) {
             } else {
                 SimFaults f;
                 f.nak.next = attempts;
-                u->setFaults(f);
+                r.u->setFaults(f);
             }
             UnitStatus st[32];
             auto raw = freshRaw();
             ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
             EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
-            const uint16_t numRead = layout == 0 ? u->read('D', 130) : u->read('R', 47211);
+            const uint16_t numRead = layout == 0 ? r.u->read('D', 130) : r.u->read('R', 47211);
             EXPECT_EQ(numRead, applied ? 1 : 0) << applied << layout;
             // The next poll finishes the write-back and collects the second result only.
             ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
             EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[1].index) << applied << layout;
             EXPECT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing);
-            EXPECT_EQ(layout == 0 ? u->read('D', 130) : u->read('R', 47211), 2);
-            EXPECT_EQ(layout == 0 ? u->read('D', 131) : u->read('R', 47214), 2);
+            EXPECT_EQ(layout == 0 ? r.u->read('D', 130) : r.u->read('R', 47211), 2);
+            EXPECT_EQ(layout == 0 ? r.u->read('D', 131) : r.u->read('R', 47214), 2);
         }
     }
 }
@@ -530,17 +557,6 @@ TEST(Collect, WaveNamedFirstThenTwoResultsTogether) {
 
 namespace {
 
-// Index registers of a unit's rings: area, numerical write, numerical read, wave write, wave
-// read.
-struct RingWords {
-    char area;
-    uint32_t numWrite, numRead, waveWrite, waveRead;
-};
-RingWords ringWords(int layout) {
-    return layout == 0 ? RingWords{'D', 133, 130, 134, 131}
-                       : RingWords{'R', 47210, 47211, 47213, 47214};
-}
-
 struct Delivery {
     int index;
     int samples;
@@ -576,25 +592,22 @@ TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
     // passed over (the result is in the queue already); the next result comes with its wave.
     for (int layout : {0, 1}) {
         for (bool newerWaiting : {false, true}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 40, 40);
-            ASSERT_TRUE(u && r.start());
-            const RingWords rw = ringWords(layout);
-            ASSERT_TRUE(r.results.produceResult(1));
+            RingRig r(layout, 2, 40);
+            ASSERT_TRUE(r.startWithResult());
             if (newerWaiting) {
                 ASSERT_TRUE(r.results.produceResult(1));
             }
             // Only result 1's numerical entry is named.
-            u->write(rw.area, rw.numWrite, 1);
-            u->write(rw.area, rw.waveWrite, 0);
+            r.u->write(r.rw.area, r.rw.numWrite, 1);
+            r.u->write(r.rw.area, r.rw.waveWrite, 0);
             const auto log = r.results.log(1);
             EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[0].index, 0}}))
                 << layout << newerWaiting;
             // Now the wave shows, alone or together with the whole of result 2.
-            u->write(rw.area, rw.numWrite, newerWaiting ? 2 : 1);
-            u->write(rw.area, rw.waveWrite, newerWaiting ? 2 : 1);
+            r.u->write(r.rw.area, r.rw.numWrite, newerWaiting ? 2 : 1);
+            r.u->write(r.rw.area, r.rw.waveWrite, newerWaiting ? 2 : 1);
             std::vector<Delivery> later = collectAll(r, 1, layout);
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), newerWaiting ? 2 : 1) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), newerWaiting ? 2 : 1) << layout;
             if (!newerWaiting) {
                 ASSERT_TRUE(r.results.produceResult(1));
                 for (const Delivery& d : collectAll(r, 1, layout)) later.push_back(d);
@@ -602,8 +615,8 @@ TEST(Collect, WaveNamedLaterThanTheSecondPollDoesNotDeliverItsResultAgain) {
             const SimProducedResult second = r.results.log(1)[1];
             EXPECT_EQ(later, (std::vector<Delivery>{{second.index, second.samples}}))
                 << layout << newerWaiting;
-            EXPECT_EQ(u->read(rw.area, rw.numRead), 2) << layout;
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), 2) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 2) << layout;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), 2) << layout;
         }
     }
 }
@@ -612,16 +625,13 @@ TEST(Collect, WaveOfAResultNotDeliveredAloneIsStillCollected) {
     // After a synchronisation the wave ring may hold an older result whose numerical entry was
     // passed over: that wave is the result's only delivery and is kept.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 1, true, 0, 30, 30);
-        ASSERT_TRUE(u && r.start());
-        const RingWords rw = ringWords(layout);
+        RingRig r(layout, 1, 30);
+        ASSERT_TRUE(r.startWithResult());
         ASSERT_TRUE(r.results.produceResult(1));
         ASSERT_TRUE(r.results.produceResult(1));
-        ASSERT_TRUE(r.results.produceResult(1));
-        u->write(rw.area, rw.waveWrite, 2);  // wave 3 not named yet
+        r.u->write(r.rw.area, r.rw.waveWrite, 2);  // wave 3 not named yet
         ASSERT_TRUE(WinComms->SyncRingIndices(1));
-        u->write(rw.area, rw.waveWrite, 3);
+        r.u->write(r.rw.area, r.rw.waveWrite, 3);
         const auto log = r.results.log(1);
         EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{log[1].index, log[1].samples},
                                                                    {log[2].index, log[2].samples}}))
@@ -635,27 +645,17 @@ TEST(Collect, FailedWriteBackSurvivesARestartOfCollection) {
     // window): the delivered entry is not collected a second time.
     for (int layout : {0, 1}) {
         for (bool sync : {false, true}) {
-            CollectRig r;
-            SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 50, 50);
-            ASSERT_TRUE(u && r.start());
-            const RingWords rw = ringWords(layout);
-            ASSERT_TRUE(r.results.produceResult(1));
-            SimFaults f;
-            f.nak.next = WinComms->Channel(0)->Attempts();
-            u->setFaults(f);
-            UnitStatus st[32];
-            auto raw = freshRaw();
-            ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
-            EXPECT_EQ(uint16_t(raw[37]), r.results.log(1)[0].index);
-            ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+            RingRig r(layout, 2, 50);
+            ASSERT_TRUE(r.startWithResult());
+            ASSERT_NO_FATAL_FAILURE(r.pollRefusingTheWriteBack());
             if (sync) {
                 ASSERT_TRUE(WinComms->SyncRingIndices(0));
             }
             TReceiveThread t(0);
             ASSERT_TRUE(t.Prepare(false));
             EXPECT_EQ(collectAll(r, 1, layout), std::vector<Delivery>{}) << layout << sync;
-            EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout << sync;
-            EXPECT_EQ(u->read(rw.area, rw.waveRead), 1) << layout << sync;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 1) << layout << sync;
+            EXPECT_EQ(r.u->read(r.rw.area, r.rw.waveRead), 1) << layout << sync;
             // The next result is collected as usual.
             ASSERT_TRUE(r.results.produceResult(1));
             const SimProducedResult second = r.results.log(1)[1];
@@ -670,28 +670,19 @@ TEST(Collect, LeftOverWriteBackPassesOnlyTheDeliveredResult) {
     // The entry at the old read index holds another result by the time the write-back is
     // finished (the ring went round while collection was off): it is collected, not skipped.
     for (int layout : {0, 1}) {
-        CollectRig r;
-        SimUnit* u = r.addUnit(1, 0, layout, 0, false);
-        ASSERT_TRUE(u && r.start());
-        const RingWords rw = ringWords(layout);
-        ASSERT_TRUE(r.results.produceResult(1));
-        SimFaults f;
-        f.nak.next = WinComms->Channel(0)->Attempts();
-        u->setFaults(f);
-        UnitStatus st[32];
-        auto raw = freshRaw();
-        ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNewData);
-        ASSERT_EQ(u->read(rw.area, rw.numRead), 0);
+        RingRig r(layout, 0, 0);
+        ASSERT_TRUE(r.startWithResult());
+        ASSERT_NO_FATAL_FAILURE(r.pollRefusingTheWriteBack());
         // Another result in entry 0.
         rawbuild::Fields other;
         other.unit = 1;
         other.program = 1;
         other.index = 777;
         auto rec = rawbuild::numerical(other, layout);
-        u->writeBlock('R', 50000, reinterpret_cast<const uint16_t*>(rec.data()),
-                      uint32_t(rec.size()));
+        r.u->writeBlock('R', 50000, reinterpret_cast<const uint16_t*>(rec.data()),
+                        uint32_t(rec.size()));
         ASSERT_TRUE(WinComms->SyncRingIndices(1));
         EXPECT_EQ(collectAll(r, 1, layout), (std::vector<Delivery>{{777, 0}})) << layout;
-        EXPECT_EQ(u->read(rw.area, rw.numRead), 1) << layout;
+        EXPECT_EQ(r.u->read(r.rw.area, r.rw.numRead), 1) << layout;
     }
 }

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <initializer_list>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "link/ZEVNUME.h"
@@ -39,6 +42,17 @@ ZEVNUME sampleNume() {
     return n;
 }
 
+// Expects at each offset of b the value that get reads there (floats compared as floats).
+template <class Get>
+void expectAt(const uint8_t* b, Get get, std::initializer_list<std::pair<size_t, double>> values) {
+    for (const auto& [offset, value] : values) {
+        if constexpr (std::is_same_v<decltype(get(b)), float>)
+            EXPECT_FLOAT_EQ(get(b + offset), float(value)) << offset;
+        else
+            EXPECT_EQ(double(get(b + offset)), value) << offset;
+    }
+}
+
 }  // namespace
 
 TEST(Records, NumericalFieldsLieAtTheirOffsets) {
@@ -46,28 +60,13 @@ TEST(Records, NumericalFieldsLieAtTheirOffsets) {
     uint8_t b[ZEVNUME::Size];
     std::memset(b, 0xEE, sizeof b);
     n.toBytes(b);
-    EXPECT_EQ(endian::getI32LE(b + 0), 0x01020304);
-    EXPECT_EQ(endian::getI16LE(b + 4), 7);
-    EXPECT_EQ(endian::getU16LE(b + 6), 0x8421);
-    EXPECT_EQ(endian::getI16LE(b + 8), 12);
-    EXPECT_EQ(endian::getI16LE(b + 10), 0);
-    EXPECT_EQ(endian::getI32LE(b + 12), 5);
-    EXPECT_EQ(endian::getI32LE(b + 16), 2);
-    EXPECT_FLOAT_EQ(endian::getF32LE(b + 20), 1.25f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(b + 64), 15.0f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(b + 72), -2.75f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(b + 80), 3.21f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(b + 84), 4.5f);
-    EXPECT_EQ(endian::getI32LE(b + 88), 3);
-    EXPECT_EQ(endian::getI32LE(b + 92), 4);
-    EXPECT_EQ(endian::getI32LE(b + 96), 65535);
-    EXPECT_EQ(endian::getU16LE(b + 100), 0x0102);
-    EXPECT_EQ(endian::getU16LE(b + 106), 0xFF00);
-    EXPECT_EQ(endian::getI16LE(b + 108), 0x82);
-    EXPECT_EQ(endian::getI16LE(b + 110), 1000);
+    expectAt(b, endian::getI32LE,
+             {{0, 0x01020304}, {12, 5}, {16, 2}, {88, 3}, {92, 4}, {96, 65535}, {160, -17}});
+    expectAt(b, endian::getI16LE, {{4, 7}, {8, 12}, {10, 0}, {108, 0x82}, {110, 1000}});
+    expectAt(b, endian::getU16LE, {{6, 0x8421}, {100, 0x0102}, {106, 0xFF00}});
+    expectAt(b, endian::getF32LE, {{20, 1.25}, {64, 15.0}, {72, -2.75}, {80, 3.21}, {84, 4.5}});
     EXPECT_STREQ(reinterpret_cast<const char*>(b + 112), "MODEL-A");
     EXPECT_STREQ(reinterpret_cast<const char*>(b + 136), "SN123");
-    EXPECT_EQ(endian::getI32LE(b + 160), -17);
     EXPECT_STREQ(reinterpret_cast<const char*>(b + 164), "POS1");
     EXPECT_DOUBLE_EQ(endian::getF64LE(b + 180), 42583.5456);
 }
@@ -101,17 +100,17 @@ TEST(Records, WaveFieldsLieAtTheirOffsetsAndRoundTrip) {
     std::vector<uint8_t> b(ZEVWAVE::Size, 0xEE);
     w->toBytes(b.data());
     EXPECT_EQ(ZEVNUME::fromBytes(b.data()), w->Nume);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[188]), 0.5f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[216]), 7.5f);
     for (size_t i = 220; i < 284; ++i) EXPECT_EQ(b[i], 0) << i;
-    EXPECT_EQ(endian::getI16LE(&b[286]), 2);
-    EXPECT_EQ(endian::getI16LE(&b[292]), 3);
+    expectAt(b.data(), endian::getF32LE,
+             {{188, 0.5},
+              {216, 7.5},
+              {300 + 4, 1.0},
+              {4300 + 8, 12.0},
+              {8300, 20.0},
+              {12300 + 4, 31.0},
+              {16296, -1.0}});
+    expectAt(b.data(), endian::getI16LE, {{286, 2}, {292, 3}});
     EXPECT_EQ(endian::getU16LE(&b[298]), 0x0C05);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[300 + 4]), 1.0f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[4300 + 8]), 12.0f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[8300]), 20.0f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[12300 + 4]), 31.0f);
-    EXPECT_FLOAT_EQ(endian::getF32LE(&b[16296]), -1.0f);
     auto back = std::make_unique<ZEVWAVE>();
     ZEVWAVE::fromBytes(b.data(), *back);
     EXPECT_TRUE(*back == *w);

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "ResultFactory.h"
 #include "platform/CommaText.h"
 #include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 using testresults::at;
@@ -181,10 +180,7 @@ TEST_F(ListFile, CsvExportReloads) {
     const std::vector<std::string> titles = {"A", "B", "C"};
     const std::string csv = home.file("out.csv").string();
     ASSERT_TRUE(list.WriteCsv(csv, base, titles));
-    std::ifstream in(csv, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    const std::string text = ReadBytes(csv);
     std::vector<std::string> lines;
     for (size_t p = 0, e; (e = text.find("\r\n", p)) != std::string::npos; p = e + 2)
         lines.push_back(text.substr(p, e - p));

@@ -5,19 +5,15 @@
 #include <unistd.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 namespace {
 std::string formsText() {
-    std::ifstream f(home::file("Forms.zin"));
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return ReadBytes(home::file("Forms.zin"));
 }
 std::string stored() {
     return IniFile(home::file("Forms.zin")).readString("CPass", "Level2Password", "");

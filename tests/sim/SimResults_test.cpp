@@ -50,6 +50,14 @@ struct Bench : SimTestNet {
     }
 };
 
+// A Bench whose units make results through res: unit(u, cfg) puts unit u on ring 0 with cfg.
+struct ResultBench : Bench {
+    SimResults res{sim};
+    bool unit(int u, const SimResultConfig& cfg = {}) {
+        return sim.addUnit(u, 0) && res.attach(u, cfg);
+    }
+};
+
 int32_t get32(const std::vector<uint16_t>& w, size_t at) {
     return int32_t((uint32_t(w[at]) << 16) | w[at + 1]);
 }
@@ -82,13 +90,9 @@ TEST(SimResults, LayoutFromVersionAndDateCoding) {
 
 // Layout 0 collected the way a poll does it: index block, one record, indices written back.
 TEST(SimResults, Layout0RingReadThroughFrames) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(4, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.layout = 0;
-    cfg.program = 5;
-    ASSERT_TRUE(res.attach(4, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(4, {.layout = 0, .program = 5}));
     b.sim.start();
 
     EXPECT_EQ(b.readWords(4, 'R', 10, 1)[0], 10250);
@@ -120,13 +124,9 @@ TEST(SimResults, Layout0RingReadThroughFrames) {
 TEST(SimResults, RingHoldsEntriesUntilReadIndexPassesAndWraps) {
     for (int layout : {0, 1}) {
         SCOPED_TRACE(layout);
-        Bench b;
-        ASSERT_TRUE(b.sim.addUnit(1, 0));
-        SimResults res(b.sim);
-        SimResultConfig cfg;
-        cfg.layout = layout;
-        cfg.numericalEntries = 5;
-        ASSERT_TRUE(res.attach(1, cfg));
+        ResultBench b;
+        SimResults& res = b.res;
+        ASSERT_TRUE(b.unit(1, {.layout = layout, .numericalEntries = 5}));
         b.sim.start();
         for (int i = 0; i < 4; ++i) ASSERT_TRUE(res.produceResult(1));
         EXPECT_FALSE(res.produceResult(1));  // full: write + 1 == read
@@ -152,15 +152,9 @@ TEST(SimResults, RingHoldsEntriesUntilReadIndexPassesAndWraps) {
 }
 
 TEST(SimResults, Layout1WaveRecordCarriesNumericalPartAndSamples) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(2, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.layout = 1;
-    cfg.waves = true;
-    cfg.minSamples = 1;
-    cfg.maxSamples = 1000;
-    ASSERT_TRUE(res.attach(2, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(2, {.layout = 1, .waves = true, .minSamples = 1, .maxSamples = 1000}));
     b.sim.start();
     EXPECT_EQ(SimResults::layoutFromVersion(int16_t(b.readWords(2, 'R', 10, 1)[0])), 1);
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(res.produceResult(2));
@@ -191,13 +185,9 @@ TEST(SimResults, Layout1WaveRecordCarriesNumericalPartAndSamples) {
 }
 
 TEST(SimResults, WaveRingFullHoldsResultsBack) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(1, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.waves = true;
-    cfg.minSamples = cfg.maxSamples = 10;
-    ASSERT_TRUE(res.attach(1, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(1, {.waves = true, .minSamples = 10, .maxSamples = 10}));
     int made = 0;
     while (res.produceResult(1)) ++made;
     EXPECT_EQ(made, 24);
@@ -209,12 +199,9 @@ TEST(SimResults, WaveRingFullHoldsResultsBack) {
 }
 
 TEST(SimResults, LayoutFollowsTheVersionWord) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(1, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.layout = 1;
-    ASSERT_TRUE(res.attach(1, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(1, {.layout = 1}));
     b.sim.unit(1)->write('R', 10, 10234);
     ASSERT_TRUE(res.produceResult(1));
     EXPECT_EQ(res.log(1)[0].layout, 0);
@@ -224,13 +211,9 @@ TEST(SimResults, LayoutFollowsTheVersionWord) {
 }
 
 TEST(SimResults, InputBitsStartARunWhoseResultEntersTheRing) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(3, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.layout = 1;
-    cfg.runMs = 300;
-    ASSERT_TRUE(res.attach(3, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(3, {.layout = 1, .runMs = 300}));
     b.sim.start();
     b.writeWords(3, 'C', 118, {0, 7 * 4 + 2});  // PC I/O mode is off: ignored
     EXPECT_FALSE(res.running(3));
@@ -264,14 +247,12 @@ TEST(SimResults, InputBitsStartARunWhoseResultEntersTheRing) {
 }
 
 TEST(SimResults, BroadcastRunBlockStartsEachUnitWithItsOwnWord) {
-    Bench b;
+    ResultBench b;
+    SimResults& res = b.res;
     ASSERT_TRUE(b.sim.addUnit(1, 0));
     ASSERT_TRUE(b.sim.addUnit(2, 1));
     ASSERT_TRUE(b.sim.addUnit(3, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.runMs = 10;
-    res.attachAll(cfg);
+    res.attachAll({.runMs = 10});
     b.sim.start();
     std::vector<uint16_t> block(34, 0);
     block[0] = 3 * 4 + 2;  // unit 1: program 3
@@ -286,10 +267,9 @@ TEST(SimResults, BroadcastRunBlockStartsEachUnitWithItsOwnWord) {
 }
 
 TEST(SimResults, AlarmAndBatteryShowInBothLayoutsAndResetCommandClearsThem) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(6, 0));
-    SimResults res(b.sim);
-    ASSERT_TRUE(res.attach(6, SimResultConfig{}));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(6));
     b.sim.start();
     res.setAlarm(6, 38, 77);
     res.setBattery(6, true);
@@ -313,12 +293,9 @@ TEST(SimResults, AlarmAndBatteryShowInBothLayoutsAndResetCommandClearsThem) {
 }
 
 TEST(SimResults, RateProducesResultsOnItsOwn) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(1, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.ratePerSecond = 500;
-    ASSERT_TRUE(res.attach(1, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(1, {.ratePerSecond = 500}));
     b.sim.start();
     ASSERT_TRUE(waitFor([&] { return res.produced(1) >= 20; }));
     res.setRate(1, 0);
@@ -336,15 +313,13 @@ TEST(SimResults, RateProducesResultsOnItsOwn) {
 
 TEST(SimResults, NgResultsWithWavesEnterTheNgRingInBothLayouts) {
     for (int layout : {0, 1}) {
-        Bench b;
-        ASSERT_TRUE(b.sim.addUnit(1, 0));
-        SimResults res(b.sim);
-        SimResultConfig cfg;
-        cfg.layout = layout;
-        cfg.waves = true;
-        cfg.overwrite = true;
-        cfg.minSamples = cfg.maxSamples = 8;
-        ASSERT_TRUE(res.attach(1, cfg));
+        ResultBench b;
+        SimResults& res = b.res;
+        ASSERT_TRUE(b.unit(1, {.layout = layout,
+                               .waves = true,
+                               .minSamples = 8,
+                               .maxSamples = 8,
+                               .overwrite = true}));
         b.sim.start();
         const uint32_t words = layout == 0 ? 8140 : 8130;
         ASSERT_TRUE(res.produceResult(1, 0, 1));  // OK: not in the NG ring
@@ -363,13 +338,9 @@ TEST(SimResults, NgResultsWithWavesEnterTheNgRingInBothLayouts) {
 }
 
 TEST(SimResults, RunScriptsDecideJudgementLengthAndAlarmOfTheNextRuns) {
-    Bench b;
-    ASSERT_TRUE(b.sim.addUnit(2, 0));
-    SimResults res(b.sim);
-    SimResultConfig cfg;
-    cfg.runMs = 20;
-    cfg.ngPercent = 0;
-    ASSERT_TRUE(res.attach(2, cfg));
+    ResultBench b;
+    SimResults& res = b.res;
+    ASSERT_TRUE(b.unit(2, {.ngPercent = 0, .runMs = 20}));
     SimRunScript ng;
     ng.judgement = 2;
     ng.runMs = 250;

@@ -22,10 +22,6 @@ QWidget* CMoto = nullptr;
 QWidget* CProgNewest = nullptr;
 int modalMade = 0;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct Rig {
     TempHome home;
     MessageRecorder messages{TMsge::IDNO};
@@ -52,9 +48,7 @@ struct Rig {
                                          ++modalMade;  // shown modally by itself
                                          return static_cast<QWidget*>(nullptr);
                                      }});
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
     }
     ~Rig() {
         main.reset();

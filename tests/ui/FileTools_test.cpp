@@ -91,9 +91,7 @@ struct Rig {
         ini.writeString("Communication", "LAN_IPAddress", uniqueLoopbackBase());
         for (int c = 0; c < 4; ++c)
             ini.writeInteger("PortArray", std::to_string(c + 1), uniquePortBase() + c);
-        fs::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
+        WriteDataFolder(home.path() / "Data");
         TMain::ClearRegistrations();
         TMain::RegisterWindow(2020, {&waveWindow, [](TMain* m) {
                                          auto* w = new StubbornWave(m);
@@ -106,9 +104,7 @@ struct Rig {
             requests << r;
             return dialogAnswer;
         };
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
     }
     ~Rig() {
         TFileDialogs::Hook = nullptr;

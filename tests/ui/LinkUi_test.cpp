@@ -37,10 +37,6 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 // The program with units 1..32 on channel 0 of a private loopback network; `answering` of them
 // (1, 2, ...) are simulated, the others are silent. Units 1..enabled are collected.
 struct Rig {
@@ -61,25 +57,14 @@ struct Rig {
         }
         // Short waits: a silent unit costs 4 x 20 ms per call.
         ini.writeInteger("TWinComms", "Timeout", 20);
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
-        {
-            auto db = std::make_unique<TDBase>();
-            for (int u = 1; u <= 32; ++u) {
-                db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= enabled);
-                db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= enabled);
-            }
-            db->ReceiveSettings(1);
-        }
+        WriteDataFolder(home.path() / "Data");
+        WriteReceiveSettings(enabled, 0);
         sim = std::make_unique<UnitSimulator>(lan.substr(0, lan.size() - 2), ports);
         for (int u = 1; u <= answering; ++u) sim->addUnit(u, 0);
         sim->start();
         if (before) before(home);
         TMain::ClearRegistrations();
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
     }
     ~Rig() {
         main.reset();

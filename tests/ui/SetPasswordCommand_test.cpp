@@ -3,12 +3,11 @@
 #include <sys/wait.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "platform/Home.h"
 #include "shell/TPasswordHash.h"
+#include "support/FileBytes.h"
 #include "support/TempHome.h"
 
 #ifdef OSTELIN_EXE
@@ -30,10 +29,7 @@ TEST(SetPasswordCommand, RegistersTheFirstLineOfStandardInput) {
     EXPECT_FALSE(std::filesystem::exists(home.file("Forms.zin")));
     EXPECT_EQ(runWithInput(home, "line-4-secret\nrest\n"), 0);
     EXPECT_TRUE(TPasswordHash::CheckRegistered("line-4-secret"));
-    std::ifstream f(home.file("Forms.zin"));
-    std::stringstream s;
-    s << f.rdbuf();
-    EXPECT_EQ(s.str().find("line-4-secret"), std::string::npos);
+    EXPECT_EQ(ReadBytes(home.file("Forms.zin")).find("line-4-secret"), std::string::npos);
     // Only the password was handled: no text tables were installed, no window was made.
     EXPECT_FALSE(std::filesystem::exists(home.file("Message.zls")));
 }

@@ -37,10 +37,6 @@ bool waitFor(F cond, int ms) {
     return cond();
 }
 
-inline void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct SimMainRig {
     TempHome home;
     MessageRecorder messages{TMsge::IDYES};
@@ -63,14 +59,8 @@ struct SimMainRig {
             ini.writeInteger("PortArray", std::to_string(c + 1), p + c);
         }
         channels.resize(32, 0);
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, std::to_string(channels[size_t(u - 1)]));
-        }
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
+        WriteUnitChannels(ini, [&](int u) { return channels[size_t(u - 1)]; });
+        WriteDataFolder(home.path() / "Data");
         sim = std::make_unique<UnitSimulator>(base, ports);
         results = std::make_unique<SimResults>(*sim);
         for (int u = 1; u <= units; ++u) {
@@ -87,9 +77,7 @@ struct SimMainRig {
         TMain::ClearRegistrations();
     }
     void start(int collected) {
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
+        main = ShowMain();
         WinComms->Timing.CommandFirstWait = 2;
         WinComms->Timing.CommandPoll = 2;
         WinComms->Timing.MailboxWait = 1;

@@ -53,11 +53,6 @@ ZEVNUME fixtureRow(int i) {
     return n;
 }
 
-QString screenshotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 struct ViewerRig {
     TempHome home;
     std::unique_ptr<TDBase> base = std::make_unique<TDBase>();  // too big for the stack
@@ -126,7 +121,7 @@ TEST(TCNumeF, OpensAFileInDateOrderWithNgMarks) {
     rig.viewer->GridMouseDown(2, 0, Qt::LeftButton, Qt::NoModifier);
     rig.viewer->GridMouseDown(4, 0, Qt::LeftButton, Qt::ControlModifier);
     QApplication::processEvents();
-    EXPECT_TRUE(rig.viewer->grab().save(screenshotPath("viewer-ng-marks.png")));
+    EXPECT_TRUE(rig.viewer->grab().save(ScreenshotPath("viewer-ng-marks.png")));
 
     // A file that cannot be read lists nothing.
     rig.chosen = QString::fromStdString(rig.home.file("missing.mdb").string());
@@ -289,7 +284,7 @@ TEST(TCNumeF, SaveAndCsv) {
 TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
     ViewerRig rig(150);
     rig.open();
-    const QString pdf = screenshotPath("viewer-print.pdf");
+    const QString pdf = ScreenshotPath("viewer-print.pdf");
     QFile::remove(pdf);
     TPrint::Hook = [&](const QString& title) {
         EXPECT_EQ(title, "Numerical file");
@@ -310,7 +305,7 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
     }
     const QString all = pages.join("\n");
     for (int i = 0; i < 150; ++i) EXPECT_TRUE(all.contains(QString::asprintf("SER%04d", i))) << i;
-    EXPECT_TRUE(pdfsupport::Pictures(pdf, screenshotPath("viewer-print")));
+    EXPECT_TRUE(pdfsupport::Pictures(pdf, ScreenshotPath("viewer-print")));
 
     // With one shown column the page still prints in two.
     for (int c = 0; c < TCNumeF::Columns; ++c) rig.viewer->ColumnShown[c] = c == 1;

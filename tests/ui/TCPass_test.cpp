@@ -9,11 +9,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <fstream>
-#include <sstream>
 
 #include "SimMainRig.h"
 #include "shell/TPasswordHash.h"
+#include "support/FileBytes.h"
 
 namespace {
 struct PassRig : SimMainRig {
@@ -34,10 +33,7 @@ struct PassRig : SimMainRig {
     }
 };
 std::string formsText() {
-    std::ifstream f(home::file("Forms.zin"));
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+    return ReadBytes(home::file("Forms.zin"));
 }
 }  // namespace
 

@@ -35,11 +35,6 @@ using testresults::at;
 
 namespace {
 
-QString screenshotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 struct StatRig {
     TempHome home;
     std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
@@ -203,7 +198,7 @@ TEST(TCStatistics, PrintsTheSpcPageAndPicturesOfTheCharts) {
     rig.win->SetEditValue(1, "0.00");
     rig.win->SetEditValue(2, "4.00");
     rig.openFile();
-    const QString pdf = screenshotPath("statistics-print.pdf");
+    const QString pdf = ScreenshotPath("statistics-print.pdf");
     QFile::remove(pdf);
     TPrint::Hook = [&](const QString& title) {
         EXPECT_EQ(title, "SPC");
@@ -216,7 +211,7 @@ TEST(TCStatistics, PrintsTheSpcPageAndPicturesOfTheCharts) {
                           "2016-05-12-GX.mdb", "2.00", "1.000", "1.333", "1.500", "Min:", "Max:"})
         EXPECT_TRUE(text.contains(s)) << s;
     EXPECT_TRUE(text.contains(QString::fromStdString(rig.home.file("Data").string())));
-    EXPECT_TRUE(pdfsupport::Pictures(pdf, screenshotPath("statistics-print")));
+    EXPECT_TRUE(pdfsupport::Pictures(pdf, ScreenshotPath("statistics-print")));
     // Printing restores the screen colours.
     EXPECT_EQ(rig.win->Chart(1)->backgroundColour(), QColor(Qt::black));
 
@@ -234,7 +229,7 @@ TEST(TCStatistics, PrintsTheSpcPageAndPicturesOfTheCharts) {
         tabs->setCurrentIndex(t);
         QApplication::processEvents();
         EXPECT_TRUE(
-            big.win->grab().save(screenshotPath(QString("statistics-chart%1.png").arg(t + 1))));
+            big.win->grab().save(ScreenshotPath(QString("statistics-chart%1.png").arg(t + 1))));
     }
 }
 

@@ -22,21 +22,12 @@
 
 namespace {
 
-struct CommandRig {
-    TempHome home;
-    std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
-    TDBModule db;
-    TMsge msge{home.file("none.zls")};
-    MessageRecorder boxes{TMsge::IDOK};
+struct CommandRig : ResultsHome {
     std::unique_ptr<TCWave> window;
     QString chosen;
     int filter = 1;
 
     CommandRig() {
-        DBase = base.get();
-        DBModule = &db;
-        Msge = &msge;
-        DBase->ListSeparator = ",";
         TFileDialog::Hook = [this](const TFileDialog::Request&) {
             TFileDialog::FilterIndex = filter;
             return chosen;
@@ -51,9 +42,6 @@ struct CommandRig {
     ~CommandRig() {
         window.reset();
         TFileDialog::Hook = nullptr;
-        Msge = nullptr;
-        DBModule = nullptr;
-        DBase = nullptr;
     }
     void save(const std::string& name, int kind) {
         chosen = QString::fromStdString(home.file(name).string());

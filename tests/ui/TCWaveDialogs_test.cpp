@@ -42,16 +42,7 @@ using testresults::at;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
-struct SelectRig {
-    TempHome home;
-    std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
-    TDBModule db;
-    TMsge msge{home.file("none.zls")};
-    MessageRecorder boxes{TMsge::IDOK};
+struct SelectRig : ResultsHome {
     std::string file = home.file("2016-05-01-GX.mdb").string();
     std::unique_ptr<ZEVWAVE[]> buffer = std::make_unique<ZEVWAVE[]>(30);
     QString name;
@@ -60,10 +51,6 @@ struct SelectRig {
     // rows results with waves one minute apart (unit 1 + i % 3, index i), every fifth NG;
     // a row without a wave in between, never listed.
     explicit SelectRig(int rows = 40) {
-        DBase = base.get();
-        DBModule = &db;
-        Msge = &msge;
-        DBase->ListSeparator = ",";
         for (int i = 0; i < rows; ++i) {
             auto w = testresults::withWave(1 + i % 3, i, at(2016, 5, 1, 8, 0) + i / 1440.0, 5);
             std::fill(std::begin(w->Nume.JudgeBits), std::end(w->Nume.JudgeBits), 0);
@@ -75,12 +62,7 @@ struct SelectRig {
         }
         EXPECT_TRUE(db.InsertNumerical(file, testresults::numerical(9, 999, at(2016, 5, 1, 7, 0))));
     }
-    ~SelectRig() {
-        TFileDialog::Hook = nullptr;
-        Msge = nullptr;
-        DBModule = nullptr;
-        DBase = nullptr;
-    }
+    ~SelectRig() { TFileDialog::Hook = nullptr; }
     std::unique_ptr<TCWaveF> open(const QString& f) {
         name = f;
         auto d = std::make_unique<TCWaveF>(&name, nullptr, &option, &firstRecNo, buffer.get());

@@ -31,7 +31,6 @@
 #include "WaveTestData.h"
 #include "link/LinkTestRig.h"
 #include "results/ui/TCNume.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/ui/TCWPSetting.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
@@ -362,65 +361,31 @@ TEST(TCWPSetting, NumericalMonitorRefreshesItsRowsOnOk) {
 }
 
 TEST(TCWaveO, SimulatedUnitsThroughThePumpFillSlots) {
-    LinkRig link;
-    MessageRecorder messages{TMsge::IDNO};
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u)
-            ini.writeString("Communication", QString::asprintf("%02d", u).toStdString(), "0");
-        IniFile forms(home::file("Forms.zin"));
-        forms.writeBool("StartDisplay", "Collect", true);
-        forms.writeInteger("Main", "Timer2Interval", 50);
-        std::filesystem::create_directories(link.home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (link.home.path() / "Data").string() + "/");
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= 32; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= 2 ? 2 : 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    WaveCollectRig rig;
     WaveMultiSettings s = WaveMultiSettings::Defaults();
     s.Filters[0][0].Unit = 1;
     s.Filters[0][1].Unit = 2;
     s.Filters[1][0].Unit = 2;
     ASSERT_TRUE(s.Save(home::file(WaveMultiSettings::FileName)));
-    WaveUnits units(link.simBase(), link.ports);
-    TMain::ClearRegistrations();
-    RegisterWaveWindows();
+    rig.start();
     {
-        TMain main;
-        main.show();
-        QApplication::processEvents();
         QObject command;
         command.setProperty("Tag", 2090);
-        main.MenuItemClick(&command);
+        rig.main->MenuItemClick(&command);
         ASSERT_NE(CWaveO, nullptr);
         TCWaveO* w = CWaveO;
-        QElapsedTimer t;
-        t.start();
-        auto filled = [&] {
+        ASSERT_TRUE(RunUntil([&] {
             return !w->Slots().Slot(0, 0).empty() && !w->Slots().Slot(0, 1).empty() &&
                    !w->Slots().Slot(1, 0).empty();
-        };
-        while (t.elapsed() < 15000 && !filled()) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
-        ASSERT_TRUE(filled());
+        }));
         EXPECT_EQ(w->Slots().Slot(0, 0).Wave.Nume.SpNo, 1);
         EXPECT_EQ(w->Slots().Slot(0, 1).Wave.Nume.SpNo, 2);
         EXPECT_TRUE(w->Slots().Slot(0, 2).empty());
         QApplication::processEvents();
         EXPECT_GE(pointsOf(w->Chart(0, 1)), 50);
-        main.close();
+        rig.closeMain();
     }
     EXPECT_EQ(CWaveO, nullptr);
-    TMain::ClearRegistrations();
-    units.sim.stop();
 }
 
 namespace {

@@ -26,11 +26,6 @@
 
 namespace {
 
-QString screenshotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 struct Word {
     int page;
     double xMin, yMin, xMax, yMax;
@@ -78,7 +73,7 @@ struct PrintRig {
     std::unique_ptr<TCWave> window;
     QString pdf;
 
-    explicit PrintRig(const QString& name) : pdf(screenshotPath(name + ".pdf")) {
+    explicit PrintRig(const QString& name) : pdf(ScreenshotPath(name + ".pdf")) {
         DBase = base.get();
         QFile::remove(pdf);
         TPrint::Hook = [this](const QString& title) {
@@ -153,8 +148,8 @@ TEST(TCWavePrint, TablesBelowTheChartsInPrintColours) {
 
     // The charts print white with black axes; the screen keeps its own colours.
     EXPECT_EQ(r.window->Chart(1)->backgroundColour(), QColor(Qt::black));
-    ASSERT_TRUE(pdfsupport::Pictures(r.pdf, screenshotPath("wave-print")));
-    QImage page(screenshotPath("wave-print-1.png"));
+    ASSERT_TRUE(pdfsupport::Pictures(r.pdf, ScreenshotPath("wave-print")));
+    QImage page(ScreenshotPath("wave-print-1.png"));
     ASSERT_FALSE(page.isNull());
     const int y = int(page.height() * (chartBottom / 2 + 60) / (l.width * 297.0 / 210.0));
     int white = 0, dark = 0;

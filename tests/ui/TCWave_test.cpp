@@ -30,7 +30,6 @@
 #include "link/LinkTestRig.h"
 #include "link/TWinComms.h"
 #include "results/ui/TCNumeF.h"
-#include "shell/SpindleReceiveSetting.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
@@ -469,52 +468,22 @@ TEST(TCWaveDb, ReceivedChannelWordSelectsItsItems) {
 }
 
 TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
-    LinkRig link;
-    MessageRecorder messages{TMsge::IDNO};
-    {
-        IniFile ini(home::file("Ostelin.zin"));
-        for (int u = 1; u <= 32; ++u)
-            ini.writeString("Communication", QString::asprintf("%02d", u).toStdString(), "0");
-        IniFile forms(home::file("Forms.zin"));
-        forms.writeBool("StartDisplay", "Collect", true);
-        forms.writeInteger("Main", "Timer2Interval", 50);
-        forms.writeInteger("Wave_Monitor", "SpindleIndex", 2);  // unit 02
-        std::filesystem::create_directories(link.home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (link.home.path() / "Data").string() + "/");
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= 32; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= 2 ? 2 : 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    WaveCollectRig rig;
+    IniFile(home::file("Forms.zin")).writeInteger("Wave_Monitor", "SpindleIndex", 2);  // unit 02
     WaveSettings shown = WaveSettings::Defaults(0);
     for (auto& s : shown.Slot) s.Display = 1;
     ASSERT_TRUE(shown.Save(home::file("WaveSetting.zdt")));
-    WaveUnits units(link.simBase(), link.ports);
-    TMain::ClearRegistrations();
-    RegisterWaveWindows();
+    rig.start();
     {
-        TMain main;
-        main.show();
-        QApplication::processEvents();
         EXPECT_EQ(TMain::ServiceLog.mid(4, 3),
                   QStringList({"+Language", "+WaveUtil", "+DBModule"}));
         EXPECT_NE(WaveUtil, nullptr);
         QObject monitorCommand;
         monitorCommand.setProperty("Tag", 2020);
-        main.MenuItemClick(&monitorCommand);
+        rig.main->MenuItemClick(&monitorCommand);
         ASSERT_NE(CWave[0], nullptr);
         TCWave* w = CWave[0];
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < 15000 && TWaveUtil::SampleCount(w->Slot(1)) == 0) {
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-            QThread::msleep(2);
-        }
+        RunUntil([&] { return TWaveUtil::SampleCount(w->Slot(1)) != 0; });
         ASSERT_GT(TWaveUtil::SampleCount(w->Slot(1)), 0);
         for (int k : {0, 1}) {
             EXPECT_EQ(w->Slot(k).Nume.SpNo, 2) << k;
@@ -535,17 +504,15 @@ TEST(TCWave, SimulatedUnitsThroughThePumpFillTheMonitor) {
         ASSERT_TRUE(second);
         EXPECT_EQ(CWave[1], second.data());
         int viewers = 0;
-        for (QMdiSubWindow* sub : main.ClientArea()->subWindowList())
+        for (QMdiSubWindow* sub : rig.main->ClientArea()->subWindowList())
             if (qobject_cast<TCWave*>(sub->widget()) &&
                 static_cast<TCWave*>(sub->widget())->Mode() == 1)
                 ++viewers;
         EXPECT_EQ(viewers, 1);
-        main.close();
+        rig.closeMain();
     }
     EXPECT_EQ(WaveUtil, nullptr);
     EXPECT_TRUE(TMain::ServiceLog.contains("-WaveUtil"));
-    TMain::ClearRegistrations();
-    units.sim.stop();
 }
 
 TEST(TCWave, NumericalViewerHooksShowAndLoadTheViewer) {

@@ -36,10 +36,6 @@
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
-}
-
 struct MainRig {
     TempHome home;
     MessageRecorder messages{TMsge::IDNO};
@@ -55,14 +51,8 @@ struct MainRig {
             ini.writeInteger("PortArray", std::to_string(c + 1), ports[c]);
         }
         // Units 1..32 all on channel 0 except unit 5 on channel 2.
-        for (int u = 1; u <= 32; ++u) {
-            char key[8];
-            std::snprintf(key, sizeof key, "%02d", u);
-            ini.writeString("Communication", key, u == 5 ? "2" : "0");
-        }
-        std::filesystem::create_directories(home.path() / "Data");
-        IniFile(home::file("FolderSetting.zin"))
-            .writeString("Folder", "DataSave", (home.path() / "Data").string() + "/");
+        WriteUnitChannels(ini, [](int u) { return u == 5 ? 2 : 0; });
+        WriteDataFolder(home.path() / "Data");
         TMain::ClearRegistrations();
         TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* m) {
                                          auto* w = new TCNume(m);
@@ -75,11 +65,7 @@ struct MainRig {
                                          return static_cast<QWidget*>(w);
                                      }});
     }
-    void start() {
-        main = std::make_unique<TMain>();
-        main->show();
-        settle();
-    }
+    void start() { main = ShowMain(); }
     ~MainRig() {
         main.reset();
         TMain::ClearRegistrations();

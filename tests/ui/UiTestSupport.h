@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QList>
 #include <QTimer>
 #include <array>
@@ -18,9 +19,11 @@
 #include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "results/TDBModule.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "support/TempHome.h"
@@ -46,6 +49,36 @@ private:
     int answer_;
 };
 
+// Writes the channel of each unit 1..32, channelOf(u), into ini (the home's Ostelin.zin).
+template <class F>
+void WriteUnitChannels(IniFile& ini, F channelOf) {
+    for (int u = 1; u <= 32; ++u) {
+        char key[8];
+        std::snprintf(key, sizeof key, "%02d", u);
+        ini.writeString("Communication", key, std::to_string(channelOf(u)));
+    }
+}
+
+// Makes the folder dir and sets it as the home's data folder.
+inline void WriteDataFolder(const std::filesystem::path& dir) {
+    std::filesystem::create_directories(dir);
+    IniFile(home::file("FolderSetting.zin")).writeString("Folder", "DataSave", dir.string() + "/");
+}
+
+// Saves the home's receive settings: the first `units` units enabled with numerical results of
+// every judgement and waves (0 none, 1 two channels, 2 four) of every judgement, the rest off.
+inline void WriteReceiveSettings(int units, int waves) {
+    auto db = std::make_unique<TDBase>();
+    for (int u = 1; u <= 32; ++u) {
+        db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= units);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= units);
+        db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= units ? waves : 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
+    }
+    db->ReceiveSettings(1);
+}
+
 // A home folder (the current home::dir()) for the program collecting from simulated units at
 // lan ("127.X.Y.*") on ports: units 1..32 spread over the four channels, the numerical CSV file
 // on, the data folder dataDir, Collect switched on at start, and the first `units` units
@@ -56,25 +89,24 @@ inline void WriteCollectingHome(const std::string& lan, const std::array<int, 4>
     ini.writeString("Communication", "LAN_IPAddress", lan);
     for (int c = 0; c < 4; ++c)
         ini.writeInteger("PortArray", std::to_string(c + 1), ports[size_t(c)]);
-    for (int u = 1; u <= 32; ++u) {
-        char key[8];
-        std::snprintf(key, sizeof key, "%02d", u);
-        ini.writeString("Communication", key, std::to_string((u - 1) % 4));
-    }
+    WriteUnitChannels(ini, [](int u) { return (u - 1) % 4; });
     ini.writeString("CSV save", "Numerical", "1");
-    std::filesystem::create_directories(dataDir);
-    IniFile(home::file("FolderSetting.zin"))
-        .writeString("Folder", "DataSave", dataDir.string() + "/");
+    WriteDataFolder(dataDir);
     IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
-    auto db = std::make_unique<TDBase>();
-    for (int u = 1; u <= 32; ++u) {
-        db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, u <= units);
-        db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, u <= units);
-        db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, u <= units ? waves : 0);
-        db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
-    }
-    db->ReceiveSettings(1);
+    WriteReceiveSettings(units, waves);
+}
+
+// Lets the event loop handle what is waiting (a few rounds, for events that post others).
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+}
+
+// Makes and shows the program's main window and lets it settle.
+inline std::unique_ptr<TMain> ShowMain() {
+    auto main = std::make_unique<TMain>();
+    main->show();
+    settle();
+    return main;
 }
 
 // Runs body on the next modal widget of type T once the event loop runs (body must close it).
@@ -123,3 +155,32 @@ struct ShippedHome {
         DBase = nullptr;
     }
 };
+
+// A home folder with the data store, the result database and messages (answered OK and
+// recorded by boxes), set as the program's globals for the test's lifetime; lists are
+// separated by commas.
+struct ResultsHome {
+    TempHome home;
+    std::unique_ptr<TDBase> base = std::make_unique<TDBase>();
+    TDBModule db;
+    TMsge msge{home.file("none.zls")};
+    MessageRecorder boxes{TMsge::IDOK};
+    ResultsHome() {
+        DBase = base.get();
+        DBModule = &db;
+        Msge = &msge;
+        DBase->ListSeparator = ",";
+    }
+    ~ResultsHome() {
+        Msge = nullptr;
+        DBModule = nullptr;
+        DBase = nullptr;
+    }
+};
+
+// The path of a picture for a person to look at: name in the folder "screenshots" of the
+// working folder, made when missing.
+inline QString ScreenshotPath(const QString& name) {
+    QDir().mkpath("screenshots");
+    return QDir("screenshots").absoluteFilePath(name);
+}

@@ -28,11 +28,6 @@ inline std::string LastHistoryLine() {
     return last;
 }
 
-inline QString ScreenshotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 inline std::vector<int> MessageNumbers(const MessageRecorder& r) {
     std::vector<int> v;
     for (const auto& b : r.boxes) v.push_back(b.number);
