@@ -25,6 +25,7 @@
 
 #include "PdfSupport.h"
 #include "SimMainRig.h"
+#include "UnitWindowRig.h"
 #include "maintenance/BackupFile.h"
 #include "maintenance/ui/TCBackL.h"
 #include "maintenance/ui/TCBackV.h"
@@ -44,11 +45,6 @@
 #include "tools/ui/TCTool.h"
 
 namespace {
-
-QString ShotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
 
 struct BackRig : SimMainRig {
     explicit BackRig(int units) : SimMainRig(units) {
@@ -122,8 +118,8 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Tool parameters");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "1");
     EXPECT_EQ(list->topLevelItem(1)->text(0), "Others");
-    EXPECT_TRUE(rig.back->grab().save(ShotPath("backup-window.png")));
-    EXPECT_TRUE(CBackL->grab().save(ShotPath("backup-disagreement-list.png")));
+    EXPECT_TRUE(rig.back->grab().save(ScreenshotPath("backup-window.png")));
+    EXPECT_TRUE(CBackL->grab().save(ScreenshotPath("backup-disagreement-list.png")));
 
     // A second failed check with the list still open shows that check's areas only.
     rig.sim->unit(1)->write('R', 210, SimPatternWord(210, 1));
@@ -330,7 +326,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     const ToolRecord slice = BackupFile::ToolSlice(rig.back->Image());
     EXPECT_EQ(0, std::memcmp(&CTool->Record(), &slice, sizeof slice));
     EXPECT_EQ(0, std::memcmp(CTool->Record().Tool_type_name, tool.Tool_type_name, 16));
-    EXPECT_TRUE(CTool->grab().save(ShotPath("backup-tool-view.png")));
+    EXPECT_TRUE(CTool->grab().save(ScreenshotPath("backup-tool-view.png")));
     // The calibration windows of the tool view read the backup window's image.
     ASSERT_TRUE(calkit::CurrentBackupImage);
     EXPECT_EQ(calkit::CurrentBackupImage(), &rig.back->Image());
@@ -375,7 +371,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(g->item(0, 2)->text(), "0001");
     EXPECT_EQ(g->item(0, 3)->text(), "Ready");
     v->GridTabs()->setCurrentIndex(0);
-    EXPECT_TRUE(v->grab().save(ShotPath("backup-others-view.png")));
+    EXPECT_TRUE(v->grab().save(ScreenshotPath("backup-others-view.png")));
 
     // The view keeps its own copy of the image.
     rig.back->Image().words[24] = 0;
@@ -405,7 +401,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_TRUE(pages[1].contains(pairLine(3, 13)));
     EXPECT_TRUE(pages[1].contains(QRegularExpression("0C23\\s+03-02 Step angle")));
     EXPECT_TRUE(pages.join("\f").contains("Output"));
-    pdfsupport::Pictures(pdf, ShotPath("backup-others-print"));
+    pdfsupport::Pictures(pdf, ScreenshotPath("backup-others-print"));
     TPrint::Hook = nullptr;
 
     // A second "Others" replaces the view; the views close with the backup window.
