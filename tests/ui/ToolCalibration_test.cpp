@@ -100,6 +100,15 @@ struct CalRig : SimMainRig {
     std::vector<QPointer<QDialog>> open;
 };
 
+// A backup image whose tool words (from word 200) hold the record.
+std::unique_ptr<BackupImage> ImageWithTool(ToolRecord t) {
+    auto image = std::make_unique<BackupImage>();
+    short words[160];
+    TWinComms::ConvertToolRecord(t, words, 1);
+    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    return image;
+}
+
 template <class T>
 T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(name);
@@ -290,14 +299,11 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     d->close();
 
     // Backup view: the tool words of the image; the tool's own fields empty.
-    auto image = std::make_unique<BackupImage>();
     ToolRecord t = SimDemoToolRecord(0);
     t.Override_rate = 1040;
     t.OverrideUuseFlag = 1;
     t.ZERO_alowance = 7;
-    short words[160];
-    TWinComms::ConvertToolRecord(t, words, 1);
-    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    auto image = ImageWithTool(t);
     auto* b = rig.show(new TCToolC(1, rig.main.get(), 1000, image.get()));
     ASSERT_TRUE(waitFor([&] { return text(b, "Ove") == "104.0"; }, 3000));
     EXPECT_TRUE(b->windowTitle().endsWith(" (Backup view)"));
@@ -416,13 +422,10 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
 
 TEST(TCToolI, BackupViewShowsTheImage) {
     CalRig rig(1);
-    auto image = std::make_unique<BackupImage>();
     ToolRecord t = SimDemoToolRecord(1);
     t.Override_rate = 990;
     t.CAL_alowance = 9;
-    short words[160];
-    TWinComms::ConvertToolRecord(t, words, 1);
-    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    auto image = ImageWithTool(t);
     image->words[503000 - BackupImage::SecondAreaOffset] = 1;
     rig.unit(1).resetCounters();
     auto* w = rig.show(new TCToolI(1, rig.main.get(), 1000, image.get()));
