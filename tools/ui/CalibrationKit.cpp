@@ -48,6 +48,12 @@ double Number(const QString& text, bool* ok) {
     return v;
 }
 
+double PlainNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0;
+}
+
 int32_t Integer(const QString& text) {
     const double v = Number(text);
     if (v >= 2147483647.0) return INT32_MAX;

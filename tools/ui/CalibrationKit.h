@@ -21,6 +21,8 @@ namespace calkit {
 // The text as a number (blanks, a sign; a "$", "x" or "0x" prefix makes a whole hexadecimal
 // number); ok (when given) says whether it was one. Not a number, or not finite: 0.
 double Number(const QString& text, bool* ok = nullptr);
+// The trimmed text as a decimal number; 0 when it is none (no prefixes, unlike Number).
+double PlainNumber(const QString& text);
 // The text as a whole number; 0 when it is none (a fraction is cut toward zero).
 int32_t Integer(const QString& text);
 // trunc(value x factor + 0.0001), with - 0.0001 for a negative product, kept in 32 bits.
