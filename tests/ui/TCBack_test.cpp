@@ -62,11 +62,6 @@ struct BackRig : SimMainRig {
         if (CBack) TFormPosition::Frame(CBack)->close();
         settle();
     }
-    std::vector<int> shown() const {
-        std::vector<int> v;
-        for (const auto& b : messages.boxes) v.push_back(b.number);
-        return v;
-    }
     void receiveFrom(int unit) {
         back->ReceiveCombo()->setCurrentIndex(unit - 1);
         back->BitBtnClick(4);
@@ -84,19 +79,19 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     // Only the buttons of a whole image are enabled.
     for (int tag : {0, 2, 3}) EXPECT_FALSE(rig.back->Button(tag)->isEnabled()) << tag;
     rig.receiveFrom(1);
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
     for (int tag : {0, 2, 3}) EXPECT_TRUE(rig.back->Button(tag)->isEnabled()) << tag;
     EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
 
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), "ADDRESS,FILE,FROM\r\n");
 
     // The shipped check list ignores the total operation count: listed, not counted.
     rig.sim->unit(1)->write('R', 47237, 0x1234);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_NE(ReadBytes(home::file("BackupErrorAddress.txt")).find("R047237,"), std::string::npos);
     EXPECT_EQ(CBackL, nullptr);
 
@@ -104,14 +99,14 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     rig.sim->unit(1)->write('R', 47500, 0x4321);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_EQ(CBackL, nullptr);
 
     // A tool word: the list opens with the tool area and the uncaught word.
     rig.sim->unit(1)->write('R', 210, 0);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
     ASSERT_NE(CBackL, nullptr);
     QTreeWidget* list = CBackL->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -136,12 +131,12 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     rig.sim->unit(1)->setFaults(f);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), before);
     // A failed receive disables Save and Transmit.
     rig.messages.boxes.clear();
     rig.receiveFrom(1);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     EXPECT_FALSE(rig.back->Button(2)->isEnabled());
     EXPECT_FALSE(rig.back->Button(3)->isEnabled());
 
@@ -160,7 +155,7 @@ TEST(TCBack, TransmitTargets) {
     QComboBox* ts = rig.back->TransmitCombo();
     EXPECT_EQ(ts->currentIndex(), -1);
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{25});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{25});
 
     // "Select" chosen but the selection never confirmed: no target.
     QTimer::singleShot(0, [] {
@@ -171,7 +166,7 @@ TEST(TCBack, TransmitTargets) {
     rig.back->ComboBoxChange();
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{25});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{25});
 
     // A selection of 01 and 02, then unit 05 chosen: only 05 is restored.
     rig.back->TransmitFlags()[0] = 1;
@@ -180,7 +175,7 @@ TEST(TCBack, TransmitTargets) {
     rig.messages.boxes.clear();
     for (int u = 1; u <= 5; ++u) rig.sim->unit(u)->resetCounters();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{86});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{86});
     for (int u = 1; u <= 4; ++u) EXPECT_EQ(rig.sim->unit(u)->counters().writes, 0u) << u;
     EXPECT_EQ(rig.sim->unit(5)->read('R', 200), SimPatternWord(200, 1));
     EXPECT_EQ(rig.sim->unit(5)->read('D', 8601), 1);
@@ -247,7 +242,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     rig.back->TransmitCombo()->setCurrentIndex(2);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{86});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{86});
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(b.read('R', uint32_t(protectedWords[i])), kept[i]) << protectedWords[i];
     EXPECT_EQ(b.read('R', 519100), SimPatternWord(519100, 2));  // never moved
@@ -265,7 +260,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     b.clearFrameLog();
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     for (const SimFrameRecord& r : b.frameLog()) EXPECT_NE(r.command, 'W') << r.word;
 }
 
@@ -286,7 +281,7 @@ TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
         };
         rig.messages.boxes.clear();
         EXPECT_FALSE(rig.back->ReadBackupFile());
-        EXPECT_EQ(rig.shown(), Numbers{message});
+        EXPECT_EQ(MessageNumbers(rig.messages), Numbers{message});
         EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
         EXPECT_EQ(rig.back->NamePanel()->text(), "");
         EXPECT_TRUE(rig.back->Button(2)->isEnabled());
@@ -295,7 +290,7 @@ TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
     TFileDialog::Hook = [](const TFileDialog::Request&) { return QString(); };
     rig.messages.boxes.clear();
     EXPECT_FALSE(rig.back->ReadBackupFile());
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
 }
 
 TEST(TCBack, ToolProgramAndOthersViews) {
