@@ -1,12 +1,10 @@
 #include "maintenance/ui/TCADmo.h"
 
 #include <QLabel>
-#include <QStatusBar>
-#include <algorithm>
 
 #include "link/TWinComms.h"
 #include "maintenance/TStatusMonitor.h"
-#include "platform/IniFile.h"
+#include "maintenance/ui/MonitorKit.h"
 #include "shell/ui/TLanguage.h"
 #include "tools/ui/ToolTexts.h"
 #include "ui_TCADmo.h"
@@ -19,23 +17,12 @@ TCADmo::TCADmo(QWidget* owner) : QWidget(owner), ui(new Ui::TCADmo), frame_(this
     TFeatureFrame::FillSpindles(ui->SNo, TFeatureFrame::FirstItem::None, true);
     frame_.SetSpindleCombo(ui->SNo);
     frame_.SetEscapeCloses(true);
-    state_ = new QLabel(ui->StatusBar);
-    state_->setObjectName("StatusPanel0");
-    state_->setProperty("panelIndex", 0);
-    state_->setFixedWidth(70);
-    state_->setAlignment(Qt::AlignCenter);
-    ui->StatusBar->addWidget(state_);
-    ui->StatusBar->addWidget(new QLabel(ui->StatusBar), 1);
+    state_ = monitorkit::AddStatusPanel(ui->StatusBar, 70);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(500);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
     connect(ui->BitBtn9, &QPushButton::clicked, this, [this] { frame_.Close(); });
-    frame_.OwnSettings = [this](IniFile& ini, int m) {
-        if (m == 0)
-            timer_.setInterval(std::max(1, ini.readInteger("CADmo", "TimerInterval", 300)));
-        else
-            ini.writeInteger("CADmo", "TimerInterval", timer_.interval());
-    };
+    monitorkit::KeepPollInterval(frame_, timer_);
     if (Language) Language->Translate(this);
     timer_.start();  // running from creation
 }

@@ -40,6 +40,17 @@ QTableWidgetItem* Cell(QTableWidget* g, int r, int c) {
     return it;
 }
 
+// A list of whole rows, one chosen at a time, headed by the comma-separated titles.
+void SetUpRowList(QTableWidget* list, const char* titles) {
+    const QStringList heads = QString(titles).split(',');
+    list->setColumnCount(int(heads.size()));
+    list->setHorizontalHeaderLabels(heads);
+    list->verticalHeader()->hide();
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
 QString CodeText(int code) {
     return code == kEmpty ? QString() : QString::asprintf("%04X", unsigned(code) & 0xFFFF);
 }
@@ -61,12 +72,7 @@ TCAnybusMonitorSetting::TCAnybusMonitorSetting(QWidget* owner)
     const char* itemTitles[2] = {"Code,Item", "Code,Contents"};
     for (int d = 0; d < 2; ++d) {
         QTableWidget* s = SetList(d);
-        s->setColumnCount(4);
-        s->setHorizontalHeaderLabels(QString(setTitles[d]).split(','));
-        s->verticalHeader()->hide();
-        s->setSelectionBehavior(QAbstractItemView::SelectRows);
-        s->setSelectionMode(QAbstractItemView::SingleSelection);
-        s->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SetUpRowList(s, setTitles[d]);
         s->setStyleSheet(
             "QTableWidget::item:selected { background: rgb(208, 208, 255); color: black; }");
         s->horizontalHeader()->setStretchLastSection(true);
@@ -75,12 +81,7 @@ TCAnybusMonitorSetting::TCAnybusMonitorSetting(QWidget* owner)
         s->setColumnWidth(2, 60);
         s->verticalHeader()->setDefaultSectionSize(18);
         QTableWidget* i = ItemList(d);
-        i->setColumnCount(2);
-        i->setHorizontalHeaderLabels(QString(itemTitles[d]).split(','));
-        i->verticalHeader()->hide();
-        i->setSelectionBehavior(QAbstractItemView::SelectRows);
-        i->setSelectionMode(QAbstractItemView::SingleSelection);
-        i->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SetUpRowList(i, itemTitles[d]);
         i->horizontalHeader()->setStretchLastSection(true);
         i->verticalHeader()->setDefaultSectionSize(18);
         for (int p = 1; p <= 31; ++p) ProgramBox(d)->addItem(QString::number(p));

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "link/TWinComms.h"
+#include "maintenance/ui/MonitorKit.h"
 #include "platform/Home.h"
-#include "platform/IniFile.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCIOmo.h"
@@ -51,12 +51,7 @@ TCIOmo::TCIOmo(QWidget* owner, int mode)
     connect(ui->Sp, &QComboBox::activated, this, [this] { SpChange(); });
     connect(ui->Cm, &QComboBox::activated, this, [this] { CmChange(); });
     connect(ui->BitBtn2, &QPushButton::clicked, this, [this] { frame_.Close(); });
-    frame_.OwnSettings = [this](IniFile& ini, int m) {
-        if (m == 0)
-            timer_.setInterval(std::max(1, ini.readInteger("CIOmo", "TimerInterval", 300)));
-        else
-            ini.writeInteger("CIOmo", "TimerInterval", timer_.interval());
-    };
+    monitorkit::KeepPollInterval(frame_, timer_);
     if (Language) Language->Translate(this);
     const QString key = mode != 0 ? "OperationCaption" : "MonitorCaption";
     const QString def = mode != 0 ? "I/O operation" : "I/O monitor";

@@ -8,6 +8,7 @@
 #include <QTextCursor>
 
 #include "link/TWinComms.h"
+#include "maintenance/ui/MonitorKit.h"
 #include "platform/IniFile.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -23,13 +24,7 @@ TCLANmo::TCLANmo(QWidget* owner)
     TFeatureFrame::FillSpindles(ui->Sp);
     frame_.SetSpindleCombo(ui->Sp);
     ui->RichEdit->clear();
-    count_ = new QLabel(ui->StatusBar);
-    count_->setObjectName("StatusPanel0");
-    count_->setProperty("panelIndex", 0);
-    count_->setFixedWidth(50);
-    count_->setAlignment(Qt::AlignCenter);
-    ui->StatusBar->addWidget(count_);
-    ui->StatusBar->addWidget(new QLabel(ui->StatusBar), 1);
+    count_ = monitorkit::AddStatusPanel(ui->StatusBar, 50);
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });

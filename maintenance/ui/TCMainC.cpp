@@ -19,6 +19,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
+#include "tools/ui/CalibrationKit.h"
 #include "ui_TCMainC.h"
 
 TCMainC* CMainC = nullptr;
@@ -35,15 +36,11 @@ const FKEYRANGE kRanges[] = {
 };
 
 double Real(const QLabel* panel) {
-    bool ok = false;
-    const double v = panel->text().trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return calkit::PlainNumber(panel->text());
 }
 
 int Integer(const QLabel* panel) {
-    bool ok = false;
-    const double v = panel->text().trimmed().toDouble(&ok);
-    return ok ? int(v) : 0;
+    return int(calkit::PlainNumber(panel->text()));
 }
 
 void Colour(QLabel* panel, const QColor* c) {

@@ -10,6 +10,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
+#include "tools/ui/CalibrationKit.h"
 #include "ui_TCMainC2.h"
 
 TCMainC2* CMainC2 = nullptr;
@@ -26,9 +27,7 @@ const FKEYRANGE kRanges[] = {
 const int kEdits[9][2] = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}, {5, 1}};
 
 double Real(const QLineEdit* e) {
-    bool ok = false;
-    const double v = e->text().trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return calkit::PlainNumber(e->text());
 }
 
 int Integer(const QLineEdit* e) {

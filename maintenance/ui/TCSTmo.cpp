@@ -1,7 +1,7 @@
 #include "maintenance/ui/TCSTmo.h"
 
 #include "link/TWinComms.h"
-#include "platform/IniFile.h"
+#include "maintenance/ui/MonitorKit.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCSTmo.h"
 
@@ -15,12 +15,7 @@ TCSTmo::TCSTmo(QWidget* owner) : QWidget(owner), ui(new Ui::TCSTmo), frame_(this
     timer_.setTimerType(Qt::PreciseTimer);
     timer_.setInterval(300);
     connect(&timer_, &QTimer::timeout, this, [this] { TimerTimer(); });
-    frame_.OwnSettings = [this](IniFile& ini, int m) {
-        if (m == 0)
-            timer_.setInterval(std::max(1, ini.readInteger("CSTmo", "TimerInterval", 300)));
-        else
-            ini.writeInteger("CSTmo", "TimerInterval", timer_.interval());
-    };
+    monitorkit::KeepPollInterval(frame_, timer_);
     if (Language) Language->Translate(this);
     timer_.start();
 }

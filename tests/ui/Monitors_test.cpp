@@ -19,6 +19,7 @@
 
 #include "SimMainRig.h"
 #include "UiTestSupport.h"
+#include "UnitWindowRig.h"
 #include "maintenance/ui/MonitorRegistration.h"
 #include "maintenance/ui/TCADmo.h"
 #include "maintenance/ui/TCCSmo.h"
@@ -74,13 +75,6 @@ T* child(QWidget* w, const char* name) {
     T* c = w->findChild<T*>(name);
     EXPECT_NE(c, nullptr) << name;
     return c;
-}
-
-int historyLines() {
-    std::ifstream f(home::file("OperationHistory.txt"));
-    int n = 0;
-    for (std::string line; std::getline(f, line);) n += !line.empty();
-    return n;
 }
 
 }  // namespace
@@ -251,13 +245,13 @@ TEST(Monitors, IndexReadsChosenUnitsAndEditsThroughThePad) {
     w->Timer().stop();
     EXPECT_EQ(rig.unit(1).read('D', 220), 500);
     EXPECT_EQ(rig.unit(1).read('R', 47251), 500);
-    EXPECT_EQ(historyLines(), 1);
+    EXPECT_EQ(HistoryLines(), 1);
     // Cancel writes and logs nothing; an "Error" cell opens no pad.
     typeOnPad({27});
     QApplication::sendEvent(g, &enter);
     w->Timer().stop();
     EXPECT_EQ(rig.unit(1).read('D', 220), 500);
-    EXPECT_EQ(historyLines(), 1);
+    EXPECT_EQ(HistoryLines(), 1);
     g->setCurrentCell(0, 3);
     QApplication::sendEvent(g, &enter);  // would block on the pad if it opened
     EXPECT_EQ(AKeyN, nullptr);

@@ -25,6 +25,7 @@
 
 #include "PdfSupport.h"
 #include "SimMainRig.h"
+#include "UnitWindowRig.h"
 #include "maintenance/BackupFile.h"
 #include "maintenance/ui/TCBackL.h"
 #include "maintenance/ui/TCBackV.h"
@@ -45,11 +46,6 @@
 
 namespace {
 
-QString ShotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 struct BackRig : SimMainRig {
     explicit BackRig(int units) : SimMainRig(units) {
         start(0);
@@ -65,11 +61,6 @@ struct BackRig : SimMainRig {
         TPrint::Hook = nullptr;
         if (CBack) TFormPosition::Frame(CBack)->close();
         settle();
-    }
-    std::vector<int> shown() const {
-        std::vector<int> v;
-        for (const auto& b : messages.boxes) v.push_back(b.number);
-        return v;
     }
     void receiveFrom(int unit) {
         back->ReceiveCombo()->setCurrentIndex(unit - 1);
@@ -88,19 +79,19 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     // Only the buttons of a whole image are enabled.
     for (int tag : {0, 2, 3}) EXPECT_FALSE(rig.back->Button(tag)->isEnabled()) << tag;
     rig.receiveFrom(1);
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
     for (int tag : {0, 2, 3}) EXPECT_TRUE(rig.back->Button(tag)->isEnabled()) << tag;
     EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
 
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), "ADDRESS,FILE,FROM\r\n");
 
     // The shipped check list ignores the total operation count: listed, not counted.
     rig.sim->unit(1)->write('R', 47237, 0x1234);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_NE(ReadBytes(home::file("BackupErrorAddress.txt")).find("R047237,"), std::string::npos);
     EXPECT_EQ(CBackL, nullptr);
 
@@ -108,22 +99,22 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     rig.sim->unit(1)->write('R', 47500, 0x4321);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{92});
     EXPECT_EQ(CBackL, nullptr);
 
     // A tool word: the list opens with the tool area and the uncaught word.
     rig.sim->unit(1)->write('R', 210, 0);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
     ASSERT_NE(CBackL, nullptr);
     QTreeWidget* list = CBackL->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "Tool parameters");
     EXPECT_EQ(list->topLevelItem(0)->text(1), "1");
     EXPECT_EQ(list->topLevelItem(1)->text(0), "Others");
-    EXPECT_TRUE(rig.back->grab().save(ShotPath("backup-window.png")));
-    EXPECT_TRUE(CBackL->grab().save(ShotPath("backup-disagreement-list.png")));
+    EXPECT_TRUE(rig.back->grab().save(ScreenshotPath("backup-window.png")));
+    EXPECT_TRUE(CBackL->grab().save(ScreenshotPath("backup-disagreement-list.png")));
 
     // A second failed check with the list still open shows that check's areas only.
     rig.sim->unit(1)->write('R', 210, SimPatternWord(210, 1));
@@ -140,12 +131,12 @@ TEST(TCBack, ReceiveThenCheckAgreesAndDifferencesAreSorted) {
     rig.sim->unit(1)->setFaults(f);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(0);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     EXPECT_EQ(ReadBytes(home::file("BackupErrorAddress.txt")), before);
     // A failed receive disables Save and Transmit.
     rig.messages.boxes.clear();
     rig.receiveFrom(1);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     EXPECT_FALSE(rig.back->Button(2)->isEnabled());
     EXPECT_FALSE(rig.back->Button(3)->isEnabled());
 
@@ -164,7 +155,7 @@ TEST(TCBack, TransmitTargets) {
     QComboBox* ts = rig.back->TransmitCombo();
     EXPECT_EQ(ts->currentIndex(), -1);
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{25});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{25});
 
     // "Select" chosen but the selection never confirmed: no target.
     QTimer::singleShot(0, [] {
@@ -175,7 +166,7 @@ TEST(TCBack, TransmitTargets) {
     rig.back->ComboBoxChange();
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{25});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{25});
 
     // A selection of 01 and 02, then unit 05 chosen: only 05 is restored.
     rig.back->TransmitFlags()[0] = 1;
@@ -184,7 +175,7 @@ TEST(TCBack, TransmitTargets) {
     rig.messages.boxes.clear();
     for (int u = 1; u <= 5; ++u) rig.sim->unit(u)->resetCounters();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{86});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{86});
     for (int u = 1; u <= 4; ++u) EXPECT_EQ(rig.sim->unit(u)->counters().writes, 0u) << u;
     EXPECT_EQ(rig.sim->unit(5)->read('R', 200), SimPatternWord(200, 1));
     EXPECT_EQ(rig.sim->unit(5)->read('D', 8601), 1);
@@ -251,7 +242,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     rig.back->TransmitCombo()->setCurrentIndex(2);
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{86});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{86});
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(b.read('R', uint32_t(protectedWords[i])), kept[i]) << protectedWords[i];
     EXPECT_EQ(b.read('R', 519100), SimPatternWord(519100, 2));  // never moved
@@ -269,7 +260,7 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     b.clearFrameLog();
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(rig.shown(), Numbers{6});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
     for (const SimFrameRecord& r : b.frameLog()) EXPECT_NE(r.command, 'W') << r.word;
 }
 
@@ -290,7 +281,7 @@ TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
         };
         rig.messages.boxes.clear();
         EXPECT_FALSE(rig.back->ReadBackupFile());
-        EXPECT_EQ(rig.shown(), Numbers{message});
+        EXPECT_EQ(MessageNumbers(rig.messages), Numbers{message});
         EXPECT_EQ(uint16_t(rig.back->Image().words[200]), SimPatternWord(200, 1));
         EXPECT_EQ(rig.back->NamePanel()->text(), "");
         EXPECT_TRUE(rig.back->Button(2)->isEnabled());
@@ -299,7 +290,7 @@ TEST(TCBack, RefusedFilesKeepTheWindowAsItWas) {
     TFileDialog::Hook = [](const TFileDialog::Request&) { return QString(); };
     rig.messages.boxes.clear();
     EXPECT_FALSE(rig.back->ReadBackupFile());
-    EXPECT_EQ(rig.shown(), Numbers{});
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{});
 }
 
 TEST(TCBack, ToolProgramAndOthersViews) {
@@ -330,7 +321,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     const ToolRecord slice = BackupFile::ToolSlice(rig.back->Image());
     EXPECT_EQ(0, std::memcmp(&CTool->Record(), &slice, sizeof slice));
     EXPECT_EQ(0, std::memcmp(CTool->Record().Tool_type_name, tool.Tool_type_name, 16));
-    EXPECT_TRUE(CTool->grab().save(ShotPath("backup-tool-view.png")));
+    EXPECT_TRUE(CTool->grab().save(ScreenshotPath("backup-tool-view.png")));
     // The calibration windows of the tool view read the backup window's image.
     ASSERT_TRUE(calkit::CurrentBackupImage);
     EXPECT_EQ(calkit::CurrentBackupImage(), &rig.back->Image());
@@ -375,7 +366,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_EQ(g->item(0, 2)->text(), "0001");
     EXPECT_EQ(g->item(0, 3)->text(), "Ready");
     v->GridTabs()->setCurrentIndex(0);
-    EXPECT_TRUE(v->grab().save(ShotPath("backup-others-view.png")));
+    EXPECT_TRUE(v->grab().save(ScreenshotPath("backup-others-view.png")));
 
     // The view keeps its own copy of the image.
     rig.back->Image().words[24] = 0;
@@ -405,7 +396,7 @@ TEST(TCBack, ToolProgramAndOthersViews) {
     EXPECT_TRUE(pages[1].contains(pairLine(3, 13)));
     EXPECT_TRUE(pages[1].contains(QRegularExpression("0C23\\s+03-02 Step angle")));
     EXPECT_TRUE(pages.join("\f").contains("Output"));
-    pdfsupport::Pictures(pdf, ShotPath("backup-others-print"));
+    pdfsupport::Pictures(pdf, ScreenshotPath("backup-others-print"));
     TPrint::Hook = nullptr;
 
     // A second "Others" replaces the view; the views close with the backup window.

@@ -19,6 +19,7 @@
 
 #include "PdfSupport.h"
 #include "SimMainRig.h"
+#include "UnitWindowRig.h"
 #include "programs/ui/TCCollationList.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TPrint.h"
@@ -27,18 +28,6 @@
 #include "tools/ui/TCToolM.h"
 
 namespace {
-
-int historyLines() {
-    std::ifstream f(home::file("OperationHistory.txt"));
-    int n = 0;
-    for (std::string line; std::getline(f, line);) n += !line.empty();
-    return n;
-}
-
-QString shotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
 
 struct ToolRig : SimMainRig {
     explicit ToolRig(int units) : SimMainRig(units) {
@@ -59,12 +48,6 @@ struct ToolRig : SimMainRig {
     TCTool* tool;
 };
 
-std::vector<int> numbers(const MessageRecorder& r) {
-    std::vector<int> v;
-    for (const auto& b : r.boxes) v.push_back(b.number);
-    return v;
-}
-
 }  // namespace
 
 TEST(TCTool, SelectWithNoSpindleChosenSendsNothing) {
@@ -75,10 +58,10 @@ TEST(TCTool, SelectWithNoSpindleChosenSendsNothing) {
     rig.sim->unit(1)->resetCounters();
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{2});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{2});
     EXPECT_EQ(rig.sim->unit(1)->counters().frames, 0u);
     EXPECT_EQ(rig.sim->unit(2)->counters().frames, 0u);
-    EXPECT_EQ(historyLines(), 0);
+    EXPECT_EQ(HistoryLines(), 0);
 }
 
 TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceAndLogEach) {
@@ -92,10 +75,10 @@ TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceAndLogEach) {
     for (int i = 0; i < 3; ++i) rig.tool->SpindleFlags()[i] = 1;
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(2);
-    const auto shown = numbers(rig.messages);
+    const auto shown = MessageNumbers(rig.messages);
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 83), 1);
     EXPECT_EQ(shown.back(), 83);
-    EXPECT_EQ(historyLines(), 3);
+    EXPECT_EQ(HistoryLines(), 3);
     EXPECT_EQ(rig.sim->unit(1)->read('R', 680), 1);
     EXPECT_EQ(rig.sim->unit(3)->read('R', 680), 1);
 }
@@ -111,12 +94,12 @@ TEST(TCTool, ChangedToolTypeWithTorqueTableInUseClearsTheTable) {
     rig.chooseSpindle(1);
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{91, 8, 161}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{91, 8, 161}));
     EXPECT_EQ(rig.sim->unit(1)->read('C', 1400), 1);
     EXPECT_EQ(rig.sim->unit(1)->read('R', 503000), 0);
     EXPECT_EQ(rig.sim->unit(1)->read('R', 503002), 0);
     EXPECT_EQ(rig.sim->unit(1)->read('R', 503010), 0);
-    EXPECT_EQ(historyLines(), 1);
+    EXPECT_EQ(HistoryLines(), 1);
 }
 
 TEST(TCTool, DirectionAndSensorBitsGearRateAndTorqueLimitKept) {
@@ -163,12 +146,12 @@ TEST(TCTool, CheckWithOneDifferenceListsThatLine) {
     ASSERT_EQ(list->topLevelItemCount(), 1);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "300");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "200");
-    CCollationList->grab().save(shotPath("tool_check_list.png"));
+    CCollationList->grab().save(ScreenshotPath("tool_check_list.png"));
 
     rig.tool->findChild<QLineEdit*>("Acc")->setText("200");
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(5);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{92});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{92});
 }
 
 TEST(TCTool, MotorViewGainDialogAndPrintout) {
@@ -187,17 +170,17 @@ TEST(TCTool, MotorViewGainDialogAndPrintout) {
     EXPECT_EQ(CToolM->Grid(1)->item(3, 1)->text(), "65535");
     EXPECT_EQ(CToolM->Grid(4)->item(2, 1)->text(), "-1");
     EXPECT_EQ(CToolM->Grid(4)->item(6, 0)->text(), "Self inductance");
-    CToolM->grab().save(shotPath("tool_motor_view.png"));
+    CToolM->grab().save(ScreenshotPath("tool_motor_view.png"));
 
     rig.tool->BitBtnClick(6);
     ASSERT_NE(CToolG, nullptr);
     settle();
-    CToolG->grab().save(shotPath("tool_gain_dialog.png"));
+    CToolG->grab().save(ScreenshotPath("tool_gain_dialog.png"));
     CToolG->BitBtnClick(0);  // OK rewrites the gains from their texts
     settle();
     EXPECT_FLOAT_EQ(rig.tool->Record().kp_id_Q16, 0.1235f);
     EXPECT_FLOAT_EQ(rig.tool->Record().kp_iq_Q16, 0.1235f);
-    rig.tool->grab().save(shotPath("tool_window.png"));
+    rig.tool->grab().save(ScreenshotPath("tool_window.png"));
 
     const QString pdf = QString::fromStdString(home::file("tool.pdf").string());
     TPrint::Hook = [pdf](const QString&) { return pdf; };
@@ -214,7 +197,7 @@ TEST(TCTool, MotorViewGainDialogAndPrintout) {
             line.contains("30.00"))
             beside = true;
     EXPECT_TRUE(beside) << text.toStdString();
-    pdfsupport::Pictures(pdf, shotPath("tool_printout"));
+    pdfsupport::Pictures(pdf, ScreenshotPath("tool_printout"));
 
     // The motor view and the gain dialog close with the tool window.
     TFormPosition::Frame(rig.tool)->close();
@@ -235,7 +218,7 @@ TEST(TCTool, RefusalsKeepTheWindowsRecord) {
     for (int tag : {3, 5, 9}) {
         rig.messages.boxes.clear();
         rig.tool->BitBtnClick(tag);
-        EXPECT_EQ(numbers(rig.messages), std::vector<int>{25}) << tag;
+        EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{25}) << tag;
     }
     EXPECT_EQ(rig.sim->unit(1)->counters().frames, 0u);
 
@@ -250,7 +233,7 @@ TEST(TCTool, RefusalsKeepTheWindowsRecord) {
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(10);
     TDBase::ToolTableChooser = nullptr;
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{9});
     EXPECT_EQ(rig.text("Tty"), "ZT-MCU50");
 
     // A missing check list compares nothing: warning 9, not "agree".
@@ -258,7 +241,7 @@ TEST(TCTool, RefusalsKeepTheWindowsRecord) {
     rig.chooseSpindle(1);
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(5);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{9});
 }
 
 TEST(TCTool, PrintoutRightBlockFollowsTheLeftBlockOntoTheNewPage) {

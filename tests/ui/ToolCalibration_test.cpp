@@ -20,6 +20,7 @@
 #include <mutex>
 
 #include "SimMainRig.h"
+#include "UnitWindowRig.h"
 #include "link/BackupImage.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TFileDialog.h"
@@ -36,11 +37,6 @@
 
 namespace {
 
-QString shotPath(const QString& name) {
-    QDir().mkpath("screenshots");
-    return QDir("screenshots").absoluteFilePath(name);
-}
-
 void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
@@ -48,12 +44,6 @@ void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
 std::string readBytes(const std::filesystem::path& p) {
     std::ifstream f(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-}
-
-std::vector<int> numbers(const MessageRecorder& r) {
-    std::vector<int> v;
-    for (const auto& b : r.boxes) v.push_back(b.number);
-    return v;
 }
 
 // Writes of the tool-link words, in the order the simulator took them over several units.
@@ -109,6 +99,15 @@ struct CalRig : SimMainRig {
     std::vector<std::unique_ptr<SimToolMcu>> tools;
     std::vector<QPointer<QDialog>> open;
 };
+
+// A backup image whose tool words (from word 200) hold the record.
+std::unique_ptr<BackupImage> ImageWithTool(ToolRecord t) {
+    auto image = std::make_unique<BackupImage>();
+    short words[160];
+    TWinComms::ConvertToolRecord(t, words, 1);
+    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    return image;
+}
 
 template <class T>
 T* child(QWidget* w, const char* name) {
@@ -184,7 +183,7 @@ TEST(TCToolC, ReceivePartialFilesMonitorAndTransmit) {
     for (char c : std::string("ABDEFGHIJK")) rig.tools[0]->setSilentItem(c, true);
     rig.messages.boxes.clear();
     w->BitBtnClick(4);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{78});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{78});
     EXPECT_EQ(text(w, "Tid"), "");
     EXPECT_EQ(text(w, "Fsc"), "50.00");
     for (char c : std::string("ABDEFGHIJK")) rig.tools[0]->setSilentItem(c, false);
@@ -202,7 +201,7 @@ TEST(TCToolC, ReceivePartialFilesMonitorAndTransmit) {
     writeBytes(ztm, bytes.substr(0, 83));
     rig.messages.boxes.clear();
     w->BitBtnClick(1);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{9});
     writeBytes(ztm, bytes + std::string(16, 'q'));
     w->BitBtnClick(1);
     EXPECT_EQ(text(w, "Tid"), "FILE01");
@@ -233,7 +232,7 @@ TEST(TCToolC, ReceivePartialFilesMonitorAndTransmit) {
     setText(w, "Caa", "6");
     rig.messages.boxes.clear();
     w->BitBtnClick(3);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{2, 8, 138}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{2, 8, 138}));
     EXPECT_EQ(rig.unit(1).read('R', 248), 1);
     EXPECT_EQ(rig.unit(1).read('R', 210), 950);
     EXPECT_EQ(rig.unit(1).read('R', 206), 4);
@@ -272,7 +271,7 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     child<QCheckBox>(d, "CheckBox1")->setChecked(true);
     rig.messages.boxes.clear();
     d->BitBtnClick(0);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{8});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
     EXPECT_EQ(rig.tools[0]->item('A'), "NEW9  ");
     EXPECT_EQ(rig.tools[0]->stores(), 1);
     // The tool table pick fills the tool type and the scale values of the chosen entry.
@@ -300,14 +299,11 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     d->close();
 
     // Backup view: the tool words of the image; the tool's own fields empty.
-    auto image = std::make_unique<BackupImage>();
     ToolRecord t = SimDemoToolRecord(0);
     t.Override_rate = 1040;
     t.OverrideUuseFlag = 1;
     t.ZERO_alowance = 7;
-    short words[160];
-    TWinComms::ConvertToolRecord(t, words, 1);
-    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    auto image = ImageWithTool(t);
     auto* b = rig.show(new TCToolC(1, rig.main.get(), 1000, image.get()));
     ASSERT_TRUE(waitFor([&] { return text(b, "Ove") == "104.0"; }, 3000));
     EXPECT_TRUE(b->windowTitle().endsWith(" (Backup view)"));
@@ -317,7 +313,7 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     EXPECT_EQ(child<QDateEdit>(b, "Dat")->date(), QDate(2000, 1, 1));
     EXPECT_TRUE(down(b, "SpeedButton1"));
     EXPECT_FALSE(child<QPushButton>(b, "BitBtn4")->isEnabled());
-    b->grab().save(shotPath("tool-mcu-proofreading.png"));
+    b->grab().save(ScreenshotPath("tool-mcu-proofreading.png"));
 }
 
 TEST(TCToolC, NoSpindleSendsNothing) {
@@ -328,7 +324,7 @@ TEST(TCToolC, NoSpindleSendsNothing) {
     rig.messages.boxes.clear();
     w->BitBtnClick(4);
     w->SpeedButtonClick(7);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{25, 25}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{25, 25}));
     EXPECT_EQ(rig.unit(1).counters().frames, 0u);
 }
 
@@ -351,13 +347,13 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
     setText(w, "Zer", "0");
     rig.messages.boxes.clear();
     w->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{12});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{12});
     // Ticked with an empty CAL voltage: 12 again.
     child<QCheckBox>(w, "Pw")->setChecked(true);
     setText(w, "Cvo", "");
     rig.messages.boxes.clear();
     w->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{12});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{12});
     child<QCheckBox>(w, "Pw")->setChecked(false);
 
     // The Override and User Torque ON buttons release each other.
@@ -379,7 +375,7 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
     rig.commands[0]->clearCommands();
     rig.messages.boxes.clear();
     w->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{241});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{241});
     EXPECT_EQ(u.read('R', 210), 1000);
 
     // Unticked transmit: allowances, override, its use and the user torque use, then command
@@ -387,7 +383,7 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
     setText(w, "Ove", "95.5");
     rig.messages.boxes.clear();
     w->BitBtnClick(2);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{2, 138}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{2, 138}));
     EXPECT_EQ(u.read('R', 205), 6);
     EXPECT_EQ(u.read('R', 206), 4);
     EXPECT_EQ(u.read('R', 210), 955);
@@ -410,7 +406,7 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
     writeBytes(zti, bytes.substr(0, 27));
     rig.messages.boxes.clear();
     w->BitBtnClick(0);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{9});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{9});
 
     // Leaving a spindle with auto zero and CAL on switches them off there first.
     press(w, "SpeedButton3");
@@ -421,18 +417,15 @@ TEST(TCToolI, ChecksPairsTransmitAndFiles) {
     EXPECT_EQ(u.read('C', 467), 2);
     EXPECT_EQ(rig.commands[0]->commands(), std::vector<uint16_t>{11});
     EXPECT_FALSE(down(w, "SpeedButton3"));
-    w->grab().save(shotPath("tool-older-family.png"));
+    w->grab().save(ScreenshotPath("tool-older-family.png"));
 }
 
 TEST(TCToolI, BackupViewShowsTheImage) {
     CalRig rig(1);
-    auto image = std::make_unique<BackupImage>();
     ToolRecord t = SimDemoToolRecord(1);
     t.Override_rate = 990;
     t.CAL_alowance = 9;
-    short words[160];
-    TWinComms::ConvertToolRecord(t, words, 1);
-    std::memcpy(image->words + 200, words, 140 * sizeof(short));
+    auto image = ImageWithTool(t);
     image->words[503000 - BackupImage::SecondAreaOffset] = 1;
     rig.unit(1).resetCounters();
     auto* w = rig.show(new TCToolI(1, rig.main.get(), 1000, image.get()));
@@ -470,7 +463,7 @@ TEST(TCToolIEdit, RowsRangeFilesAndSend) {
     for (int r = 0; r < 3; ++r) w->CellEnter(r, 1);
     rig.messages.boxes.clear();
     w->BitBtnClick(4);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{160});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{160});
 
     // Save: the rows, a zero curve.
     w->CellEnter(3, 1);
@@ -486,7 +479,7 @@ TEST(TCToolIEdit, RowsRangeFilesAndSend) {
     // Send: sorted rows, the curve and its sum.
     rig.messages.boxes.clear();
     w->BitBtnClick(4);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{2, 138}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{2, 138}));
     EXPECT_EQ(grid->item(0, 2)->text(), "10.00");
     EXPECT_EQ(grid->item(3, 2)->text(), "40.00");
     EXPECT_EQ(u.read('R', 503002), 4);
@@ -499,8 +492,8 @@ TEST(TCToolIEdit, RowsRangeFilesAndSend) {
     child<QLabel>(w, "Panel_MaxTorque")->setToolTip("0.00");
     rig.messages.boxes.clear();
     w->BitBtnClick(4);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{240});
-    w->grab().save(shotPath("torque-adjust-editor.png"));
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{240});
+    w->grab().save(ScreenshotPath("torque-adjust-editor.png"));
 }
 
 TEST(TCToolN, OverrideAndLiveTorque) {
@@ -517,14 +510,14 @@ TEST(TCToolN, OverrideAndLiveTorque) {
     rig.commands[0]->clearCommands();
     rig.messages.boxes.clear();
     w->BitBtnClick(0);
-    EXPECT_EQ(numbers(rig.messages), (std::vector<int>{2, 8}));
+    EXPECT_EQ(MessageNumbers(rig.messages), (std::vector<int>{2, 8}));
     EXPECT_EQ(u.read('R', 210), 1000);
     EXPECT_EQ(u.read('R', 248), 1);
     EXPECT_EQ(rig.commands[0]->commands(), std::vector<uint16_t>{3});
     setText(w, "Ove", "ten");
     rig.messages.boxes.clear();
     w->BitBtnClick(0);
-    EXPECT_EQ(numbers(rig.messages), std::vector<int>{241});
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{241});
 
     // Live torque (the demo tool's signal on a 50 N·m full scale), scaled by 95 %.
     rig.tools[0]->setSignal(1024);
@@ -535,7 +528,7 @@ TEST(TCToolN, OverrideAndLiveTorque) {
     press(w, "SpeedButton4");
     w->TimerTimer();
     EXPECT_EQ(text(w, "Trq"), QString::asprintf("%1.2f", float(torque)));
-    w->grab().save(shotPath("current-tool.png"));
+    w->grab().save(ScreenshotPath("current-tool.png"));
 }
 
 TEST(ToolCalibrationHook, ToolWindowOpensTheWindowOfItsKind) {

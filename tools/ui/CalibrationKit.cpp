@@ -19,6 +19,11 @@ namespace calkit {
 
 std::function<const BackupImage*()> CurrentBackupImage;
 
+const BackupImage* ViewedImage(const BackupImage* image) {
+    if (!image && CurrentBackupImage) image = CurrentBackupImage();
+    return image;
+}
+
 double Number(const QString& text, bool* ok) {
     QString t = text.trimmed();
     bool good = false;
@@ -41,6 +46,12 @@ double Number(const QString& text, bool* ok) {
     if (!good || !std::isfinite(v)) v = 0, good = false;
     if (ok) *ok = good;
     return v;
+}
+
+double PlainNumber(const QString& text) {
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    return ok ? v : 0;
 }
 
 int32_t Integer(const QString& text) {
@@ -90,6 +101,16 @@ QString ChooseFile(QWidget* owner, bool save, const char* description, const cha
                 : TFileDialog::Open(owner, "", folder, filter, ext);
 }
 
+bool OpenOrSave(QWidget* owner, bool save, const char* description, const char* ext,
+                const std::function<bool(const std::string&)>& read,
+                const std::function<bool(const std::string&)>& write) {
+    const QString path = ChooseFile(owner, save, description, ext);
+    if (path.isEmpty()) return false;
+    const bool ok = save ? write(path.toStdString()) : read(path.toStdString());
+    if (!ok) Warn(9);
+    return ok;
+}
+
 void TitleFromCaption(QWidget* window, FKEYRANGE& range) {
     QWidget* w = window->findChild<QWidget*>(QString::fromLatin1(range.Title));
     QString title = range.Title;
@@ -107,9 +128,13 @@ double OverrideFactor(const QPushButton* on, const QLineEdit* ove) {
     return ok ? o * 0.01 : 1;
 }
 
+void Warn(int number) {
+    if (Msge) Msge->ShowWarning(number);
+}
+
 bool HaveSpindle(int unit) {
     if (unit >= 1 && unit <= TWinComms::kUnits) return true;
-    if (Msge) Msge->ShowWarning(25);
+    Warn(25);
     return false;
 }
 

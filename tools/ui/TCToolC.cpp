@@ -1,9 +1,6 @@
 #include "tools/ui/TCToolC.h"
 
-#include <QCloseEvent>
 #include <QDate>
-#include <QDir>
-#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -13,12 +10,9 @@
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
 #include "maintenance/BackupFile.h"
-#include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
-#include "shell/ui/TFileDialog.h"
-#include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "tools/ui/CalibrationKit.h"
 #include "ui_TCToolC.h"
@@ -41,9 +35,8 @@ const FKEYRANGE kRanges[] = {
     TAKeyN::Range(90, 110, 1, "GroupBox5"),
 };
 
-void Warn(int n) {
-    if (Msge) Msge->ShowWarning(n);
-}
+using calkit::Warn;
+
 void Inform(int n) {
     if (Msge) Msge->ShowInformation(n);
 }
@@ -66,24 +59,13 @@ void PutText(char* field, size_t size, const QString& text) {
 }  // namespace
 
 TCToolC::TCToolC(int spindle, QWidget* owner, int tag, const BackupImage* image)
-    : QDialog(owner),
+    : CalibrationWindow(owner, "CToolC", tag, image),
       ui(new Ui::TCToolC),
-      frame_(this, "CToolC"),
-      image_(image),
-      tag_(tag),
       timer_(new QTimer(this)),
       errTimer_(new QTimer(this)) {
     ui->setupUi(this);
-    setProperty("Tag", tag);
-    TFeatureFrame::FillSpindles(ui->SNo);
-    if (Language) Language->Translate(this);
-    if (tag_ == BackupTag) setWindowTitle(windowTitle() + " (Backup view)");
-    ui->SNo->setCurrentIndex(spindle >= 1 && spindle <= 32 ? spindle - 1 : -1);
-    frame_.SetRanges(kRanges, int(std::size(kRanges)));
-    for (QLineEdit* e : {ui->Fsc, ui->Adf, ui->Cal, ui->Tco, ui->Ton, ui->Zea, ui->Caa, ui->Ove})
-        frame_.AddNumberEdit(e);
-    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) { calkit::TitleFromCaption(this, r); };
-    frame_.SetRestrictedButtons({ui->BitBtn4});
+    SetUp(ui->SNo, spindle, kRanges, int(std::size(kRanges)),
+          {ui->Fsc, ui->Adf, ui->Cal, ui->Tco, ui->Ton, ui->Zea, ui->Caa, ui->Ove}, {ui->BitBtn4});
     frame_.OwnSettings = [this](IniFile& ini, int mode) {
         if (mode == 0) {
             debugGroup_ = ini.readBool("CToolC", "Debug", false);
@@ -92,8 +74,6 @@ TCToolC::TCToolC(int spindle, QWidget* owner, int tag, const BackupImage* image)
             ini.writeBool("CToolC", "Debug", debugGroup_);
         }
     };
-    calkit::ConnectTagged(
-        this, [this](int t) { SpeedButtonClick(t); }, [this](int t) { BitBtnClick(t); });
     connect(ui->SNo, &QComboBox::currentIndexChanged, this, [this] { ComboBoxChange(); });
     timer_->setInterval(1000);
     errTimer_->setInterval(500);
@@ -106,23 +86,11 @@ TCToolC::~TCToolC() {
     if (CToolC == this) CToolC = nullptr;
 }
 
-int TCToolC::Spindle() const {
-    return TFeatureFrame::SpindleNumber(ui->SNo);
-}
-
-void TCToolC::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    FormShow();
-    QTimer::singleShot(0, this, [this] { FormIdle(); });
-}
-
 void TCToolC::FormShow() {
     ui->ErrGroup->setVisible(debugGroup_);
     ui->BitBtn1->setVisible(registVisible_);
     ui->GroupBox1->setEnabled(registVisible_);
-    if (tag_ == BackupTag) ui->BitBtn4->setEnabled(false);
+    if (BackupView()) ui->BitBtn4->setEnabled(false);
     ui->Dat->setDate(QDate::currentDate());
     linkSpindle_ = -1;
     ComboBoxChange();
@@ -130,14 +98,14 @@ void TCToolC::FormShow() {
 
 void TCToolC::FormIdle() {
     if (Spindle() < 1) return;
-    if (tag_ == BackupTag)
+    if (BackupView())
         FillFromBackup();
     else
         BitBtnClick(4);
 }
 
 void TCToolC::ComboBoxChange() {
-    if (!shown_) return;
+    if (!Shown()) return;
     if (linkSpindle_ > 0) calkit::ToolLink(linkSpindle_, false);
     linkSpindle_ = -1;
     const int n = Spindle();
@@ -307,23 +275,14 @@ void TCToolC::Regist() {
 }
 
 void TCToolC::OpenFile(bool save) {
-    const QString path = calkit::ChooseFile(this, save, "Tool MCU proofread file", "ztm");
-    if (path.isEmpty()) return;
     ToolMcuFileRecord w;
-    const bool ok =
-        save ? WriteToolMcuFile(path.toStdString(), w) : ReadToolMcuFile(path.toStdString(), w);
-    if (!ok) return Warn(9);
+    if (!calkit::OpenOrSave(
+            this, save, "Tool MCU proofread file", "ztm", w,
+            [this](ToolMcuFileRecord& r) { ExchangeValues(r, 1); }, toolfiles::ReadToolMcuFile,
+            toolfiles::WriteToolMcuFile))
+        return;
     working_ = w;
     if (!save) ExchangeValues(working_, 0);
-}
-
-bool TCToolC::ReadToolMcuFile(const std::string& path, ToolMcuFileRecord& record) {
-    return toolfiles::ReadToolMcuFile(path, record);
-}
-
-bool TCToolC::WriteToolMcuFile(const std::string& path, ToolMcuFileRecord& record) {
-    ExchangeValues(record, 1);
-    return toolfiles::WriteToolMcuFile(path, record);
 }
 
 void TCToolC::PickToolTable() {
@@ -338,8 +297,7 @@ void TCToolC::PickToolTable() {
 }
 
 void TCToolC::FillFromBackup() {
-    const BackupImage* image = image_;
-    if (!image && calkit::CurrentBackupImage) image = calkit::CurrentBackupImage();
+    const BackupImage* image = ViewedImage();
     if (!image) return;
     const ToolRecord t = BackupFile::ToolSlice(*image);
     working_ = ToolMcuFileRecord{};
@@ -387,7 +345,7 @@ void TCToolC::ErrTimerTimer() {
 }
 
 void TCToolC::Shutdown() {
-    if (shutDown_ || !shown_) return;
+    if (shutDown_ || !Shown()) return;
     shutDown_ = true;
     timer_->stop();
     errTimer_->stop();
@@ -401,14 +359,4 @@ void TCToolC::Shutdown() {
     }
     if (linkSpindle_ > 0) calkit::ToolLink(linkSpindle_, false);
     linkSpindle_ = -1;
-}
-
-void TCToolC::closeEvent(QCloseEvent* e) {
-    Shutdown();
-    QDialog::closeEvent(e);
-}
-
-void TCToolC::done(int r) {
-    Shutdown();
-    QDialog::done(r);
 }

@@ -7,67 +7,54 @@
 // Tag 1000 opens it as a backup view on the backup image's tool words.
 #pragma once
 
-#include <QDialog>
 #include <memory>
-#include <string>
 
-#include "shell/ui/TFeatureFrame.h"
 #include "tools/TToolMCUCom.h"
 #include "tools/ToolCalibrationFiles.h"
+#include "tools/ui/CalibrationWindow.h"
 
 namespace Ui {
 class TCToolC;
 }
 class QTimer;
-struct BackupImage;
 
-class TCToolC : public QDialog {
+class TCToolC : public CalibrationWindow {
     Q_OBJECT
 public:
-    static constexpr int BackupTag = 1000;
     // image: the backup image a backup view (tag 1000) shows; may be null otherwise.
     TCToolC(int spindle, QWidget* owner, int tag, const BackupImage* image = nullptr);
     ~TCToolC() override;
 
     void ExchangeValues(ToolMcuFileRecord& record, int dir);
-    void SpeedButtonClick(int tag);
-    void BitBtnClick(int tag);
+    void SpeedButtonClick(int tag) override;
+    void BitBtnClick(int tag) override;
     void ComboBoxChange();
     void TimerTimer();
     void ErrTimerTimer();
-    bool ReadToolMcuFile(const std::string& path, ToolMcuFileRecord& record);
-    bool WriteToolMcuFile(const std::string& path, ToolMcuFileRecord& record);
     bool TransmitCalibration();
     // 0 all, 1 the tool answered some items, 2 failure.
     int ReceiveCalibration();
 
-    int Spindle() const;
     int LinkSpindle() const { return linkSpindle_; }
     ToolMcuFileRecord& Working() { return working_; }
-    TFeatureFrame& Frame() { return frame_; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void done(int r) override;
+    void FormShow() override;
+    void FormIdle() override;
+    // Once, after the first showing: the timers stop, auto zero and CAL go off and the spindle
+    // leaves the tool-link mode.
+    void Shutdown() override;
 
 private:
-    void FormShow();
-    void FormIdle();
-    void Shutdown();
     void Regist();
     void OpenFile(bool save);
     void PickToolTable();
     void FillFromBackup();
 
     std::unique_ptr<Ui::TCToolC> ui;
-    TFeatureFrame frame_;
     TToolMCUCom mcu_;
     ToolMcuFileRecord working_;
-    const BackupImage* image_;
-    int tag_;
     int linkSpindle_ = -1;
-    bool shown_ = false;
     bool shutDown_ = false;
     bool debugGroup_ = false;
     bool registVisible_ = false;

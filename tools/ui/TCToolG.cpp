@@ -8,6 +8,7 @@
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TWindowKit.h"
+#include "tools/ui/CalibrationKit.h"
 #include "ui_TCToolG.h"
 
 TCToolG* CToolG = nullptr;
@@ -24,9 +25,7 @@ const FKEYRANGE kRanges[] = {
 };
 
 float number(const QLineEdit* e) {
-    bool ok = false;
-    const double v = e->text().trimmed().toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    return float(calkit::PlainNumber(e->text()));
 }
 }  // namespace
 

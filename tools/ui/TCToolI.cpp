@@ -1,19 +1,12 @@
 #include "tools/ui/TCToolI.h"
 
-#include <QCloseEvent>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
-#include <cstring>
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
 #include "maintenance/BackupFile.h"
-#include "platform/Home.h"
 #include "shell/ui/TAKeyN.h"
-#include "shell/ui/TFileDialog.h"
-#include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "tools/ToolCalibrationFiles.h"
 #include "tools/ui/CalibrationKit.h"
@@ -30,33 +23,18 @@ const FKEYRANGE kRanges[] = {
     TAKeyN::Range(0, 100, 0, "Label10"),   TAKeyN::Range(90, 110, 1, "GroupBox2"),
 };
 
-void Warn(int n) {
-    if (Msge) Msge->ShowWarning(n);
-}
+using calkit::Warn;
 
 }  // namespace
 
 TCToolI::TCToolI(int spindle, QWidget* owner, int tag, const BackupImage* image)
-    : QDialog(owner),
+    : CalibrationWindow(owner, "CToolI", tag, image),
       ui(new Ui::TCToolI),
-      frame_(this, "CToolI"),
-      image_(image),
-      tag_(tag),
       timer_(new QTimer(this)) {
     ui->setupUi(this);
-    setProperty("Tag", tag);
-    TFeatureFrame::FillSpindles(ui->SNo);
-    if (Language) Language->Translate(this);
-    if (tag_ == BackupTag) setWindowTitle(windowTitle() + " (Backup view)");
-    ui->SNo->setCurrentIndex(spindle >= 1 && spindle <= 32 ? spindle - 1 : -1);
-    frame_.SetRanges(kRanges, int(std::size(kRanges)));
-    for (QLineEdit* e : {ui->Fsc, ui->Fso, ui->Cvo, ui->Zer, ui->Cal}) frame_.AddNumberEdit(e);
-    // Ove also takes typed text; its pad opens on Enter and on a click like the others.
-    frame_.AddNumberEdit(ui->Ove);
-    frame_.AdjustRange = [this](FKEYRANGE& r, QLineEdit*) { calkit::TitleFromCaption(this, r); };
-    frame_.SetRestrictedButtons({ui->BitBtn3});
-    calkit::ConnectTagged(
-        this, [this](int t) { SpeedButtonClick(t); }, [this](int t) { BitBtnClick(t); });
+    // Ove's pad opens on Enter and on a click like the others'.
+    SetUp(ui->SNo, spindle, kRanges, int(std::size(kRanges)),
+          {ui->Fsc, ui->Fso, ui->Cvo, ui->Zer, ui->Cal, ui->Ove}, {ui->BitBtn3});
     // Leaving a spindle with auto zero or CAL ON first switches them off there.
     connect(ui->SNo, &QComboBox::currentIndexChanged, this, [this] {
         if (lastSpindle_ > 0) SwitchOff(lastSpindle_);
@@ -71,21 +49,10 @@ TCToolI::~TCToolI() {
     if (CToolI == this) CToolI = nullptr;
 }
 
-int TCToolI::Spindle() const {
-    return TFeatureFrame::SpindleNumber(ui->SNo);
-}
-
-void TCToolI::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (shown_) return;
-    shown_ = true;
-    QTimer::singleShot(0, this, [this] { FormIdle(); });
-}
-
 void TCToolI::FormIdle() {
     if (Spindle() < 1) return;
     ui->SpeedButton4->setChecked(true);
-    if (tag_ == BackupTag) {
+    if (BackupView()) {
         FillFromBackup();
         return;
     }
@@ -188,7 +155,7 @@ void TCToolI::BitBtnClick(int tag) {
             break;
         case 5:
             if (!calkit::HaveSpindle(n)) return;
-            if (OpenEditor) OpenEditor(n, this, tag_);
+            if (OpenEditor) OpenEditor(n, this, Tag());
             break;
         default:
             break;
@@ -216,27 +183,16 @@ void TCToolI::Transmit() {
 }
 
 void TCToolI::OpenFile(bool save) {
-    const QString path = calkit::ChooseFile(this, save, "JEX tool proofread file", "zti");
-    if (path.isEmpty()) return;
     ToolProofreadRecord r;
-    const bool ok =
-        save ? WriteProofreadFile(path.toStdString(), r) : ReadProofreadFile(path.toStdString(), r);
-    if (!ok) return Warn(9);
-    if (!save) ExchangeValues(r, 0);
-}
-
-bool TCToolI::ReadProofreadFile(const std::string& path, ToolProofreadRecord& record) {
-    return toolfiles::ReadProofreadFile(path, record);
-}
-
-bool TCToolI::WriteProofreadFile(const std::string& path, ToolProofreadRecord& record) {
-    ExchangeValues(record, 1);
-    return toolfiles::WriteProofreadFile(path, record);
+    const bool handled = calkit::OpenOrSave(
+        this, save, "JEX tool proofread file", "zti", r,
+        [this](ToolProofreadRecord& taken) { ExchangeValues(taken, 1); },
+        toolfiles::ReadProofreadFile, toolfiles::WriteProofreadFile);
+    if (handled && !save) ExchangeValues(r, 0);
 }
 
 void TCToolI::FillFromBackup() {
-    const BackupImage* image = image_;
-    if (!image && calkit::CurrentBackupImage) image = calkit::CurrentBackupImage();
+    const BackupImage* image = ViewedImage();
     if (!image) return;
     const ToolRecord t = BackupFile::ToolSlice(*image);
     ToolProofreadRecord r;
@@ -262,20 +218,9 @@ void TCToolI::TimerTimer() {
     });
 }
 
-void TCToolI::closeEvent(QCloseEvent* e) {
-    if (!shutDown_) {
-        shutDown_ = true;
-        timer_->stop();
-        SwitchOff(Spindle());
-    }
-    QDialog::closeEvent(e);
-}
-
-void TCToolI::done(int r) {
-    if (!shutDown_) {
-        shutDown_ = true;
-        timer_->stop();
-        SwitchOff(Spindle());
-    }
-    QDialog::done(r);
+void TCToolI::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    timer_->stop();
+    SwitchOff(Spindle());
 }

@@ -13,7 +13,6 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFeatureFrame.h"
-#include "shell/ui/TFileDialog.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "tools/TorqueAdjustCurve.h"
@@ -26,9 +25,7 @@ namespace {
 
 constexpr int kRows = TorqueAdjustTable::Rows;
 
-void Warn(int n) {
-    if (Msge) Msge->ShowWarning(n);
-}
+using calkit::Warn;
 
 QString Torque(float v) {
     const std::string format = DBase ? DBase->TorqueFormat : std::string("%1.2f");
@@ -103,11 +100,8 @@ void TCToolIEdit::FormShow() {
     ini.writeInteger("CToolIEdit", "StandardTorqueInputRange", inputRange_);
     ui->BitBtn1->setVisible(csvVisible_);
     *table_ = TorqueAdjustTable{};
-    const BackupImage* image = image_;
-    if (!image && tag_ == BackupTag && calkit::CurrentBackupImage)
-        image = calkit::CurrentBackupImage();
     if (tag_ == BackupTag) {
-        if (image) {
+        if (const BackupImage* image = calkit::ViewedImage(image_)) {
             TorqueAdjustTable& t = *table_;
             for (int i = 0; i < kRows; ++i) {
                 t.first[i] = calkit::ImageTorque(*image, 503010 + 2 * i);
@@ -245,15 +239,15 @@ void TCToolIEdit::BitBtnClick(int tag) {
 }
 
 void TCToolIEdit::FileOpenSave(bool save) {
-    const QString path = calkit::ChooseFile(this, save, "Torque adjust edit file", "zte");
-    if (path.isEmpty()) return;
-    if (save) {
-        ExchangeValues(*table_, 1);  // with a zero curve
-        if (!torqueadjust::WriteFile(path.toStdString(), *table_)) Warn(9);
-        return;
-    }
     TorqueAdjustTable t;
-    if (!torqueadjust::ReadFile(path.toStdString(), t)) return Warn(9);
+    const bool read = calkit::OpenOrSave(
+        this, save, "Torque adjust edit file", "zte",
+        [&t](const std::string& path) { return torqueadjust::ReadFile(path, t); },
+        [this](const std::string& path) {
+            ExchangeValues(*table_, 1);  // with a zero curve
+            return torqueadjust::WriteFile(path, *table_);
+        });
+    if (!read || save) return;
     *table_ = t;
     ExchangeValues(*table_, 0);
 }
