@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 
@@ -21,6 +22,7 @@
 #include "programs/ui/TCMotoS.h"
 #include "programs/ui/TCTrac.h"
 #include "programs/ui/TModal.h"
+#include "programs/ui/TRunWindowKit.h"
 #include "programs/ui/TTrackBar.h"
 #include "programs/ui/TestRunRegistration.h"
 #include "shell/ui/TAKeyN.h"
@@ -420,4 +422,33 @@ TEST(TestRunWindows, AlarmTextTakesOnlyAOneNumberTranslation) {
         EXPECT_EQ(w.AlarmText(0x12AB), c.shown) << c.translated;
         Language = nullptr;
     }
+}
+
+// The grid cell entry of the execute windows: Enter edits the current cell, a mouse release
+// edits the cell under it from row 1 and the first editable column on, and only while the grid
+// is enabled.
+TEST(TestRunWindows, GridCellEntryByEnterAndByMouseRelease) {
+    QTableWidget grid(4, 4);
+    grid.resize(400, 200);
+    grid.show();
+    std::vector<std::pair<int, int>> edits;
+    TRunWindowKit::RouteCellEntry(&grid, 1, [&](int row, int col) { edits.push_back({row, col}); });
+    auto releaseOn = [&](int row, int col) {
+        const QRect cell = grid.visualRect(grid.model()->index(row, col));
+        QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    grid.setCurrentCell(2, 3);
+    QTest::keyClick(&grid, Qt::Key_Return);
+    releaseOn(3, 1);
+    releaseOn(0, 2);  // the header row: not edited
+    releaseOn(2, 0);  // left of the first editable column: not edited
+    const std::vector<std::pair<int, int>> expected{{2, 3}, {3, 1}};
+    EXPECT_EQ(edits, expected);
+    EXPECT_EQ(grid.currentRow(), 3);
+    EXPECT_EQ(grid.currentColumn(), 1);
+
+    grid.setEnabled(false);  // a running cycle disables the grid
+    releaseOn(1, 2);
+    EXPECT_EQ(edits, expected);
 }
