@@ -68,9 +68,13 @@ struct ResultStore {
         DBase = base.get();
         DBModule = &db;
     }
-    ~ResultStore() {
+    ~ResultStore() { close(); }
+    // Takes both globals away and deletes the data store (which saves its settings into the
+    // home folder, so before that is removed).
+    void close() {
         DBModule = nullptr;
         DBase = nullptr;
+        base.reset();
     }
 };
 

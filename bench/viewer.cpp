@@ -224,6 +224,7 @@ int main(int argc, char** argv) {
     }
     TPrint::Hook = nullptr;
     TFileDialog::Hook = nullptr;
+    store.close();
     std::filesystem::remove_all(dir);
     return 0;
 }

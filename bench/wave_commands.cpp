@@ -234,6 +234,7 @@ int main(int argc, char** argv) {
     searchBench(db, file);
     envelopeBench();
     receiveBench(h);
+    store.close();
     std::filesystem::remove_all(dir);
     return 0;
 }
