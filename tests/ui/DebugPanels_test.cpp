@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <fstream>
 #include <mutex>
@@ -311,6 +312,37 @@ TEST(MemoryControl, ReceiveEditFillSearchAndCsv) {
     EXPECT_EQ(rig.unit(1).read('R', 47260), 0);  // past the block
     EXPECT_EQ(w->CellText(5, 10), "0007");
     EXPECT_FALSE(w->CellHighlighted(3, 4));
+}
+
+// A word is edited from the grid by a left mouse release on it or by Enter on the current one;
+// a right release edits nothing.
+TEST(MemoryControl, MouseReleaseAndEnterEditTheWordUnderThem) {
+    UnitWindowRig<TAMemory> rig(1, AMemory);
+    TAMemory* w = OpenMemory(rig, 1, "R47210", 10, 5);
+    w->BitBtnClick();
+    auto* grid = w->findChild<QTableView*>("StringGrid");
+    ASSERT_NE(grid, nullptr);
+    auto releaseOn = [&](int row, int col, Qt::MouseButton button) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, col));
+        QTest::mouseRelease(grid->viewport(), button, {}, cell.center());
+    };
+    {
+        Answer a("5");
+        releaseOn(1, 2, Qt::LeftButton);  // R047222
+    }
+    EXPECT_EQ(rig.unit(1).read('R', 47222), 5);
+    {
+        Answer a("6");
+        releaseOn(2, 2, Qt::RightButton);
+    }
+    EXPECT_EQ(rig.unit(1).read('R', 47232), 0);
+    grid->setCurrentIndex(grid->model()->index(3, 0));  // R047240
+    {
+        Answer a("9");
+        QTest::keyClick(grid, Qt::Key_Return);
+    }
+    EXPECT_EQ(rig.unit(1).read('R', 47240), 9);
+    EXPECT_EQ(w->CellText(4, 1), "9");
 }
 
 TEST(MemoryControl, RefusedAddressesAndUnitsSendNothing) {
