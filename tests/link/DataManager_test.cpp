@@ -166,6 +166,10 @@ TEST(DataManager, FourProducersOneConsumerLoseNothing) {
     QueueRig q;
     for (int u = 1; u <= 4; ++u) setReceive(u, {{SpindleReceiveSetting::Numerical, 1}});
     constexpr int kEach = 1500;
+    // The arrival hook runs on the producers' threads; the consumer swaps it for another one
+    // halfway, while they push: every queued result is heard of once, by one of the two.
+    std::atomic<int> heard[2] = {0, 0};
+    q.dm.SetArrivalHook([&] { ++heard[0]; });
     std::atomic<bool> go{false};
     std::vector<std::thread> producers;
     for (int u = 1; u <= 4; ++u) {
@@ -191,6 +195,7 @@ TEST(DataManager, FourProducersOneConsumerLoseNothing) {
             continue;
         }
         ASSERT_TRUE(q.dm.PopResult(w.get()));
+        if (received == 2 * kEach) q.dm.SetArrivalHook([&] { ++heard[1]; });
         int u = w->Nume.SpNo;
         ASSERT_GE(u, 1);
         ASSERT_LE(u, 4);
@@ -201,4 +206,6 @@ TEST(DataManager, FourProducersOneConsumerLoseNothing) {
     for (auto& t : producers) t.join();
     EXPECT_EQ(q.dm.PendingCount(), 0);
     for (int u = 1; u <= 4; ++u) EXPECT_EQ(next[u], kEach + 1);
+    EXPECT_EQ(heard[0] + heard[1], 4 * kEach);
+    q.dm.SetArrivalHook(nullptr);
 }
