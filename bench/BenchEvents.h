@@ -58,41 +58,44 @@ private:
     TMsge msge_;
 };
 
-// The data store, the result database and the messages (every box answered OK) of a benchmark
-// on result files, set as the program's globals while it lives.
-struct ResultStore {
+// The data store (DBase) of a benchmark, set as the program's global while it lives.
+struct DataStore {
     std::unique_ptr<TDBase> base = std::make_unique<TDBase>();  // too large for the stack
-    TDBModule db;
-    AnsweredMessages messages{TMsge::IDOK};
-    ResultStore() {
-        DBase = base.get();
-        DBModule = &db;
-    }
-    ~ResultStore() { close(); }
-    // Takes both globals away and deletes the data store (which saves its settings into the
-    // home folder, so before that is removed).
+    DataStore() { DBase = base.get(); }
+    ~DataStore() { close(); }
+    DataStore(const DataStore&) = delete;
+    DataStore& operator=(const DataStore&) = delete;
+    // Takes the global away and deletes the data store (which saves its settings into the home
+    // folder, so before that is removed).
     void close() {
-        DBModule = nullptr;
         DBase = nullptr;
         base.reset();
     }
 };
 
+// The data store, the result database and the messages (every box answered OK) of a benchmark
+// on result files. The database global goes before the data store.
+struct ResultStore {
+    DataStore store;
+    TDBModule db;
+    AnsweredMessages messages{TMsge::IDOK};
+    ResultStore() { DBModule = &db; }
+    ~ResultStore() { close(); }
+    void close() {
+        DBModule = nullptr;
+        store.close();
+    }
+};
+
 // The data store and the wave utility the wave windows reach through DBase and WaveUtil.
 struct WaveGlobals {
-    std::unique_ptr<TDBase> base = std::make_unique<TDBase>();  // too large for the stack
+    DataStore store;
     TWaveUtil util;
-    WaveGlobals() {
-        DBase = base.get();
-        WaveUtil = &util;
-    }
+    WaveGlobals() { WaveUtil = &util; }
     ~WaveGlobals() { close(); }
-    // Takes both globals away and deletes the data store (which saves its settings into the
-    // home folder, so before that is removed).
     void close() {
         WaveUtil = nullptr;
-        DBase = nullptr;
-        base.reset();
+        store.close();
     }
 };
 
