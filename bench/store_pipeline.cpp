@@ -8,6 +8,7 @@
 // database insert alone, result by result (the old way: a connection per result) against one
 // transaction per batch, on disk and on tmpfs.
 #include <fcntl.h>
+#include <locale.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -219,9 +221,52 @@ void pumpFigures(const std::filesystem::path& homeDir, bool waveCsv) {
     std::filesystem::remove_all(homeDir);
 }
 
+// The wave CSV's sample lines of a 1000-sample wave as built now (formats parsed once, the C
+// locale set once per wave, fixed forms through std::to_chars) against the former way as the
+// baseline: every value through snprintf with its own two locale switches and string.
+std::string formerValue(const char* format, double v) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    const locale_t previous = uselocale(c);
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, v);
+    uselocale(previous);
+    return buf;
+}
+
+void waveCsvFigures() {
+    constexpr int kWaves = 200;
+    auto owned = std::make_unique<TDBase>();
+    const TDBase& base = *owned;
+    const auto wave = sampleResult(1, 1, 1000);
+    size_t bytes = 0;
+    double cpu0 = bench::cpuSeconds();
+    for (int k = 0; k < kWaves; ++k) bytes += base.WaveCsvSampleLines(*wave).size();
+    const double now = (bench::cpuSeconds() - cpu0) / kWaves;
+    cpu0 = bench::cpuSeconds();
+    for (int k = 0; k < kWaves; ++k) {
+        std::string text = "Time,Torque,Angle,,\r\n";
+        for (int i = 0; i < wave->sampleCount(); ++i)
+            text += std::to_string(i) + "," + formerValue("%1.2f", wave->Ch[0][i]) + "," +
+                    formerValue("%1.1f", wave->Ch[1][i]) + "," +
+                    formerValue("%1.3f", wave->Ch[2][i]) + "," +
+                    formerValue("%1.3f", wave->Ch[3][i]) + "\r\n";
+        bytes += text.size();
+    }
+    const double before = (bench::cpuSeconds() - cpu0) / kWaves;
+    std::printf(
+        "wave CSV sample lines of a 1000-sample wave: %.0f us CPU; value by value through "
+        "snprintf, the former way (baseline): %.0f us (x%.1f)\n",
+        1e6 * now, 1e6 * before, now > 0 ? before / now : 0.0);
+    if (bytes == 0) std::printf("(no text)\n");
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--csv") == 0) {
+        waveCsvFigures();
+        return 0;
+    }
     signal(SIGPIPE, SIG_IGN);
     const Scenario scenarios[] = {
         {{"32 units as fast as they can, 4-channel waves of 1000; database + numerical CSV", 100000,
@@ -245,5 +290,6 @@ int main() {
     pumpFigures("/var/tmp/ostelin-pump-" + std::to_string(pid), true);
     insertFigures("/var/tmp/ostelin-insert-" + std::to_string(pid), "disk (/var/tmp)");
     insertFigures("/dev/shm/ostelin-insert-" + std::to_string(pid), "tmpfs (/dev/shm)");
+    waveCsvFigures();
     return 0;
 }

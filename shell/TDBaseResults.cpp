@@ -1,8 +1,8 @@
 // TDBase: result texts, judgement classes and the numerical, wave and sample CSV files.
-#include <locale.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileReplace.h"
 #include "shell/TDBase.h"
+#include "shell/TValueFormat.h"
 
 namespace {
 
@@ -21,17 +22,6 @@ constexpr uint64_t bit(int n) {
 
 std::string fieldText(const char* field, size_t n) {
     return std::string(field, strnlen(field, n));
-}
-
-// A number with width and precision, zero padded or not, always with '.' as decimal point.
-std::string fixed(bool zeroPad, int width, int precision, double v) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
-    char buf[160];
-    std::snprintf(buf, sizeof buf, zeroPad ? "%0*.*f" : "%*.*f", std::clamp(width, 0, 64),
-                  std::clamp(precision, 0, 20), v);
-    if (cLocale) uselocale(previous);
-    return buf;
 }
 
 std::string intText(const char* form, int v) {
@@ -296,10 +286,22 @@ std::string TDBase::WaveCsvSampleLines(const ZEVWAVE& rec) const {
     std::string text = "Time" + sep + "Torque" + sep + "Angle" + sep + ch3 + sep + ch4 + "\r\n";
     int n = std::clamp<int>(rec.sampleCount(), 0, ZEVWAVE::MaxSamples);
     int interval = rec.intervalMs();
+    // The formats are parsed once and the locale set once for the whole wave.
+    const TValueFormat torque(TorqueFormat), angle(AngleFormat);
+    TValueFormat::CLocale c;
+    text.reserve(text.size() + size_t(n) * 48);
     for (int i = 0; i < n; ++i) {
-        text += intText("%d", i * interval) + sep + FormatValue(TorqueFormat, rec.Ch[0][i]) + sep +
-                FormatValue(AngleFormat, rec.Ch[1][i]) + sep + fixed(false, 1, 3, rec.Ch[2][i]) +
-                sep + fixed(false, 1, 3, rec.Ch[3][i]) + "\r\n";
+        char time[16];
+        text.append(time, size_t(std::to_chars(time, time + sizeof time, i * interval).ptr - time));
+        text += sep;
+        torque.AppendTo(text, rec.Ch[0][i]);
+        text += sep;
+        angle.AppendTo(text, rec.Ch[1][i]);
+        text += sep;
+        AppendFixed(text, false, 1, 3, rec.Ch[2][i]);
+        text += sep;
+        AppendFixed(text, false, 1, 3, rec.Ch[3][i]);
+        text += "\r\n";
     }
     return text;
 }
@@ -343,8 +345,9 @@ bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
     }
     int n = std::clamp<int>(rec.sampleCount(), 0, ZEVWAVE::MaxSamples);
     int interval = rec.intervalMs();
+    TValueFormat::CLocale cLocale;
+    text.reserve(text.size() + size_t(n) * 24);
     for (int i = 0; i < n; ++i) {
-        std::string line;
         for (int k = 0; k < 2; ++k) {
             double v;
             switch (c.Sample[k].Data) {
@@ -358,11 +361,10 @@ bool TDBase::WriteSampleCsv(const ZEVWAVE& rec) {
                     v = double(i) * interval * (c.SampleCSV_TimeUnit == 1 ? 0.001 : 1.0);
             }
             if (c.SampleCSV_AbsoluteValue) v = std::fabs(v);
-            if (k) line += sep;
-            line += fixed(c.SampleCSV_ZeroSuppress != 0, width[k], precision[k], v);
+            if (k) text += sep;
+            AppendFixed(text, c.SampleCSV_ZeroSuppress != 0, width[k], precision[k], v);
         }
-        line += "\r\n";
-        text += line;
+        text += "\r\n";
     }
     // Replaced whole: a reader (or a failure midway) never sees half a wave. The file's folder
     // must be there already.

@@ -1,10 +1,7 @@
 // TDBase: the main settings file Ostelin.zin, FolderSetting.zin and ReceiveSetting.zdt.
-#include <locale.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +13,7 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
+#include "shell/TValueFormat.h"
 
 namespace {
 
@@ -93,93 +91,12 @@ private:
 
 // ---------------------------------------------------------------- display formats
 
-namespace {
-
-// The parts of a checked display format: literal text before and after one conversion.
-struct FormatParts {
-    std::string prefix, suffix;
-    std::string flags;
-    int width = -1, precision = -1;
-    char conversion = 'f';
-};
-
-// Literal text with "%%" turned into '%'; false when it holds any other '%'.
-bool literalText(const std::string& s, std::string& out) {
-    out.clear();
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '%') {
-            out += s[i];
-            continue;
-        }
-        if (i + 1 < s.size() && s[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        return false;
-    }
-    return true;
-}
-
-bool parseFormat(const std::string& f, FormatParts& p) {
-    // Find the one conversion: the first '%' not followed by '%'.
-    size_t i = 0;
-    while (i < f.size()) {
-        if (f[i] == '%' && i + 1 < f.size() && f[i + 1] == '%') {
-            i += 2;
-            continue;
-        }
-        if (f[i] == '%') break;
-        ++i;
-    }
-    if (i >= f.size()) return false;
-    if (!literalText(f.substr(0, i), p.prefix)) return false;
-    size_t k = i + 1;
-    while (k < f.size() && std::strchr("-+ #0", f[k])) p.flags += f[k++];
-    auto number = [&](int& out) {
-        if (k >= f.size() || !std::isdigit((unsigned char)f[k])) return true;
-        int v = 0;
-        while (k < f.size() && std::isdigit((unsigned char)f[k])) {
-            v = v * 10 + (f[k++] - '0');
-            if (v > 64) return false;  // no absurd widths or precisions
-        }
-        out = v;
-        return true;
-    };
-    if (!number(p.width)) return false;
-    if (k < f.size() && f[k] == '.') {
-        ++k;
-        p.precision = 0;
-        if (!number(p.precision)) return false;
-    }
-    if (k < f.size() && (f[k] == 'l' || f[k] == 'L')) ++k;
-    if (k >= f.size() || !std::strchr("fFeEgG", f[k])) return false;
-    p.conversion = f[k];
-    return literalText(f.substr(k + 1), p.suffix) && p.flags.size() <= 5;
-}
-
-}  // namespace
-
 std::string TDBase::CheckFormat(const std::string& format, const std::string& def) {
-    FormatParts p;
-    return parseFormat(format, p) ? format : def;
+    return TValueFormat::Valid(format) ? format : def;
 }
 
 std::string TDBase::FormatValue(const std::string& format, double value) {
-    FormatParts p;
-    if (!parseFormat(format, p)) parseFormat("%1.2f", p);
-    // The conversion is rebuilt from the checked parts, never taken from the text itself.
-    std::string conversion = "%" + p.flags;
-    if (p.width >= 0) conversion += std::to_string(p.width);
-    if (p.precision >= 0) conversion += "." + std::to_string(p.precision);
-    conversion += p.conversion;
-    // Numbers always carry '.', whatever locale the process has set: format in the C locale.
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    locale_t previous = cLocale ? uselocale(cLocale) : locale_t(0);
-    char buf[512];
-    std::snprintf(buf, sizeof buf, conversion.c_str(), value);
-    if (cLocale) uselocale(previous);
-    return p.prefix + buf + p.suffix;
+    return TValueFormat(format).Text(value);
 }
 
 // ---------------------------------------------------------------- main settings

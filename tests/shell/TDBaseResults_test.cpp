@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <clocale>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -247,4 +248,31 @@ TEST(TDBaseResults, SampleCsvFormats) {
     }
     std::snprintf(c.SampleCSV_FileName, 256, "/nonexistent-folder/sample.csv");
     EXPECT_FALSE(s.db->WriteSampleCsv(*w));
+}
+
+// Wave and sample lines keep '.' as the decimal point under a comma-decimal locale, and the
+// caller's locale is back afterwards.
+TEST(TDBaseResults, WaveAndSampleLinesKeepPointsUnderACommaLocale) {
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ||
+        std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
+        std::setlocale(LC_NUMERIC, saved.c_str());
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh "
+                        "generates it); the comma-decimal case was not run";
+    }
+    Store s;
+    auto w = std::make_unique<ZEVWAVE>();
+    w->HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = 1;
+    w->Ch[0][0] = 1.5f;
+    w->Ch[1][0] = -3.25f;
+    w->Ch[2][0] = 0.5f;
+    EXPECT_EQ(s.db->WaveCsvSampleLines(*w), "Time,Torque,Angle,,\r\n0,1.50,-3.2,0.500,0.000\r\n");
+    auto file = s.home.path() / "sample.csv";
+    std::snprintf(s.db->CsvSetting.SampleCSV_FileName, 256, "%s", file.c_str());
+    ASSERT_TRUE(s.db->WriteSampleCsv(*w));
+    EXPECT_EQ(ReadBytes(file), "Torque,Angle\r\n   1.50, -3.2\r\n");
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    std::setlocale(LC_NUMERIC, saved.c_str());
 }
