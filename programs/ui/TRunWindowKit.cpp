@@ -18,7 +18,11 @@ namespace {
 class CellEntryFilter : public QObject {
 public:
     CellEntryFilter(QTableWidget* grid, int firstCol, std::function<void(int, int)> edit)
-        : QObject(grid), grid_(grid), firstCol_(firstCol), edit_(std::move(edit)) {
+        : QObject(grid),
+          grid_(grid),
+          viewport_(grid->viewport()),
+          firstCol_(firstCol),
+          edit_(std::move(edit)) {
         grid->installEventFilter(this);
         grid->viewport()->installEventFilter(this);
     }
@@ -32,8 +36,9 @@ public:
                 return true;
             }
         }
-        if (watched == g->viewport() && event->type() == QEvent::MouseButtonRelease &&
-            g->isEnabled()) {
+        // The viewport is compared by its address kept from the start: the filter also sees
+        // the events of the grid's own destruction, when the grid is no scroll area any more.
+        if (watched == viewport_ && event->type() == QEvent::MouseButtonRelease && g->isEnabled()) {
             const QPoint p = static_cast<QMouseEvent*>(event)->position().toPoint();
             const int row = g->rowAt(p.y()), col = g->columnAt(p.x());
             if (row >= 1 && col >= firstCol_) {
@@ -47,6 +52,7 @@ public:
 
 private:
     QTableWidget* grid_;
+    const QObject* viewport_;
     int firstCol_;
     std::function<void(int, int)> edit_;
 };
