@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "shell/TDBase.h"
+#include "support/CommaLocale.h"
 #include "support/FileBytes.h"
 #include "support/TempHome.h"
 #include "support/TestDates.h"
@@ -253,14 +254,8 @@ TEST(TDBaseResults, SampleCsvFormats) {
 // Wave and sample lines keep '.' as the decimal point under a comma-decimal locale, and the
 // caller's locale is back afterwards.
 TEST(TDBaseResults, WaveAndSampleLinesKeepPointsUnderACommaLocale) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ||
-        std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh "
-                        "generates it); the comma-decimal case was not run";
-    }
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << CommaLocale::Missing;
     Store s;
     auto w = std::make_unique<ZEVWAVE>();
     w->HeaderWords[ZEVWAVE::IntervalWord] = 2;
@@ -274,5 +269,4 @@ TEST(TDBaseResults, WaveAndSampleLinesKeepPointsUnderACommaLocale) {
     ASSERT_TRUE(s.db->WriteSampleCsv(*w));
     EXPECT_EQ(ReadBytes(file), "Torque,Angle\r\n   1.50, -3.2\r\n");
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }

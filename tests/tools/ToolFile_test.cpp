@@ -16,6 +16,7 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "sim/SimTool.h"
+#include "support/CommaLocale.h"
 #include "support/FileBytes.h"
 #include "support/TempHome.h"
 
@@ -102,14 +103,8 @@ TEST(ToolFile, WrittenFormatsAndValuesReadBack) {
 }
 
 TEST(ToolFile, CommaDecimalLocaleWritesAndReadsPoints) {
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") ||
-        std::strcmp(std::localeconv()->decimal_point, ",") != 0) {
-        std::setlocale(LC_NUMERIC, saved.c_str());
-        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps.sh "
-                        "generates it); the comma-decimal case was not run";
-    }
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << CommaLocale::Missing;
     TempHome home;
     checkFormats(home.file("b.ztl"));
     // Values typed with a point in the file read the same under the comma locale.
@@ -119,7 +114,6 @@ TEST(ToolFile, CommaDecimalLocaleWritesAndReadsPoints) {
     ASSERT_TRUE(ToolFile::Read(home.file("c.ztl"), r));
     EXPECT_EQ(r.CAL_voltage, 115);
     EXPECT_FLOAT_EQ(r.Full_scale, 12.5f);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(ToolFile, OnlyAToolTypeReadsAsZerosAndUnknownKeysSurviveASave) {
