@@ -362,6 +362,9 @@ void UnitSimulator::timers() {
 }
 
 void UnitSimulator::sendNow(const Pending& p) {
+    // Answers go only to loopback senders (the units' sockets are all on 127.x, so nothing
+    // else can reach them); anything else is dropped here rather than sent.
+    if ((ntohl(p.toAddr) >> 24) != 127) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr.s_addr = p.toAddr;

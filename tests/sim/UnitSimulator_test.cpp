@@ -205,12 +205,14 @@ TEST(UnitSimulator, ReadHookFillsWordsBeforeTheReplyAndTicksRun) {
 
 TEST(UnitSimulator, RefusesNonLoopbackBaseAndDuplicateUnits) {
     const int port = uniquePortBase();
-    // Private-range texts only as input to be refused: nothing is bound or sent for them.
+    // Private-range texts only as input to be refused: the simulator keeps no base for them, so
+    // no unit socket is ever bound and no answer ever sent; its only socket is the 127.0.0.1 wake.
     for (const char* base : {"192.168.1", "10.0.0", "127.1", "127.1.2.3", "127.300.1"}) {
         UnitSimulator s(base, {port, port + 1, port + 2, port + 3});
         EXPECT_FALSE(s.valid()) << base;
         EXPECT_FALSE(s.addUnit(1, 0)) << base;
         EXPECT_EQ(s.base(), "") << base;
+        EXPECT_EQ(s.unit(1), nullptr) << base;
     }
     Bench b;
     EXPECT_TRUE(b.sim.addUnit(1, 0));
