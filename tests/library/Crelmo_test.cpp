@@ -142,17 +142,22 @@ TEST(Crelmo, FirstOpenInSerialModeWritesItsKeys) {
     unsetenv("CRELMO_COM1");
 }
 
+// A first open in LAN mode writes the keys it found missing, with their defaults, after the
+// ones given. The address is given as a 127.x base: a missing one would take the shipped
+// default "192.168.<group>.*", and no test opens a socket for a base outside loopback.
 TEST(Crelmo, FirstOpenInLanModeWritesItsKeys) {
     TempHome home;
     auto ini = home.file("Crelmo.ini");
-    writeIni(ini, {"Mode=1"});
+    const std::string base = uniqueLoopbackBase();
+    writeIni(ini, {"Mode=1", "LAN_IPAddress=" + base});
     const int port = uniquePortBase();
     Crelmo c;
     EXPECT_TRUE(c.Open(port, 3, ini.c_str()));
     EXPECT_EQ(c.GetMode(), 1);
     EXPECT_EQ(ReadBytes(ini),
-              "[Communication]\r\nMode=1\r\nLAN_IPAddress=192.168.3.*\r\n"
-              "LAN_PortNumber=" +
+              "[Communication]\r\nMode=1\r\nLAN_IPAddress=" + base +
+                  "\r\n"
+                  "LAN_PortNumber=" +
                   std::to_string(port) +
                   "\r\nLAN_ReadTimeout=100\r\nRetryCount=2\r\n"
                   "ErrorSleepInterval=50\r\nPacketSleepInterval=20\r\nLogWriteFlg=0\r\n");
