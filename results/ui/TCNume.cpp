@@ -219,13 +219,13 @@ void TCNume::FormSettings(int mode) {
 }
 
 void TCNume::ApplyColumns() {
+    ApplyColumns(ui->StringGrid, ColumnWidths, ColumnShown);
+}
+
+void TCNume::ApplyColumns(QTableView* grid, const int32_t* widths, const int32_t* shown) {
     for (int c = 0; c < Columns; ++c) {
-        if (ColumnShown[c]) {
-            ui->StringGrid->setColumnHidden(c, false);
-            ui->StringGrid->setColumnWidth(c, ColumnWidths[c]);
-        } else {
-            ui->StringGrid->setColumnHidden(c, true);
-        }
+        grid->setColumnHidden(c, shown[c] == 0);
+        if (shown[c]) grid->setColumnWidth(c, widths[c]);
     }
 }
 
@@ -266,8 +266,7 @@ void TCNume::RefreshRows() {
 }
 
 bool TCNume::marked(const ZEVNUME& rec, int col) const {
-    const uint64_t flags = TDBase::JudgeCodeFlags(rec);
-    return (uint32_t(flags) & ColumnMasks[col][0]) || (uint32_t(flags >> 32) & ColumnMasks[col][1]);
+    return ColumnMarked(ColumnMasks[col], TDBase::JudgeCodeFlags(rec));
 }
 
 QString TCNume::CellText(int row, int col) const {

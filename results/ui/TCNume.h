@@ -28,6 +28,13 @@ public:
     static void FitColumnWidths(QTableView* grid, int32_t* widths);
     // The column mask pair of each of the 31 result columns (also the viewer's).
     static const uint32_t (&ColumnMaskTable)[Columns][2];
+    // Shows the result columns switched on at their widths and hides the others (the monitor,
+    // the viewer and the wave numerical list alike).
+    static void ApplyColumns(QTableView* grid, const int32_t* widths, const int32_t* shown);
+    // True when a result with these judge code flags is NG in a column of that mask pair.
+    static bool ColumnMarked(const uint32_t (&masks)[2], uint64_t flags) {
+        return (uint32_t(flags) & masks[0]) || (uint32_t(flags >> 32) & masks[1]);
+    }
 
     // The numerical file viewer for the Receive button: closes a viewer that is open (and lets
     // it go), then opens one owned by the monitor on count results read from unit. Set by the

@@ -201,8 +201,8 @@ QString TCNumeF::CellText(int row, int col) const {
 
 bool TCNumeF::CellNg(int row, int col) const {
     if (row < 1 || row > int(list_.Records.size()) || col < 0 || col >= Columns) return false;
-    const uint64_t flags = TDBase::JudgeCodeFlags(list_.Records[size_t(row - 1)]);
-    return (uint32_t(flags) & ColumnMasks[col][0]) || (uint32_t(flags >> 32) & ColumnMasks[col][1]);
+    return TCNume::ColumnMarked(ColumnMasks[col],
+                                TDBase::JudgeCodeFlags(list_.Records[size_t(row - 1)]));
 }
 
 const ZEVNUME* TCNumeF::CurrentRecord() const {
@@ -290,10 +290,7 @@ void TCNumeF::FormSettings(int mode) {
 }
 
 void TCNumeF::ApplyColumns() {
-    for (int c = 0; c < Columns; ++c) {
-        ui->StringGrid->setColumnHidden(c, !ColumnShown[c]);
-        if (ColumnShown[c]) ui->StringGrid->setColumnWidth(c, ColumnWidths[c]);
-    }
+    TCNume::ApplyColumns(ui->StringGrid, ColumnWidths, ColumnShown);
 }
 
 void TCNumeF::ClearList() {

@@ -126,11 +126,7 @@ void TCWaveN::FormSettings(int mode) {
 }
 
 void TCWaveN::ApplyColumns() {
-    QTableWidget* g = ui->StringGrid;
-    for (int c = 0; c < Columns; ++c) {
-        g->setColumnHidden(c, ColumnShown[c] == 0);
-        if (ColumnShown[c]) g->setColumnWidth(c, ColumnWidths[c]);
-    }
+    TCNume::ApplyColumns(ui->StringGrid, ColumnWidths, ColumnShown);
 }
 
 void TCWaveN::ShowRows(const ZEVWAVE* waves) {
