@@ -133,7 +133,9 @@ CommandLine CommandLine::Parse(const QStringList& arguments) {
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const OptionText& o : kOptions) {
-        QCommandLineOption option(QString(o.name), QString(o.help));
+        QStringList names{QString(o.name)};
+        if (QString(o.name) == "help") names << "h";  // the usual short form, -h
+        QCommandLineOption option(names, QString(o.help));
         if (o.value) option.setValueName(o.value);
         parser.addOption(option);
     }

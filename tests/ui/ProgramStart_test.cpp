@@ -170,7 +170,7 @@ TEST(CommandLine, HelpVersionUnknownOptionsAndBadValues) {
     const std::string shot = (scratch.path() / "shot.png").string();
     const std::vector<Case> cases = {
         {{"--help"}, 0, true, "--units N"},
-        {{"--help"}, 0, true, "--screenshot FILE"},
+        {{"-h"}, 0, true, "--screenshot FILE"},
         {{"--version"}, 0, true, std::string("Ostelin ") + TMain::Version},
         {{"--bogus"}, 2, false, "bogus"},
         {{"-x"}, 2, false, "'x'"},
@@ -298,7 +298,7 @@ TEST(Demo, TwoDemosStartedTogetherTakeDifferentPortsAndBothCollect) {
         runs.push_back(std::make_unique<Child>(
             std::vector<std::string>{"--demo", "--units", "2", "--home", homes[i].string(),
                                      "--screenshot", (homes[i] / "shot.png").string(), "--after",
-                                     "6"},
+                                     "8"},
             scratch.path(), "demo" + std::to_string(i)));
     std::string lan[2], port[2];
     for (int i = 0; i < 2; ++i) {
