@@ -191,14 +191,14 @@ std::string TDemo::Where() const {
     return text;
 }
 
-bool TDemo::Start(int units, double ratePerSecond) {
+bool TDemo::Start(int units, double ratePerSecond, int attempts) {
     Stop();
     units_ = units;
     // The usual block first, then blocks that differ in both network and ports, drawn from the
     // process id so that demos started together try different ones.
     std::mt19937 pick(uint32_t(::getpid()) * 2654435761u ^
                       uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
-    for (int attempt = 0; attempt < Attempts && !sim_; ++attempt) {
+    for (int attempt = 0; attempt < attempts && !sim_; ++attempt) {
         std::string base = Base;
         int first = FirstPort;
         if (attempt > 0) {

@@ -33,8 +33,8 @@ public:
     static void WriteExampleToolTable();
     // Starts units 1..units on loopback, each producing ratePerSecond results, on the first
     // network and port block where the units and the program's channel sockets (127.0.0.1 at
-    // the same ports) can all bind. False when none of Attempts blocks is free.
-    bool Start(int units, double ratePerSecond);
+    // the same ports) can all bind. False when none of the first `attempts` blocks is free.
+    bool Start(int units, double ratePerSecond, int attempts = Attempts);
     // The network ("127.a.b") and ports taken by Start.
     const std::string& NetworkBase() const { return base_; }
     const std::array<int, 4>& Ports() const { return ports_; }

@@ -25,6 +25,7 @@
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "shell/app/CommandLine.h"
+#include "shell/app/TDemo.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "sim/SimResults.h"
@@ -318,4 +319,27 @@ TEST(Demo, TwoDemosStartedTogetherTakeDifferentPortsAndBothCollect) {
     }
     EXPECT_NE(lan[0], lan[1]);
     EXPECT_NE(port[0], port[1]);
+}
+
+TEST(Demo, HeldPortsAreLeftForTheNextBlockOrRefused) {
+    TempHome home;
+    // The usual block's first port held on 127.0.0.1, where the program's channels bind (by
+    // this test, or already by someone else: held either way).
+    bool bound = false;
+    const int fd = boundUdpSocket("127.0.0.1", TDemo::FirstPort, &bound);
+    {
+        TDemo only;
+        EXPECT_FALSE(only.Start(2, 1.0, 1)) << "the one block tried is held";
+    }
+    TDemo demo;
+    ASSERT_TRUE(demo.Start(2, 1.0));
+    EXPECT_NE(demo.Ports()[0], TDemo::FirstPort);
+    EXPECT_NE(demo.NetworkBase(), TDemo::Base);
+    EXPECT_EQ(demo.Ports()[3], demo.Ports()[0] + 3);
+    demo.PrepareHome(2);
+    IniFile ini(home.file("Ostelin.zin"));
+    EXPECT_EQ(ini.readString("Communication", "LAN_IPAddress", ""), demo.NetworkBase() + ".*");
+    EXPECT_EQ(ini.readString("PortArray", "4", ""), std::to_string(demo.Ports()[3]));
+    demo.Stop();
+    ::close(fd);
 }
