@@ -53,8 +53,7 @@ int main(int argc, char** argv) {
     bool boxShown = false;
     TMsge::Hook = [&boxShown](const TMsge::Box& b) {
         boxShown = true;
-        std::fprintf(stderr, "bench_startup: message %d shown: %s\n", b.number,
-                     qPrintable(b.text));
+        std::fprintf(stderr, "bench_startup: message %d shown: %s\n", b.number, qPrintable(b.text));
         return int(TMsge::IDNO);
     };
     long stored = 0;

@@ -45,9 +45,10 @@ QString optionWithValue(const OptionText& o) {
 }
 
 QString helpText() {
-    QString out = QString("Usage: Ostelin [options]\n"
-                          "Configures, programs, monitors and maintains the tightening controller\n"
-                          "and collects its results.\n\nOptions:\n");
+    QString out = QString(
+        "Usage: Ostelin [options]\n"
+        "Configures, programs, monitors and maintains the tightening controller\n"
+        "and collects its results.\n\nOptions:\n");
     int width = 0;
     for (const OptionText& o : kOptions) width = qMax(width, int(optionWithValue(o).size()));
     const int indent = 2 + width + 2;

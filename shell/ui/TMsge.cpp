@@ -5,8 +5,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <deque>
 #include <QStringDecoder>
+#include <deque>
 
 #include "platform/CommaText.h"
 #include "platform/Home.h"
@@ -246,13 +246,14 @@ void showNextModeless() {
         mb->setWindowTitle(next.box.caption);
         mb->setText(next.box.text);
         mb->setIcon((next.box.flags & 0xF0) == TMsge::MB_ICONINFORMATION ? QMessageBox::Information
-                                                                       : QMessageBox::Warning);
+                                                                         : QMessageBox::Warning);
         mb->setStandardButtons(QMessageBox::Ok);
         mb->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         QObject::connect(mb, &QDialog::finished, mb, [] {
             // Called while the box closes: the next one appears once this one has gone.
             g_modelessShown = nullptr;
-            QMetaObject::invokeMethod(qApp, [] { showNextModeless(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                qApp, [] { showNextModeless(); }, Qt::QueuedConnection);
         });
         g_modelessShown = mb;
         mb->show();

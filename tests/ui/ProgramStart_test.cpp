@@ -221,9 +221,8 @@ TEST(CommandLine, ReadmeTableIsTheProgramsOwnList) {
         << "README.md should hold the option table as the program makes it:\n"
         << table;
     // Parsed values come through as given.
-    const CommandLine c = CommandLine::Parse(
-        {"Ostelin", "--demo", "--units=12", "--home", "/tmp", "--screenshot", "a.png", "--after",
-         "3"});
+    const CommandLine c = CommandLine::Parse({"Ostelin", "--demo", "--units=12", "--home", "/tmp",
+                                              "--screenshot", "a.png", "--after", "3"});
     EXPECT_EQ(c.action, CommandLine::Action::Run);
     EXPECT_TRUE(c.demo);
     EXPECT_EQ(c.units, 12);
