@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -194,6 +195,43 @@ inline LinkHome makeLinkHome(const std::string& name, int secondOctet, int first
         ini.writeString("Communication", key, std::to_string((u - 1) % 4));
     }
     return h;
+}
+
+// True when a socket that does not share its port can bind 127.0.0.1 at each of ports now: the
+// channel sockets of a program collecting from units on 127/8 take them there.
+inline bool programPortsFree(const std::array<int, 4>& ports) {
+    for (int p : ports) {
+        const int fd = boundUdpSocket("127.0.0.1", p);
+        if (fd < 0) return false;
+        ::close(fd);
+    }
+    return true;
+}
+
+// Starts the simulated units 1..units of h, unit u on channel (u - 1) % 4, on the first of a
+// few port blocks (h's own first) that nobody holds, at the units' addresses and on 127.0.0.1;
+// h's ports and its Ostelin.zin follow the block taken. Prints why and gives nullptr when every
+// block is held.
+inline std::unique_ptr<UnitSimulator> startUnitsOnFreePorts(LinkHome& h, int units) {
+    constexpr int kAttempts = 16;
+    const std::array<int, 4> first = h.ports;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int p0 = first[0] + attempt * 4 * 97;
+        const std::array<int, 4> ports{p0, p0 + 1, p0 + 2, p0 + 3};
+        if (ports[3] > 65535 || !programPortsFree(ports)) continue;
+        auto sim = std::make_unique<UnitSimulator>(h.base, ports);
+        bool bound = sim->valid();
+        for (int u = 1; bound && u <= units; ++u) bound = sim->addUnit(u, (u - 1) % 4);
+        if (!bound) continue;
+        h.ports = ports;
+        IniFile ini(home::file("Ostelin.zin"));
+        for (int c = 0; c < 4; ++c)
+            ini.writeInteger("PortArray", std::to_string(c + 1), ports[size_t(c)]);
+        return sim;
+    }
+    std::printf("no free ports for the simulated units on %s (%d blocks from %d tried)\n",
+                h.base.c_str(), kAttempts, first[0]);
+    return nullptr;
 }
 
 // Removes the home folder h and everything in it (what cannot be removed stays).

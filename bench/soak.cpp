@@ -56,8 +56,12 @@ int main(int argc, char** argv) {
         }
         db->ReceiveSettings(1);
     }
-    UnitSimulator sim(h.base, h.ports);
-    for (int u = 1; u <= kUnits; ++u) sim.addUnit(u, (u - 1) % 4);
+    const std::unique_ptr<UnitSimulator> units = bench::startUnitsOnFreePorts(h, kUnits);
+    if (!units) {
+        bench::removeLinkHome(h);
+        return 1;
+    }
+    UnitSimulator& sim = *units;
     SimResults results(sim);
     SimResultConfig cfg;
     cfg.layout = 1;
@@ -101,7 +105,17 @@ int main(int argc, char** argv) {
     }
     kill(pid, SIGTERM);
     int status = 0;
-    waitpid(pid, &status, 0);
+    // The program ends within a minute or is killed: the soak never hangs on it.
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+        ended = waitpid(pid, &status, WNOHANG) == pid;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) {
+        std::printf("the program did not end within 60 s of SIGTERM; killed\n");
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
     sim.stop();
     int rows = 0;
     TDBModule db;

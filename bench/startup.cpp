@@ -20,6 +20,7 @@
 #include "results/ui/TCNume.h"
 #include "shell/app/TDemo.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TMsge.h"
 
 namespace {
 long statusKb(const char* key) {
@@ -36,12 +37,25 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = bench::freshHome("ostelin-bench-startup-");
     constexpr int kUnits = 32;
     constexpr long kTarget = 10000;
-    TDemo::PrepareHome(kUnits);
     TDemo sim;
     if (!sim.Start(kUnits, 30.0)) {
-        std::fprintf(stderr, "simulated units could not start\n");
+        std::fprintf(stderr,
+                     "bench_startup: no free loopback addresses and ports for the simulated "
+                     "units (%d blocks tried)\n",
+                     TDemo::Attempts);
+        std::filesystem::remove_all(dir);
         return 1;
     }
+    sim.PrepareHome(kUnits);
+    std::printf("simulated units on %s\n", sim.Where().c_str());
+    // A box that would wait for an answer is printed and answered, never waited for: the
+    // figures of that run are not worth much, and the run says so.
+    bool boxShown = false;
+    TMsge::Hook = [&boxShown](const TMsge::Box& b) {
+        boxShown = true;
+        std::fprintf(stderr, "bench_startup: message %d shown: %s\n", b.number, qPrintable(b.text));
+        return int(TMsge::IDNO);
+    };
     long stored = 0;
     TMain::RegisterWindow(2010, {reinterpret_cast<QWidget**>(&CNume), [](TMain* m) {
                                      auto* w = new TCNume(m);
@@ -58,7 +72,14 @@ int main(int argc, char** argv) {
         TMain main;
         main.show();
         // The first idle actions (collection on, monitor opened) belong to the start-up.
-        while (!main.Timer(3)->isActive()) QApplication::processEvents();
+        while (!main.Timer(3)->isActive() && t.elapsed() < 60000) QApplication::processEvents();
+        if (!main.Timer(3)->isActive()) {
+            std::fprintf(stderr, "bench_startup: the start-up did not finish within 60 s\n");
+            main.close();
+            sim.Stop();
+            std::filesystem::remove_all(dir);
+            return 1;
+        }
         const double startupMs = double(t.nsecsElapsed()) / 1e6;
         std::printf("startup to shown main window: %.1f ms (goal < 1000 ms)\n", startupMs);
         std::fflush(stdout);
@@ -76,6 +97,8 @@ int main(int argc, char** argv) {
         main.close();
     }
     sim.Stop();
+    TMsge::Hook = nullptr;
     std::filesystem::remove_all(dir);
-    return 0;
+    if (boxShown) std::fprintf(stderr, "bench_startup: a message was shown (above)\n");
+    return boxShown ? 1 : 0;
 }

@@ -1,11 +1,18 @@
 #include "shell/app/TDemo.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "link/SpindleReceiveSetting.h"
@@ -29,11 +36,12 @@
 #include "waves/WaveMultiSettings.h"
 #include "waves/WaveSettings.h"
 
-void TDemo::PrepareHome(int units) {
+void TDemo::PrepareHome(int units) const {
     IniFile ini(home::file("Ostelin.zin"));
-    ini.writeString("Communication", "LAN_IPAddress", std::string(Base) + ".*");
+    ini.writeString("Communication", "LAN_IPAddress", base_ + ".*");
     ini.writeInteger("Communication", "GroupIndex", 0);
-    for (int c = 0; c < 4; ++c) ini.writeInteger("PortArray", std::to_string(c + 1), FirstPort + c);
+    for (int c = 0; c < 4; ++c)
+        ini.writeInteger("PortArray", std::to_string(c + 1), ports_[size_t(c)]);
     for (int u = 1; u <= 32; ++u) {
         char key[8];
         std::snprintf(key, sizeof key, "%02d", u);
@@ -44,7 +52,7 @@ void TDemo::PrepareHome(int units) {
     IniFile forms(home::file("Forms.zin"));
     forms.writeBool("StartDisplay", "Collect", true);
     forms.writeBool("StartDisplay", "Numerical", true);
-    forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units");
+    forms.writeString("StartDisplay", "CaptionString", "- demo with simulated units on " + Where());
     if (!forms.valueExists("CNume", "DisplayType")) forms.writeInteger("CNume", "DisplayType", 1);
     // A sample work layout on a picture of the workpiece, opened by Monitor > Work.
     const auto layout = WriteDemoWorkLayout(home::dir(), units);
@@ -160,12 +168,55 @@ void TDemo::WriteExampleToolTable() {
             TFiles::WriteWholeFile(f.path, f.text.data(), f.text.size());
 }
 
-bool TDemo::Start(int units, double ratePerSecond) {
-    sim_ = std::make_unique<UnitSimulator>(
-        Base, std::array<int, 4>{FirstPort, FirstPort + 1, FirstPort + 2, FirstPort + 3});
-    if (!sim_->valid()) return false;
+namespace {
+// True when a socket that does not share its port can bind 127.0.0.1 at port now: the
+// program's channel sockets take the demo's ports there.
+bool loopbackPortFree(int port) {
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+}  // namespace
+
+std::string TDemo::Where() const {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s.1-%d, ports %d-%d", base_.c_str(), std::max(1, units_),
+                  ports_[0], ports_[3]);
+    return text;
+}
+
+bool TDemo::Start(int units, double ratePerSecond, int attempts) {
+    Stop();
+    units_ = units;
+    // The usual block first, then blocks that differ in both network and ports, drawn from the
+    // process id so that demos started together try different ones.
+    std::mt19937 pick(uint32_t(::getpid()) * 2654435761u ^
+                      uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    for (int attempt = 0; attempt < attempts && !sim_; ++attempt) {
+        std::string base = Base;
+        int first = FirstPort;
+        if (attempt > 0) {
+            base = "127.77." + std::to_string(36 + int(pick() % 200));
+            first = 40000 + 4 * int(pick() % 2000);
+        }
+        const std::array<int, 4> ports{first, first + 1, first + 2, first + 3};
+        if (!std::all_of(ports.begin(), ports.end(), loopbackPortFree)) continue;
+        auto sim = std::make_unique<UnitSimulator>(base, ports);
+        bool bound = sim->valid();
+        for (int u = 1; bound && u <= units; ++u) bound = sim->addUnit(u, (u - 1) % 4);
+        if (!bound) continue;  // another program holds a unit's address and port
+        sim_ = std::move(sim);
+        base_ = base;
+        ports_ = ports;
+    }
+    if (!sim_) return false;
     for (int u = 1; u <= units; ++u) {
-        if (!sim_->addUnit(u, (u - 1) % 4)) continue;
         commands_.push_back(std::make_unique<SimCommands>(*sim_->unit(u)));
         commands_.back()->fieldbus().setAreaChanges(200);  // live fieldbus data, about 1 s
         motors_.push_back(std::make_unique<SimMotor>(*sim_->unit(u)));

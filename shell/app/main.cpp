@@ -1,57 +1,51 @@
-// Ostelin: the program's entry.
-//   Ostelin [--home DIR]       the program on the home folder DIR (else OSTELIN_HOME, else
-//                              the folder of the executable)
-//   Ostelin --demo [--home DIR] [--units N]
-//                              simulated units on loopback and a demo home folder
-//                              (default: ostelin-demo in the temporary folder)
-//   Ostelin --set-password [--home DIR]
-//                              registers the "All operations" password: asked twice on the
-//                              terminal without echo, or read as the first line of standard
-//                              input; nothing else starts
-//   --screenshot FILE [--after SECONDS]
-//                              saves a picture of the main window after SECONDS (default 8)
-//                              and ends the program (used by scripts/screenshot.sh)
+// Ostelin: the program's entry. The options are those of CommandLine (Ostelin --help lists
+// them): the program on a home folder, the demo with simulated units, the password command and
+// a picture of the main window for scripts/screenshot.sh.
 #include <QApplication>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
 
 #include "platform/Home.h"
 #include "shell/TPasswordHash.h"
+#include "shell/app/CommandLine.h"
 #include "shell/app/TDemo.h"
 #include "shell/app/WindowRegistration.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
 #include "shell/ui/TSignalClose.h"
 
-namespace {
-bool hasArg(int argc, char** argv, const char* name) {
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return true;
-    return false;
-}
-int intArg(int argc, char** argv, const char* name, int def) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return def;
-}
-
-QString stringArg(int argc, char** argv, const char* name) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return QString::fromLocal8Bit(argv[i + 1]);
-    return {};
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
-    if (hasArg(argc, argv, "--set-password")) {
-        home::initFromArgs(argc, argv);
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = CommandLine::Parse(arguments);
+    switch (line.action) {
+        case CommandLine::Action::Help:
+        case CommandLine::Action::Version:
+            std::fputs(qPrintable(line.text), stdout);
+            return 0;
+        case CommandLine::Action::Error:
+            std::fprintf(stderr, "%s\n", qPrintable(line.text));
+            return CommandLine::kUsageStatus;
+        default:
+            break;
+    }
+    // The home folder: --home, else (the demo) a demo home, else OSTELIN_HOME or the program's
+    // folder.
+    const bool demo = line.demo;
+    if (line.homeGiven)
+        home::set(line.home.toStdString());
+    else if (demo && !std::getenv("OSTELIN_HOME"))
+        home::set(std::filesystem::temp_directory_path() / "ostelin-demo");
+    else
+        home::initFromArgs(1, argv);
+    if (line.action == CommandLine::Action::SetPassword) {
         std::string message;
         const int rc = TPasswordHash::SetPasswordCommand(0, message);
         std::fprintf(stderr, "Ostelin: %s\n", message.c_str());
@@ -59,24 +53,24 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEVGX");
-    const bool demo = hasArg(argc, argv, "--demo");
-    bool explicitHome = false;
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--home") == 0 || std::strncmp(argv[i], "--home=", 7) == 0)
-            explicitHome = true;
-    if (demo && !explicitHome && !std::getenv("OSTELIN_HOME"))
-        home::set(std::filesystem::temp_directory_path() / "ostelin-demo");
-    else
-        home::initFromArgs(argc, argv);
 
     TDemo sim;
     try {
         if (demo) {
-            const int units = std::max(1, std::min(32, intArg(argc, argv, "--units", 8)));
-            TDemo::PrepareHome(units);
-            if (!sim.Start(units, 1.0))
-                std::fprintf(stderr, "Ostelin: the simulated units could not start on %s.*\n",
-                             TDemo::Base);
+            if (!sim.Start(line.units, 1.0)) {
+                // Every block tried is held (other demos, tests): said once, and no start.
+                if (!line.screenshot.isEmpty()) {
+                    std::fprintf(stderr,
+                                 "Ostelin: the demo found no free loopback addresses and ports "
+                                 "for its simulated units (%d blocks tried).\n",
+                                 TDemo::Attempts);
+                } else {
+                    TShippedFiles::InstallMissing();
+                    TMsge().ShowWarningNumber(304, TDemo::Attempts);
+                }
+                return 1;
+            }
+            sim.PrepareHome(line.units);
         }
         RegisterProgramWindows();
         int rc = 0;
@@ -85,10 +79,9 @@ int main(int argc, char** argv) {
             // SIGTERM, SIGINT and SIGHUP close the program as File > Exit does.
             TSignalClose closer([&main](int signal) { main.CloseOnSignal(signal); });
             main.show();
-            const QString shot = stringArg(argc, argv, "--screenshot");
+            const QString shot = line.screenshot;
             if (!shot.isEmpty()) {
-                const int after = std::max(1, intArg(argc, argv, "--after", 8));
-                QTimer::singleShot(after * 1000, &main, [&main, shot] {
+                QTimer::singleShot(line.after * 1000, &main, [&main, shot] {
                     if (!main.grab().save(shot, "PNG"))
                         std::fprintf(stderr, "Ostelin: cannot write %s\n", qPrintable(shot));
                     main.close();

@@ -438,10 +438,11 @@ void TMain::FormShow() {
     setWindowTitle(baseCaption_);
     // Units on loopback may not include 127.0.0.1, where the channel sockets are bound.
     std::string local;
+    // The start-up warnings do not wait for their answer: collection starts meanwhile.
     if (!TWinComms::LocalBindAddress(local))
-        Msge->ShowWarning(198);
+        Msge->ShowWarningModeless(this, 198);
     else if (!WinComms->OpenSockets())
-        Msge->ShowWarning(11);
+        Msge->ShowWarningModeless(this, 11);
     reportSettingProblems();
     for (int i = 0; i < kPanelCount; ++i) setPanel(i, QString());
     Timer1Timer();
@@ -454,14 +455,14 @@ void TMain::FormShow() {
     fs::path data = DBase->FolderSetting.DataSave;
     if (data.empty() || !fs::exists(data, ec)) {
         if (!data.empty() && fs::create_directory(data, ec)) {
-            Msge->ShowInformation(102);
+            Msge->ShowInformationModeless(this, 102);
         } else {
             fs::path fallback = home::dir() / "Data";
             std::string text = fallback.string() + "/";
             std::memset(DBase->FolderSetting.DataSave, 0, sizeof DBase->FolderSetting.DataSave);
             std::strncpy(DBase->FolderSetting.DataSave, text.c_str(),
                          sizeof DBase->FolderSetting.DataSave - 1);
-            if (fs::create_directory(fallback, ec)) Msge->ShowInformation(102);
+            if (fs::create_directory(fallback, ec)) Msge->ShowInformationModeless(this, 102);
         }
     }
     for (const char* f : {"Program", "Tool", "AutoPrg"})
@@ -476,11 +477,12 @@ void TMain::reportSettingProblems() {
         for (const std::string& s : v) out << QString::fromStdString(s);
         return out.join('\n');
     };
-    if (!homeWritable_) Msge->ShowWarningDetail(193, QString::fromStdString(home::dir().string()));
-    if (!setAside_.empty()) Msge->ShowWarningDetail(192, lines(setAside_));
+    if (!homeWritable_)
+        Msge->ShowWarningModeless(this, 193, QString::fromStdString(home::dir().string()));
+    if (!setAside_.empty()) Msge->ShowWarningModeless(this, 192, lines(setAside_));
     std::vector<std::string> problems = WinComms->SettingProblems;
     problems.insert(problems.end(), startProblems_.begin(), startProblems_.end());
-    if (!problems.empty()) Msge->ShowWarningDetail(191, lines(problems));
+    if (!problems.empty()) Msge->ShowWarningModeless(this, 191, lines(problems));
 }
 
 void TMain::FormIdle() {

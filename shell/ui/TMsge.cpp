@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <deque>
 
 #include "platform/CommaText.h"
 #include "platform/Home.h"
@@ -222,4 +224,60 @@ int TMsge::AskYesNoNumber(int n, int value) {
 
 int TMsge::ShowMessageBox(int n, unsigned flags) {
     return show(n, flags);
+}
+
+namespace {
+// The boxes of ShowWarningModeless and ShowInformationModeless waiting for the one on screen.
+struct ModelessBox {
+    QPointer<QWidget> parent;
+    TMsge::Box box;
+};
+std::deque<ModelessBox> g_modelessQueue;
+QPointer<QMessageBox> g_modelessShown;
+
+void showNextModeless() {
+    while (!g_modelessShown && !g_modelessQueue.empty()) {
+        ModelessBox next = g_modelessQueue.front();
+        g_modelessQueue.pop_front();
+        if (!next.parent) continue;  // its window has gone
+        auto* mb = new QMessageBox(next.parent);
+        mb->setAttribute(Qt::WA_DeleteOnClose);
+        mb->setWindowModality(Qt::NonModal);
+        mb->setWindowTitle(next.box.caption);
+        mb->setText(next.box.text);
+        mb->setIcon((next.box.flags & 0xF0) == TMsge::MB_ICONINFORMATION ? QMessageBox::Information
+                                                                         : QMessageBox::Warning);
+        mb->setStandardButtons(QMessageBox::Ok);
+        mb->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        QObject::connect(mb, &QDialog::finished, mb, [] {
+            // Called while the box closes: the next one appears once this one has gone.
+            g_modelessShown = nullptr;
+            QMetaObject::invokeMethod(
+                qApp, [] { showNextModeless(); }, Qt::QueuedConnection);
+        });
+        g_modelessShown = mb;
+        mb->show();
+        mb->raise();
+        mb->activateWindow();
+    }
+}
+
+void showModeless(QWidget* parent, const TMsge::Box& box) {
+    if (TMsge::Hook) {
+        TMsge::Hook(box);
+        return;
+    }
+    g_modelessQueue.push_back({parent, box});
+    showNextModeless();
+}
+}  // namespace
+
+void TMsge::ShowWarningModeless(QWidget* parent, int n, const QString& detail) {
+    QString text = Text(n);
+    if (!detail.isEmpty()) text += "\n\n" + detail;
+    showModeless(parent, Box{n, MB_OK | MB_ICONWARNING, Caption(n), text});
+}
+
+void TMsge::ShowInformationModeless(QWidget* parent, int n) {
+    showModeless(parent, Box{n, MB_OK | MB_ICONINFORMATION, Caption(n), Text(n)});
 }

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <functional>
 
+class QWidget;
+
 class TMsge {
 public:
     // Message-box flags and answers in the classic numbering the callers use.
@@ -43,6 +45,12 @@ public:
     // numbered ones; its Box number is kOwnText.
     static constexpr int kOwnText = -1;
     int ShowTextBox(const QString& caption, const QString& text, unsigned flags);
+    // An OK box that does not wait for its answer: the caller goes on at once (the start-up
+    // warnings, which must never hold collection). Such boxes follow one another: the next
+    // appears when the one before is closed. Each belongs to parent and goes with it. Hook sees
+    // them like any other box.
+    void ShowWarningModeless(QWidget* parent, int n, const QString& detail = QString());
+    void ShowInformationModeless(QWidget* parent, int n);
 
     int Count() const { return int(texts_.size()); }
     // Caption and text of message n (message 0 when n is outside the table).
