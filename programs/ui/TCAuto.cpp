@@ -336,7 +336,8 @@ bool TCAuto::PickTool(const std::string& toolType) {
     ui->Tool_MaxTrq->setText(torqueText(double(tool.TrqInpMax) * 0.9));
     ui->Tool_MinTrq->setText(torqueText(double(tool.TrqInpMax) * 0.1));
     ui->Tool_MaxSpd->setText(q(TDBase::FormatValue(formats().Speed, tool.SpdInpMax)));
-    updateNextButtons();
+    // Page 2's Next follows the screw choices only: a tool picked after them waits for the
+    // next choice change.
     return true;
 }
 

@@ -161,8 +161,10 @@ void TCProg::build() {
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
             if (!refreshing_) readControls();
         });
+    connect(ui->Sp, &QComboBox::currentIndexChanged, this, [this] { updateReceiveButton(); });
     ui->Thr->installEventFilter(this);
     Refresh();
+    updateReceiveButton();
 }
 
 void TCProg::SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
@@ -390,11 +392,17 @@ bool TCProg::eventFilter(QObject* watched, QEvent* e) {
 void TCProg::ComboBoxChange(QComboBox* combo) {
     if (combo != ui->Sp) return;
     readControls();
-    receiveAllowed_ = ui->Sp->currentIndex() > 0;
+    updateReceiveButton();
     if (ui->Sp->currentIndex() == 0) {
         ASele = new TASele(TransmitFlags, this, true, 32, 1);
         ASele->exec();
     }
+}
+
+// "Receive/Del" works on one spindle: it is enabled only while a spindle number is chosen.
+void TCProg::updateReceiveButton() {
+    receiveAllowed_ = ui->Sp->currentIndex() > 0;
+    ButtonByTag(3)->setEnabled(receiveAllowed_);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -525,6 +533,7 @@ void TCProg::FormShow() {
     ButtonByTag(2)->setVisible(DBase && DBase->IsAllOperationsLevel());
     Differences.clear();
     Refresh();
+    updateReceiveButton();
     if (backup_) {
         Editor.Program = backupProgram_ >= 1 && backupProgram_ <= 31 ? backupProgram_ : -1;
         Editor.ExchangeValues(backupImage_, 0);

@@ -88,6 +88,10 @@ TEST(TCProg, ConditionPickerGivesCodesFromTheTable) {
     EXPECT_EQ(w->Editor.Sg5.Cell(9, 1), "HRN05");
     onModal<TCProgC>([](TCProgC* d) {
         EXPECT_EQ(d->StepPanel(1)->text(), "05");
+        // A click on the R button that is already selected empties the step panels too.
+        d->Button(2, 8)->click();
+        EXPECT_TRUE(d->Button(2, 8)->isChecked());
+        EXPECT_EQ(d->StepPanel(1)->text(), "");
         answerPad(nullptr, nullptr, "-3\n");
         d->PanelClick(1);
         d->BitBtnClick();
@@ -262,16 +266,17 @@ TEST(TCProg, SettingsPerComponentNameClearAndSpindleChooser) {
 
     // "Select" opens the chooser over the 32 transmit flags.
     QComboBox* sp = d->findChild<QComboBox*>("Sp");
+    EXPECT_FALSE(d->ButtonByTag(3)->isEnabled());  // "Receive/Del" waits for a spindle
     sp->setCurrentIndex(3);
     d->ComboBoxChange(sp);
-    EXPECT_TRUE(d->ReceiveAllowed());
+    EXPECT_TRUE(d->ButtonByTag(3)->isEnabled());
     onModal<TASele>([](TASele* s) {
         s->Button(5)->setChecked(true);
         s->AcceptSelection();
     });
     sp->setCurrentIndex(0);
     d->ComboBoxChange(sp);
-    EXPECT_FALSE(d->ReceiveAllowed());
+    EXPECT_FALSE(d->ButtonByTag(3)->isEnabled());
     EXPECT_EQ(d->TransmitFlags[4], 1);
     EXPECT_EQ(d->TransmitFlags[3], 0);
 
