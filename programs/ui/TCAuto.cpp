@@ -24,6 +24,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
@@ -419,7 +420,8 @@ void TCAuto::BitBtnClick(int tag) {
         case 53:
         case 63:
         case 76:
-            close();
+            // Through the frame: the wizard and its frame go together.
+            TFormPosition::Close(this);
             return;
         case 21:
         case 71:
@@ -553,6 +555,9 @@ void TCAuto::showEvent(QShowEvent* e) {
     shownOnce_ = true;
     FormSettings(0);
     updateVisibility();
+    // The page size set while the wizard was being built did not reach its frame: the frame
+    // takes it now that it holds the wizard (else it would open as a bare title bar).
+    ShowPage(PageIndex());
 }
 
 void TCAuto::closeEvent(QCloseEvent* e) {

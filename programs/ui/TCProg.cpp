@@ -362,6 +362,14 @@ bool TCProg::EnterEditorCell(QWidget* owner, TProgramEditor& editor, int gridTag
             return false;
         }
     }
+    // A torque or speed range of 0 to 0 would refuse every value without a reason: say that
+    // the tool's limits are unknown, and which tool type was looked for.
+    if (TProgramEditor::EntryCheck(gridTag, col) != 0 && r.Max <= 0 && r.Min >= 0) {
+        if (Msge)
+            Msge->ShowWarningDetail(
+                228, "Tool type: " + (editor.Tty.empty() ? QString("(none)") : q(editor.Tty)));
+        return false;
+    }
     const FKEYRANGE range =
         TAKeyN::Range(r.Min, r.Max, r.Decimals, r.Title.c_str(), r.Unit.c_str());
     const QString entry = TAKeyN::Ask(owner, range, q(cell));

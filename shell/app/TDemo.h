@@ -17,13 +17,16 @@ class TDemo {
 public:
     static constexpr const char* Base = "127.77.35";
     static constexpr int FirstPort = 47100;
-    static constexpr const char* DemoToolType = "DT50";
+    // The tool kinds the demo units hold in turn: unit u holds kind (u - 1) % ToolKinds.
+    static constexpr int ToolKinds = 3;
+    // The tool type of a kind (unit 1 holds kind 0).
+    static std::string ToolTypeOfKind(int kind);
 
     // Writes the demo's settings into the home folder (communication, receive settings, start
     // display), so that collection starts at once and the numerical monitor opens.
     static void PrepareHome(int units);
-    // Writes the example tool table (tool type DemoToolType) and its motor type file into the
-    // home folder's ToolTable folder, each only when missing.
+    // Writes a tool table for each tool type the demo units hold, and their motor type file,
+    // into the home folder's ToolTable folder, each only when missing.
     static void WriteExampleToolTable();
     // Starts units 1..units on loopback, each producing ratePerSecond results.
     bool Start(int units, double ratePerSecond);

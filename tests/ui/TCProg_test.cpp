@@ -205,17 +205,23 @@ TEST(TCProg, PadRangesAndToolChecks) {
     select(*w, 5, 2, 1);
     w->EnterCell(5);
     EXPECT_TRUE(rig.messages.shown(28));
-    // A tool type but no limit: the pad opens and takes only 0.
-    rig.messages.boxes.clear();
-    w->Editor.Tty = "Unknown";
-    select(*w, 5, 6, 1);
-    answerPad(&range, &title,
-              "5\n\x7E"
-              "0\n");
-    w->EnterCell(5);
-    EXPECT_FALSE(rig.messages.shown(28));
-    EXPECT_TRUE(range.startsWith("0.00 to 0.00")) << range.toStdString();
-    EXPECT_EQ(w->Editor.Sg5.Cell(6, 1), "0.00");
+    // A tool type that the tool tables lack: no limit is known, which is said (with the tool
+    // type) instead of a pad of 0.00 to 0.00 that refuses every value; the cells stay.
+    for (int col : {6, 2}) {
+        rig.messages.boxes.clear();
+        w->Editor.Tty = "Unknown";
+        select(*w, 5, col, 1);
+        w->EnterCell(5);
+        EXPECT_FALSE(rig.messages.shown(28));
+        ASSERT_TRUE(rig.messages.shown(228)) << col;
+        EXPECT_EQ(w->Editor.Sg5.Cell(6, 1), "1.00");
+        EXPECT_EQ(AKeyN, nullptr);
+    }
+    for (const auto& b : rig.messages.boxes) {
+        if (b.number == 228) {
+            EXPECT_TRUE(b.text.contains("Tool type: Unknown"));
+        }
+    }
     // Limits reach 1.05 T in Sg1 and Sg2.
     w->Editor.MaxTorque = 20;
     select(*w, 2, 3, 1);
