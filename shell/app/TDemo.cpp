@@ -195,6 +195,9 @@ bool TDemo::Start(int units, double ratePerSecond) {
             const uint16_t date[3] = {0x2405, uint16_t(0x1009 + (a << 8)), uint16_t(0x3000 + a)};
             SimRings::AppendAlarm(*sim_->unit(u), codes[a][0], date, codes[a][1]);
         }
+        // The history index words ("R047210", "R047213") follow the demo's rings, so that
+        // the numerical monitor's Receive and the history windows find the unit's results.
+        SimRings::MirrorHistoryIndex(*sim_->unit(u));
         monitors_.push_back(std::make_unique<SimMonitors>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
         const ToolRecord tool = SimDemoToolRecord((u - 1) % ToolKinds, u);
