@@ -46,7 +46,20 @@ TEST(AnybusSettings, ReceiveShowsTheUnitAndPROFINETTheModuleAddresses) {
     const uint8_t name[16] = {'S', 't', 'a', 't', 'i', 'o', 'n', '-', '7'};
     SimPutSwappedText(u, 'R', 30, name, 16);
     TCAnyb* w = rig.open();
+    // "Completed" comes with the values already shown, not in front of empty fields.
+    QString shownWithCompleted;
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        if (b.number == 8) shownWithCompleted = w->findChild<QLineEdit*>("Edit_StationName")->text();
+        return int(TMsge::IDOK);
+    };
     ASSERT_TRUE(w->Receive());
+    EXPECT_EQ(shownWithCompleted, "Station-7");
+    rig.messages.setAnswer(TMsge::IDYES);
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        return int(TMsge::IDYES);
+    };
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
     EXPECT_EQ(w->Octet("IP", 1)->text(), "172");
     EXPECT_EQ(w->Octet("IP", 4)->text(), "9");

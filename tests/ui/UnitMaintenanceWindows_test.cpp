@@ -415,6 +415,11 @@ TEST(TADate, AllUnitsByBroadcastAndOneUnitReadBack) {
     EXPECT_EQ(w->Unit(), 255);
     EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
     EXPECT_FALSE(w->findChild<QLabel*>("Pyy")->text().isEmpty());
+    // Receive with "ALL" reads no clock, and says so.
+    w->BitBtnClick(0);
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{TADate::kAllNotReadMessage});
+    EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
+    rig.messages.boxes.clear();
     w->BitBtnClick(1);
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{10});
     EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
