@@ -31,6 +31,7 @@
 #include "results/ui/TCFManaM.h"
 #include "results/ui/TCFManaO.h"
 #include "results/ui/TCJoin.h"
+#include "shell/ui/TWindowKit.h"
 #include "results/ui/TCRevi.h"
 #include "shell/SettingBundle.h"
 #include "shell/TDBase.h"
@@ -599,7 +600,13 @@ TEST(JoinWindow, ListsAndJoins) {
     CJoin = join;
     rig.main->AddChild(join);
     join->show();
+    // An empty list: Join is disabled and opens no save dialog.
+    EXPECT_FALSE(TWindowKit::ButtonByTag(join, 1)->isEnabled());
+    rig.requests.clear();
+    join->BitBtnClick(1);
+    EXPECT_TRUE(rig.requests.isEmpty());
     join->AddFiles({QString::fromStdString(a), rig.path("Data/none.mdb")});
+    EXPECT_TRUE(TWindowKit::ButtonByTag(join, 1)->isEnabled());
     QTreeWidget* list = join->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "a");
@@ -637,11 +644,16 @@ TEST(RevivalWindow, CorrectionsWithinTheRing) {
     revi->EditClick();
     EXPECT_TRUE(rejected);
     EXPECT_EQ(revi->Count()->text(), "7");
-    // No enabled unit: the check asks nobody and lists nothing.
+    // No enabled unit: the check asks nobody and lists nothing, and says so.
     revi->BitBtnClick(0);
     EXPECT_EQ(revi->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(rig.messages.shown(301));
     settle();
     EXPECT_EQ(AWait, nullptr) << "the wait dialog is gone";
+    // No count: said, nothing asked.
+    revi->Count()->setText("");
+    revi->BitBtnClick(0);
+    EXPECT_TRUE(rig.messages.shown(302));
 }
 
 // Pictures of the windows for review, only when OSTELIN_SCREENSHOTS names a folder.
