@@ -326,6 +326,8 @@ TEST(ToolBarEditor, EditAndSave) {
     for (int i = 0; i < menu->topLevelItemCount(); ++i)
         tags << menu->topLevelItem(i)->data(0, TCCust::TagRole).toInt();
     EXPECT_TRUE(tags.contains(1051) && tags.contains(1052));
+    // Join file, Revival data and Data conversion have images too, so they can be added.
+    EXPECT_TRUE(tags.contains(1020) && tags.contains(1030) && tags.contains(1040));
 
     auto* up = CCust->findChild<QPushButton*>("BitBtn6");
     auto* down = CCust->findChild<QPushButton*>("BitBtn7");
