@@ -292,3 +292,24 @@ TEST(AnybusMonitor, QuadrupleModeLogAndValueTypes) {
     emit interval->activated(interval->currentIndex());
     EXPECT_EQ(w->Timer()->interval(), 100);
 }
+
+TEST(AnybusStaticSettings, ColumnTitlesComeFromTheTextTable) {
+    TempHome home;
+    std::ofstream(home.file("Titles.zls"), std::ios::binary)
+        << "[CAnybusMonitorSetting]\r\nStringGrid_SetList_Inp=B,D,C,Eingang\r\n"
+        << "StringGrid_ItemList_Out=\"Code\",\"Inhalt, Ausgang\"\r\n";
+    TLanguage language(home.file("Titles.zls"));
+    Language = &language;
+    {
+        TCAnybusMonitorSetting w(nullptr);
+        auto head = [&w](const char* grid, int c) {
+            return w.findChild<QTableWidget*>(grid)->horizontalHeaderItem(c)->text();
+        };
+        EXPECT_EQ(head("StringGrid_SetList_Inp", 3), "Eingang");
+        EXPECT_EQ(head("StringGrid_ItemList_Out", 1), "Inhalt, Ausgang");
+        // A grid the table does not name keeps the built-in titles.
+        EXPECT_EQ(head("StringGrid_SetList_Out", 3), "Contents");
+        EXPECT_EQ(head("StringGrid_ItemList_Inp", 1), "Item");
+    }
+    Language = nullptr;
+}
