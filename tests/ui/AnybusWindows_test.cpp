@@ -50,7 +50,8 @@ TEST(AnybusSettings, ReceiveShowsTheUnitAndPROFINETTheModuleAddresses) {
     QString shownWithCompleted;
     TMsge::Hook = [&](const TMsge::Box& b) {
         rig.messages.boxes.append(b);
-        if (b.number == 8) shownWithCompleted = w->findChild<QLineEdit*>("Edit_StationName")->text();
+        if (b.number == 8)
+            shownWithCompleted = w->findChild<QLineEdit*>("Edit_StationName")->text();
         return int(TMsge::IDOK);
     };
     ASSERT_TRUE(w->Receive());

@@ -3,13 +3,13 @@
 // program registers them. Pictures of each step are left in the build folder.
 #include <QComboBox>
 #include <QLabel>
-#include <QPointer>
-#include <QTimer>
-#include <QTreeWidget>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
 

@@ -31,7 +31,6 @@
 #include "results/ui/TCFManaM.h"
 #include "results/ui/TCFManaO.h"
 #include "results/ui/TCJoin.h"
-#include "shell/ui/TWindowKit.h"
 #include "results/ui/TCRevi.h"
 #include "shell/SettingBundle.h"
 #include "shell/TDBase.h"
@@ -41,6 +40,7 @@
 #include "shell/ui/TCCust.h"
 #include "shell/ui/TFileDialogs.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "sim/OldDataFiles.h"
 #include "support/TempHome.h"
 

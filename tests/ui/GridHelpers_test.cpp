@@ -120,8 +120,8 @@ TEST(TRaisedCellDelegate, ChosenCellsAreRaisedBoxesTheOthersPlain) {
     t.setSpan(0, 0, 1, 2);  // a merged header cell
     for (int r = 0; r < 2; ++r)
         for (int c = 0; c < 2; ++c) t.setItem(r, c, new QTableWidgetItem);
-    t.setItemDelegate(
-        new TRaisedCellDelegate(&t, [](int row, int) { return row == 0; }, QColor(Qt::green)));
+    t.setItemDelegate(new TRaisedCellDelegate(
+        &t, [](int row, int) { return row == 0; }, QColor(Qt::green)));
     t.resize(200, 100);
     t.show();
     QApplication::processEvents();
