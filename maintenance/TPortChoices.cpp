@@ -56,10 +56,19 @@ int32_t TPortChoices::DeviceOf(const PortSettingsBlock& block, int channel) {
     return int32_t((uint32_t(block.words[w + 2]) << 16) | uint32_t(block.words[w + 3]));
 }
 
+int TPortChoices::OtherBaud() {
+    return int(BaudRates().size());
+}
+
 PortChoices TPortChoices::FromBlock(const PortSettingsBlock& block) {
     PortChoices c;
     for (int n = 1; n <= kChannels; ++n) {
-        c.Channel[n - 1].Baud = BaudIndex(BaudOf(block, n));
+        const int32_t rate = BaudOf(block, n);
+        c.Channel[n - 1].Baud = BaudIndex(rate);
+        if (c.Channel[n - 1].Baud < 0 && rate > 0) {
+            c.Channel[n - 1].Baud = OtherBaud();
+            c.Channel[n - 1].Rate = rate;
+        }
         c.Channel[n - 1].Device = DeviceIndex(n, DeviceOf(block, n));
     }
     for (int t = 0; t < 2; ++t) {
@@ -72,7 +81,8 @@ PortChoices TPortChoices::FromBlock(const PortSettingsBlock& block) {
 bool TPortChoices::Complete(const PortChoices& c) {
     for (int n = 1; n <= kChannels; ++n) {
         const PortChannelChoice& ch = c.Channel[n - 1];
-        if (ch.Baud < 0 || ch.Baud >= int(BaudRates().size())) return false;
+        const bool other = ch.Baud == OtherBaud() && ch.Rate > 0;
+        if (!other && (ch.Baud < 0 || ch.Baud >= int(BaudRates().size()))) return false;
         if (ch.Device < 0 || ch.Device >= int(Devices(n).size())) return false;
     }
     for (int t : c.Trigger)
@@ -86,7 +96,7 @@ bool TPortChoices::ToBlock(const PortChoices& c, uint16_t keep687, PortSettingsB
     for (int n = 1; n <= kChannels; ++n) {
         const PortChannelChoice& ch = c.Channel[n - 1];
         const int32_t code = Devices(n)[size_t(ch.Device)].Code;
-        b.setPortValue(n - 1, BaudRates()[size_t(ch.Baud)]);
+        b.setPortValue(n - 1, ch.Baud == OtherBaud() ? ch.Rate : BaudRates()[size_t(ch.Baud)]);
         b.words[4 * (n - 1) + 2] = uint16_t(uint32_t(code) >> 16);
         b.words[4 * (n - 1) + 3] = uint16_t(uint32_t(code));
     }

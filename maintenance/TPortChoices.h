@@ -16,10 +16,13 @@ struct PortDevice {
     int32_t Code;
 };
 
-// One channel as the window shows it: indexes into the lists, -1 for no choice.
+// One channel as the window shows it: indexes into the lists, -1 for no choice. A rate the
+// unit holds that the list does not offer is shown as one more item after the list (Baud =
+// TPortChoices::OtherBaud()), whose rate is Rate.
 struct PortChannelChoice {
     int Baud = -1;
     int Device = -1;
+    int32_t Rate = 0;
 };
 
 // The whole window: three channels (index n - 1) and the two printer triggers.
@@ -47,8 +50,11 @@ public:
     static int32_t BaudOf(const PortSettingsBlock& block, int channel);
     static int32_t DeviceOf(const PortSettingsBlock& block, int channel);
 
-    // The choices a received block shows: values outside the lists give no choice; a trigger
-    // word outside 0..2 gives none.
+    // The index of the item after the offered rates that shows a rate the unit holds.
+    static int OtherBaud();
+    // The choices a received block shows: a positive baud rate outside the list is kept as the
+    // other rate (so that it is shown and sent back unchanged); devices outside the lists give
+    // no choice; a trigger word outside 0..2 gives none.
     static PortChoices FromBlock(const PortSettingsBlock& block);
     // True when every baud, device and trigger has a choice.
     static bool Complete(const PortChoices& choices);

@@ -49,7 +49,8 @@ bool TMopeRun::startNext(int unit) {
     StatusText = TextStart;
     PNo = twoDigits(program);
     if (Link.StartProgram(unit, program) != 0) {
-        // A start that was not acknowledged is not counted; Start resumes from this step.
+        // A start that was not acknowledged is not counted: the run stops with "Error" and
+        // the next Start begins a new run from step 1 of cycle 1.
         StatusText = TextError;
         return false;
     }
@@ -133,7 +134,7 @@ bool TMopeRun::Tick(int unit) {
             break;
         case Next::Start:
             if (!startNext(unit)) {
-                // A failed start leaves Previous as it was, so that a resume tries again.
+                // A failed start ends the run (the timer stops); Previous is left as it was.
                 return false;
             }
             break;

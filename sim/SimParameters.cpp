@@ -79,7 +79,7 @@ void SimDemoParameters(SimUnit& u, int seed) {
     // "Others": TR sampling interval, TR operation data count, integration reset, history
     // update and torque filter.
     u.write('R', 47246, 2);
-    u.write('R', 47244, uint16_t(500 + seed));
+    u.write('R', 47244, uint16_t(1 + seed % 16));  // TR mean times, 1 to 16
     u.write('R', 688, 1);
     u.write('R', 694, 0);
     u.write('R', 24, 1);

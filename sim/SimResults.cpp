@@ -34,6 +34,7 @@ constexpr uint32_t kRunJudgement = 8;  // D
 constexpr uint32_t kStatusValue = 10;  // D
 constexpr uint32_t kBatteryWord = 12;  // D
 constexpr uint32_t kInputBits = 118;   // C, two words
+constexpr uint32_t kOutputBits = 166;  // C, two words
 constexpr uint32_t kRunBlock = 18;     // D, 34 words
 constexpr uint32_t kRunBlockTrigger = 18 + 33;
 constexpr uint32_t kResetCommand = 17;   // C
@@ -416,6 +417,14 @@ struct SimResults::State {
             if (code == 1) battery(u, false);
             if (code == 2) alarm(u, 0, 0, 0);
             if (code != 0) s.write('C', kResetCommand, 0);
+        }
+        // PC I/O mode 0 hands the I/O back to the unit: what the PC forced is released (the
+        // inputs read as off again; the outputs follow the unit's own state from its next
+        // tick). Our assumption of the controller's behaviour.
+        if (area == 'D' && overlaps(word, count, kPcIoMode, kPcIoMode) &&
+            s.read('D', kPcIoMode) == 0) {
+            s.write32('C', kInputBits, 0);
+            s.write32('C', kOutputBits, 0);
         }
         const bool pcMode = s.read('D', kPcIoMode) == 1;
         if (area == 'C' && pcMode && overlaps(word, count, kInputBits, kInputBits + 1))

@@ -23,9 +23,10 @@
 //            R047213 wave write index, R047214 wave read index.
 //   Numerical ring at R050000 (80 words an entry in layout 0, 54 in layout 1); wave ring at
 //   R266000 (8140 / 8130 words an entry).
-//   D000000  PC I/O mode; D000001 status bits (bit 15 running, bit 14 standby); D000002 error
-//            code; D000008 judgement word of the last run (our assumption of its bits: 0x01
-//            OK, 0x08 NG, so that the NG mask 0x18 finds it);
+//   D000000  PC I/O mode (writing 0 releases the inputs and outputs the PC forced); D000001
+//            status bits (bit 15 running, bit 14 standby); D000002 error code; D000008
+//            judgement word of the last run (our assumption of its bits: 0x01 OK, 0x08 NG, so
+//            that the NG mask 0x18 finds it);
 //            D000010 version in layout 0, program number of the last run in layout 1;
 //            D000012 battery word (99 = battery alarm).
 //   C000017  reset command: 1 clears the battery alarm, 2 the error; the unit sets it back to 0.

@@ -101,7 +101,11 @@ void TADate::transmit() {
 }
 
 void TADate::BitBtnClick(int tag) {
-    if (tag == 0) receive();
+    if (tag == 0) {
+        receive();
+        // "ALL" sets every unit's clock but reads none: the empty panels are explained.
+        if (Unit() == 255 && Msge) Msge->ShowInformation(kAllNotReadMessage);
+    }
     if (tag == 1) transmit();
     if (tag == 2) frame_.Close();
 }

@@ -17,6 +17,8 @@ class TADate : public QWidget {
     Q_OBJECT
 public:
     static constexpr int MenuTag = 6021;
+    // Receive with "ALL": the clocks are only set, never read.
+    static constexpr int kAllNotReadMessage = 270;
 
     explicit TADate(QWidget* owner);
     ~TADate() override;

@@ -184,7 +184,9 @@ TAMemory::TAMemory(QWidget* owner)
             const int w = ini.readInteger(kSection, "FormWidth", width());
             const int h = ini.readInteger(kSection, "FormHeight", height());
             resize(w, h);
-            const int sp = ini.readInteger(kSection, "SpindleNo", 0);
+            // Without a stored choice the window starts on unit 01: unit 00 is no unit, so a
+            // first Receive there could only fail.
+            const int sp = ini.readInteger(kSection, "SpindleNo", 1);
             ui->SNo->setCurrentIndex(sp >= 0 && sp < ui->SNo->count() ? sp : -1);
             ui->Adr->setCurrentText(
                 QString::fromStdString(ini.readString(kSection, "Adr", "D000000")));

@@ -95,8 +95,8 @@ bool TCAnyb::Receive() {
     const int unit = Unit();
     const bool ok = unit >= 1 && WinComms && WinComms->TransferAnybusSettings(unit, s, 0);
     if (ok) {
+        show(s);  // shown before "Completed" is, not behind its box
         if (Msge) Msge->ShowInformation(8);
-        show(s);
     } else {
         if (Msge) Msge->ShowWarning(6);
         clearNamed();

@@ -13,6 +13,7 @@
 #include "maintenance/DebugNumber.h"
 #include "platform/IniFile.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TRaisedCellDelegate.h"
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCAnybusMoni.h"
 
@@ -53,6 +54,11 @@ TCAnybusMoni::TCAnybusMoni(QWidget* owner)
             g->verticalHeader()->setMinimumSectionSize(10);
             g->horizontalHeader()->setDefaultSectionSize(52);
             g->setFixedWidth(4 * 52 + 2 * g->frameWidth());
+            // The two header rows and the two address columns are fixed cells: raised boxes,
+            // a merged one over its whole span.
+            g->setItemDelegate(new TRaisedCellDelegate(
+                g, [](int row, int column) { return row < 2 || column < 2; },
+                g->palette().color(QPalette::Button)));
         }
     layout_ = TAnybusMonitorLog::LayoutFor(0);
     layOut(layout_);

@@ -12,6 +12,7 @@
 #include "link/TWinComms.h"
 #include "maintenance/AnybusStaticSettings.h"
 #include "maintenance/DebugNumber.h"
+#include "platform/CommaText.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -41,8 +42,14 @@ QTableWidgetItem* Cell(QTableWidget* g, int r, int c) {
 }
 
 // A list of whole rows, one chosen at a time, headed by the comma-separated titles.
+// The column titles come from the text table (section of the window, key = the grid's name),
+// the built-in titles when it has none.
 void SetUpRowList(QTableWidget* list, const char* titles) {
-    const QStringList heads = QString(titles).split(',');
+    const std::string text =
+        Language ? Language->ReadString(kSection, list->objectName(), titles).toStdString()
+                 : std::string(titles);
+    QStringList heads;
+    for (const std::string& h : commatext::split(text)) heads << QString::fromStdString(h);
     list->setColumnCount(int(heads.size()));
     list->setHorizontalHeaderLabels(heads);
     list->verticalHeader()->hide();

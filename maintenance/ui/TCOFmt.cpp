@@ -64,7 +64,12 @@ void TCOFmt::showEvent(QShowEvent* e) {
 
 void TCOFmt::showChoices(const PortChoices& c) {
     for (int n = 1; n <= TPortChoices::kChannels; ++n) {
-        BaudBox(n)->setCurrentIndex(c.Channel[n - 1].Baud);
+        // A rate the unit holds that the list does not offer is shown as one more item.
+        QComboBox* baud = BaudBox(n);
+        while (baud->count() > TPortChoices::OtherBaud()) baud->removeItem(baud->count() - 1);
+        if (c.Channel[n - 1].Baud == TPortChoices::OtherBaud())
+            baud->addItem(QString::number(c.Channel[n - 1].Rate));
+        baud->setCurrentIndex(c.Channel[n - 1].Baud);
         DeviceBox(n)->setCurrentIndex(c.Channel[n - 1].Device);
         // A received device with a fixed rate keeps the received rate shown, disabled.
         const int device = c.Channel[n - 1].Device;
@@ -87,6 +92,8 @@ PortChoices TCOFmt::Choices() const {
     PortChoices c;
     for (int n = 1; n <= TPortChoices::kChannels; ++n) {
         c.Channel[n - 1].Baud = BaudBox(n)->currentIndex();
+        if (c.Channel[n - 1].Baud == TPortChoices::OtherBaud())
+            c.Channel[n - 1].Rate = BaudBox(n)->currentText().toInt();
         c.Channel[n - 1].Device = DeviceBox(n)->currentIndex();
     }
     c.Trigger[0] = TWindowKit::RadioIndex(ui->Prt1);

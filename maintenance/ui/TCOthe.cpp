@@ -46,10 +46,24 @@ bool TCOthe::ExchangeValues(short block[5], int direction) {
     int idx[TOthersChoices::kFields];
     if (direction == 0) {
         TOthersChoices::FromBlock(block, idx);
-        for (int k = 0; k < TOthersChoices::kFields; ++k) Field(k)->setCurrentIndex(idx[k]);
+        for (int k = 0; k < TOthersChoices::kFields; ++k) {
+            // A value the list does not offer is shown as it is, as one more item; it is
+            // never sent (Transmit asks for a listed value first).
+            QComboBox* c = Field(k);
+            const int listed = int(TOthersChoices::Items(k).size());
+            while (c->count() > listed) c->removeItem(c->count() - 1);
+            if (idx[k] < 0) {
+                c->addItem(QString::number(block[k]));
+                idx[k] = listed;
+            }
+            c->setCurrentIndex(idx[k]);
+        }
         return true;
     }
-    for (int k = 0; k < TOthersChoices::kFields; ++k) idx[k] = Field(k)->currentIndex();
+    for (int k = 0; k < TOthersChoices::kFields; ++k) {
+        idx[k] = Field(k)->currentIndex();
+        if (idx[k] >= int(TOthersChoices::Items(k).size())) idx[k] = -1;
+    }
     return TOthersChoices::ToBlock(idx, block);
 }
 
@@ -59,7 +73,11 @@ void TCOthe::Receive() {
         ExchangeValues(block, 0);
         return;
     }
-    for (int k = 0; k < TOthersChoices::kFields; ++k) Field(k)->setCurrentIndex(-1);
+    for (int k = 0; k < TOthersChoices::kFields; ++k) {
+        QComboBox* c = Field(k);
+        while (c->count() > int(TOthersChoices::Items(k).size())) c->removeItem(c->count() - 1);
+        c->setCurrentIndex(-1);
+    }
     if (Msge) Msge->ShowWarning(6);
 }
 

@@ -24,6 +24,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
@@ -336,7 +337,8 @@ bool TCAuto::PickTool(const std::string& toolType) {
     ui->Tool_MaxTrq->setText(torqueText(double(tool.TrqInpMax) * 0.9));
     ui->Tool_MinTrq->setText(torqueText(double(tool.TrqInpMax) * 0.1));
     ui->Tool_MaxSpd->setText(q(TDBase::FormatValue(formats().Speed, tool.SpdInpMax)));
-    updateNextButtons();
+    // Page 2's Next follows the screw choices only: a tool picked after them waits for the
+    // next choice change.
     return true;
 }
 
@@ -418,7 +420,8 @@ void TCAuto::BitBtnClick(int tag) {
         case 53:
         case 63:
         case 76:
-            close();
+            // Through the frame: the wizard and its frame go together.
+            TFormPosition::Close(this);
             return;
         case 21:
         case 71:
@@ -552,6 +555,9 @@ void TCAuto::showEvent(QShowEvent* e) {
     shownOnce_ = true;
     FormSettings(0);
     updateVisibility();
+    // The page size set while the wizard was being built did not reach its frame: the frame
+    // takes it now that it holds the wizard (else it would open as a bare title bar).
+    ShowPage(PageIndex());
 }
 
 void TCAuto::closeEvent(QCloseEvent* e) {

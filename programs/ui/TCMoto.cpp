@@ -266,6 +266,17 @@ void TCMoto::RepeatJog() {
 void TCMoto::EditClick(int tag) {
     QLineEdit* edits[5] = {ui->Can, ui->SSpdC, ui->RSpdC, ui->RTrqC, ui->RVolC};
     if (tag < 0 || tag > 4 || !edits[tag]->isEnabled()) return;
+    // A range of 0 to 0 would refuse every value without a reason: say why there is none.
+    if (tag >= 1 && Msge) {
+        if (Bar(tag - 1)->maximum() <= 0) {
+            Msge->ShowWarning(231);
+            return;
+        }
+        if (tag == 1 && BarValue(1) <= 0) {
+            Msge->ShowWarning(229);
+            return;
+        }
+    }
     FKEYRANGE r;
     switch (tag) {
         case 0:

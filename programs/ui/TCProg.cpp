@@ -161,8 +161,10 @@ void TCProg::build() {
         connect(c, &QComboBox::currentIndexChanged, this, [this] {
             if (!refreshing_) readControls();
         });
+    connect(ui->Sp, &QComboBox::currentIndexChanged, this, [this] { updateReceiveButton(); });
     ui->Thr->installEventFilter(this);
     Refresh();
+    updateReceiveButton();
 }
 
 void TCProg::SetGridHeader(TProgramGrid& grid, const char* section, const char* key,
@@ -360,6 +362,14 @@ bool TCProg::EnterEditorCell(QWidget* owner, TProgramEditor& editor, int gridTag
             return false;
         }
     }
+    // A torque or speed range of 0 to 0 would refuse every value without a reason: say that
+    // the tool's limits are unknown, and which tool type was looked for.
+    if (TProgramEditor::EntryCheck(gridTag, col) != 0 && r.Max <= 0 && r.Min >= 0) {
+        if (Msge)
+            Msge->ShowWarningDetail(
+                228, "Tool type: " + (editor.Tty.empty() ? QString("(none)") : q(editor.Tty)));
+        return false;
+    }
     const FKEYRANGE range =
         TAKeyN::Range(r.Min, r.Max, r.Decimals, r.Title.c_str(), r.Unit.c_str());
     const QString entry = TAKeyN::Ask(owner, range, q(cell));
@@ -390,11 +400,17 @@ bool TCProg::eventFilter(QObject* watched, QEvent* e) {
 void TCProg::ComboBoxChange(QComboBox* combo) {
     if (combo != ui->Sp) return;
     readControls();
-    receiveAllowed_ = ui->Sp->currentIndex() > 0;
+    updateReceiveButton();
     if (ui->Sp->currentIndex() == 0) {
         ASele = new TASele(TransmitFlags, this, true, 32, 1);
         ASele->exec();
     }
+}
+
+// "Receive/Del" works on one spindle: it is enabled only while a spindle number is chosen.
+void TCProg::updateReceiveButton() {
+    receiveAllowed_ = ui->Sp->currentIndex() > 0;
+    ButtonByTag(3)->setEnabled(receiveAllowed_);
 }
 
 // ---------------------------------------------------------------- buttons
@@ -525,6 +541,7 @@ void TCProg::FormShow() {
     ButtonByTag(2)->setVisible(DBase && DBase->IsAllOperationsLevel());
     Differences.clear();
     Refresh();
+    updateReceiveButton();
     if (backup_) {
         Editor.Program = backupProgram_ >= 1 && backupProgram_ <= 31 ? backupProgram_ : -1;
         Editor.ExchangeValues(backupImage_, 0);

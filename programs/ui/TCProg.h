@@ -147,6 +147,7 @@ private:
     void transmit();
     void receiveOrDelete();
     void checkAgainst(const ProgramImage& unitImage);
+    void updateReceiveButton();
 
     struct Controls;  // the controls of either form, by their component names
     std::unique_ptr<Controls> ui;

@@ -47,12 +47,14 @@ TCProgC::TCProgC(int kind, QWidget* owner, QString& code)
             b->setVisible(!caption.empty());
             group->addButton(b, j);
             b->installEventFilter(this);
-            if (g == 2)
+            if (g == 2) {
+                // Any branch click empties both step panels: a selection made by the dialog
+                // itself, and a click on the button that is already selected.
                 connect(b, &QRadioButton::toggled, this, [this](bool on) {
-                    if (!on) return;
-                    ui->Stp1->clear();
-                    ui->Stp2->clear();
+                    if (on) ClearStepPanels();
                 });
+                connect(b, &QRadioButton::clicked, this, [this] { ClearStepPanels(); });
+            }
         }
     }
     ui->Stp1->setVisible(!ui->Rb2_7->isHidden());
@@ -66,6 +68,11 @@ TCProgC::TCProgC(int kind, QWidget* owner, QString& code)
 
 TCProgC::~TCProgC() {
     if (CProgC == this) CProgC = nullptr;
+}
+
+void TCProgC::ClearStepPanels() {
+    ui->Stp1->clear();
+    ui->Stp2->clear();
 }
 
 QRadioButton* TCProgC::Button(int group, int number) const {

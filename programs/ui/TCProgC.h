@@ -37,6 +37,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    void ClearStepPanels();
     std::unique_ptr<Ui::TCProgC> ui;
     QString& code_;
 };

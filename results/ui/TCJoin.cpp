@@ -14,6 +14,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TUtilsWindow.h"
 #include "shell/ui/TWaitScope.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCJoin.h"
 
 TCJoin* CJoin = nullptr;
@@ -29,12 +30,12 @@ TCJoin::TCJoin(QWidget* owner) : QWidget(owner), ui(new Ui::TCJoin) {
     const int widths[5] = {150, 75, 60, 90, 120};
     for (int c = 0; c < 5; ++c) ui->ListView->setColumnWidth(c, widths[c]);
     ui->ListView->setSelectionMode(QAbstractItemView::SingleSelection);
-    ui->BitBtn3->setEnabled(false);
     for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2, ui->BitBtn3, ui->BitBtn4, ui->BitBtn5})
         connect(b, &QPushButton::clicked, this,
                 [this, b] { BitBtnClick(b->property("Tag").toInt()); });
     connect(ui->ListView, &QTreeWidget::itemSelectionChanged, this,
             [this] { ListViewSelectItem(); });
+    ListViewSelectItem();
     if (Language) Language->Translate(this);
 }
 
@@ -56,6 +57,9 @@ void TCJoin::showEvent(QShowEvent* e) {
 
 void TCJoin::ListViewSelectItem() {
     ui->BitBtn3->setEnabled(!ui->ListView->selectedItems().isEmpty());
+    // Join needs files to join: with an empty list it offers no save dialog.
+    if (QPushButton* join = TWindowKit::ButtonByTag(this, 1))
+        join->setEnabled(ui->ListView->topLevelItemCount() > 0);
 }
 
 void TCJoin::BitBtnClick(int tag) {
@@ -70,6 +74,7 @@ void TCJoin::BitBtnClick(int tag) {
             break;
         }
         case 1: {
+            if (ui->ListView->topLevelItemCount() == 0) break;
             const QString target = TFileDialogs::SaveFile(this, r);
             if (!target.isEmpty()) JoinFiles(target);
             break;
@@ -105,6 +110,7 @@ void TCJoin::AddFiles(const QStringList& paths) {
                      : QString());
         item->setText(kPathColumn, path);
     }
+    ListViewSelectItem();
 }
 
 void TCJoin::JoinFiles(const QString& target) {

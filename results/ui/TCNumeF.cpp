@@ -43,6 +43,7 @@ std::function<void(TCNumeF*, ZEVWAVE*, int)> TCNumeF::LoadWavesHook;
 namespace {
 const char* const kDataFilter = "ZEV Data file(*.mdb)|*.mdb";
 const char* const kCsvFilter = "CSV file (*.csv)|*.csv";
+constexpr int kNoResultsMessage = 300;  // the unit answered with an empty history
 }  // namespace
 
 // The grid's rows drawn from the viewer's list on demand.
@@ -241,6 +242,9 @@ void TCNumeF::readUnit() {
     } else if (n < 0) {
         if (Msge) Msge->ShowWarning(148);
         n &= 0xFFFF;
+    } else if (n == 0) {
+        // The unit answered but holds no result: said, rather than an empty list alone.
+        if (Msge) Msge->ShowInformation(kNoResultsMessage);
     }
     setPanel(1, QString::number(n));
     list_.Clear();

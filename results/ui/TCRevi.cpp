@@ -19,6 +19,8 @@
 TCRevi* CRevi = nullptr;
 
 namespace {
+constexpr int kNothingMissingMessage = 301;  // the check found no result to revive
+constexpr int kNoCountMessage = 302;         // no number of results to check
 // The list's columns: SP-Pr, final torque, final time, final angle, cycle time, judgement,
 // index, date.
 constexpr uint32_t kColumnMasks[8] = {0x1,       0x4,      0x10,      0x20,
@@ -133,7 +135,10 @@ void TCRevi::CheckUnits(int n) {
     if (AWait) return;  // one long operation at a time
     ui->ListView->clear();
     held_.clear();
-    if (n < 1) return;
+    if (n < 1) {
+        if (Msge) Msge->ShowWarning(kNoCountMessage);
+        return;
+    }
     n = TRevival::ClampCorrections(n, ringSize());
     // The link's wait dialog: the unit reads step its second bar and see its Cancel.
     TLinkUi& link = LinkUi();
@@ -145,7 +150,10 @@ void TCRevi::CheckUnits(int n) {
     };
     p.UnitDone = [&link] { link.WaitStep(1); };
     TRevival::CheckUnits(n, held_, p);
+    const bool cancelled = link.WaitCancelled();
     link.WaitClose();
+    // An empty list alone would look like a check that did nothing.
+    if (held_.empty() && !cancelled && Msge) Msge->ShowInformation(kNothingMissingMessage);
     for (const auto& r : held_) {
         auto* item = new QTreeWidgetItem(ui->ListView);
         for (int c = 0; c < 8; ++c)

@@ -79,11 +79,12 @@ void TCWorkSetting::BitBtnClick(int tag) {
         return;
     }
     if (WinComms && WinComms->TransferWorkSetting(unit, record, false)) {
-        if (Msge) Msge->ShowInformation(8);
+        // The values are shown before "Completed" is, not behind its box.
         ui->Edit_ModelType->setText(textOf(record.ModelType, 16));
         ui->Edit_SerialNo->setText(textOf(record.SerialNo, 16));
         ui->Edit_WorkPosition->setText(textOf(record.WorkPosition, 8));
         ui->Edit_Utility1->setText(QString::number(record.Utility));
+        if (Msge) Msge->ShowInformation(8);
     } else {
         if (Msge) Msge->ShowWarning(6);
         for (QLineEdit* e :

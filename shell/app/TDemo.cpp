@@ -96,47 +96,65 @@ void TDemo::PrepareHome(int units) const {
     WriteExampleToolTable();
 }
 
+std::string TDemo::ToolTypeOfKind(int kind) {
+    const ToolRecord r = SimDemoToolRecord(kind);
+    return std::string(r.Tool_type_name, strnlen(r.Tool_type_name, sizeof r.Tool_type_name));
+}
+
 void TDemo::WriteExampleToolTable() {
-    // One tool type with its motor, so that the tool table pickers have something to show.
-    // A table the user already has (or changed) is kept.
+    // One table per tool the demo units hold (the three tool kinds take turns over the units),
+    // with the type, scale and ranges of the unit's own record, so that the pickers, the program
+    // limits and a transmit to a demo unit agree. Each shares one motor type file. A table the
+    // user already has (or changed) is kept.
     struct Line {
-        const char* key;
-        const char* value;
+        std::string key;
+        std::string value;
     };
-    static const Line tool[] = {
-        {"Tool_type_name", DemoToolType},
-        {"Motor_type_name", "DM-400"},
-        {"Model_number", "DT50-0001"},
-        {"Motor_type_file", "DemoMotor.txt"},
-        {"Full_scale", "50.0"},
-        {"Gear_rate", "36.0"},
-        {"CAL_voltage", "2.50"},
-        {"CAL_alowance", "10"},
-        {"ZERO_alowance", "10"},
-        {"Lead", "0.00"},
-        {"Maxmum_stroke", "0.0"},
-        {"Full_scale_out", "2.50"},
-        {"Offset_gear", "0"},
-        {"Motor_EEPROM_pos", "0"},
-        {"acc_time", "100"},
-        {"TDKind", "1"},
-        {"TrqInpMax", "50.0"},
-        {"TrqCoef", "1.00"},
-        {"SpdInpMax", "1200"},
-        {"orgn_drct", "0"},
-        {"orgn_spd_Q16", "100.0"},
-        {"creep_spd_Q16", "10.0"},
-        {"kp_id_Q16", "0.8"},
-        {"ki_id_Q16", "0.05"},
-        {"kp_iq_Q16", "0.8"},
-        {"ki_iq_Q16", "0.05"},
-        {"kp_omega_Q16", "1.5"},
-        {"ki_omega_Q16", "0.02"},
-        {"itg_pos_lmt", "1000"},
-        {"in_position", "16"},
-        {"E_thrmal_snstv", "100"},
+    auto number = [](const char* format, double v) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, format, v);
+        return std::string(buf);
     };
-    static const Line motor[] = {
+    auto toolLines = [&number](int kind) {
+        const ToolRecord r = SimDemoToolRecord(kind);
+        auto name = [](const char* field, size_t size) {
+            return std::string(field, strnlen(field, size));
+        };
+        return std::vector<Line>{
+            {"Tool_type_name", name(r.Tool_type_name, sizeof r.Tool_type_name)},
+            {"Motor_type_name", name(r.Motor_type_name, sizeof r.Motor_type_name)},
+            {"Model_number", name(r.Model_number, sizeof r.Model_number)},
+            {"Motor_type_file", "DemoMotor.txt"},
+            {"Full_scale", number("%.1f", double(r.Full_scale))},
+            {"Gear_rate", number("%.2f", double(r.Gear_rate))},
+            {"CAL_voltage", "2.50"},
+            {"CAL_alowance", "10"},
+            {"ZERO_alowance", "10"},
+            {"Lead", "0.00"},
+            {"Maxmum_stroke", "0.0"},
+            {"Full_scale_out", "2.50"},
+            {"Offset_gear", "0"},
+            {"Motor_EEPROM_pos", std::to_string(r.Motor_EEPROM_pos)},
+            {"acc_time", std::to_string(r.acc_time)},
+            {"TDKind", std::to_string(r.TDKind)},
+            {"TrqInpMax", number("%.1f", double(r.TrqInpMax))},
+            {"TrqCoef", "1.00"},
+            {"SpdInpMax", std::to_string(r.SpdInpMax)},
+            {"orgn_drct", "0"},
+            {"orgn_spd_Q16", "100.0"},
+            {"creep_spd_Q16", "10.0"},
+            {"kp_id_Q16", "0.8"},
+            {"ki_id_Q16", "0.05"},
+            {"kp_iq_Q16", "0.8"},
+            {"ki_iq_Q16", "0.05"},
+            {"kp_omega_Q16", "1.5"},
+            {"ki_omega_Q16", "0.02"},
+            {"itg_pos_lmt", "1000"},
+            {"in_position", "16"},
+            {"E_thrmal_snstv", "100"},
+        };
+    };
+    const std::vector<Line> motor = {
         {"EEPROM_position", "1"},  {"Encoder_type", "1"},    {"mag_pole_N", "8"},
         {"enc_offset", "0"},       {"ratd_crnt_Q16", "4.2"}, {"max_ratd_crnt_Q16", "12.6"},
         {"max_spd_Q16", "3000.0"}, {"Ke_Q16", "0.12"},       {"La_Q16", "0.0015"},
@@ -144,7 +162,7 @@ void TDemo::WriteExampleToolTable() {
         {"i_Smax_Q16_if", "12.6"},
     };
     // Key padded to 20 characters: lines shorter than that are not read.
-    auto text = [](const char* title, const auto& lines) {
+    auto text = [](const char* title, const std::vector<Line>& lines) {
         std::string out = std::string("; ") + title + "\r\n";
         for (const Line& l : lines) {
             std::string key = l.key;
@@ -156,16 +174,14 @@ void TDemo::WriteExampleToolTable() {
     const std::filesystem::path folder = TDBase::ToolTableFolder();
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    const struct {
-        std::filesystem::path path;
-        std::string text;
-    } files[] = {
-        {folder / (std::string(DemoToolType) + ".tlst"), text("Demo tool table", tool)},
-        {folder / "DemoMotor.txt", text("Demo motor type", motor)},
-    };
-    for (const auto& f : files)
-        if (!std::filesystem::exists(f.path, ec))
-            TFiles::WriteWholeFile(f.path, f.text.data(), f.text.size());
+    std::vector<std::pair<std::filesystem::path, std::string>> files;
+    for (int kind = 0; kind < ToolKinds; ++kind)
+        files.emplace_back(folder / (ToolTypeOfKind(kind) + ".tlst"),
+                           text("Demo tool table", toolLines(kind)));
+    files.emplace_back(folder / "DemoMotor.txt", text("Demo motor type", motor));
+    for (const auto& [path, body] : files)
+        if (!std::filesystem::exists(path, ec))
+            TFiles::WriteWholeFile(path, body.data(), body.size());
 }
 
 namespace {
@@ -230,9 +246,12 @@ bool TDemo::Start(int units, double ratePerSecond, int attempts) {
             const uint16_t date[3] = {0x2405, uint16_t(0x1009 + (a << 8)), uint16_t(0x3000 + a)};
             SimRings::AppendAlarm(*sim_->unit(u), codes[a][0], date, codes[a][1]);
         }
+        // The history index words ("R047210", "R047213") follow the demo's rings, so that
+        // the numerical monitor's Receive and the history windows find the unit's results.
+        SimRings::MirrorHistoryIndex(*sim_->unit(u));
         monitors_.push_back(std::make_unique<SimMonitors>(*sim_->unit(u)));
         // Each unit holds a tool; the three tool kinds take turns over the units.
-        const ToolRecord tool = SimDemoToolRecord((u - 1) % 3, u);
+        const ToolRecord tool = SimDemoToolRecord((u - 1) % ToolKinds, u);
         SimStoreToolRecord(*sim_->unit(u), tool);
         if (tool.TDKind == 0)
             toolMcus_.push_back(std::make_unique<SimToolMcu>(*sim_->unit(u), *commands_.back()));

@@ -22,14 +22,17 @@ public:
     static constexpr int FirstPort = 47100;
     // How many network and port blocks Start tries.
     static constexpr int Attempts = 12;
-    static constexpr const char* DemoToolType = "DT50";
+    // The tool kinds the demo units hold in turn: unit u holds kind (u - 1) % ToolKinds.
+    static constexpr int ToolKinds = 3;
+    // The tool type of a kind (unit 1 holds kind 0).
+    static std::string ToolTypeOfKind(int kind);
 
     // Writes the demo's settings into the home folder (the network and ports Start took,
     // receive settings, start display), so that collection starts at once and the numerical
     // monitor opens. After Start.
     void PrepareHome(int units) const;
-    // Writes the example tool table (tool type DemoToolType) and its motor type file into the
-    // home folder's ToolTable folder, each only when missing.
+    // Writes a tool table for each tool type the demo units hold, and their motor type file,
+    // into the home folder's ToolTable folder, each only when missing.
     static void WriteExampleToolTable();
     // Starts units 1..units on loopback, each producing ratePerSecond results, on the first
     // network and port block where the units and the program's channel sockets (127.0.0.1 at

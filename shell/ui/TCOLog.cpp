@@ -76,8 +76,8 @@ void TCOLog::FillList() {
     if (!TDBase::ReadOperationHistory(lines)) lines.clear();
     ui->ListView->clear();
     QList<QTreeWidgetItem*> rows;
+    // One row per line of the file, newest first; a blank line is an empty row.
     for (auto it = lines.rbegin(); it != lines.rend(); ++it) {
-        if (it->empty()) continue;
         auto* row = new QTreeWidgetItem;
         for (int c = 0; c < 4; ++c)
             row->setText(c, QString::fromLocal8Bit(TUtils::CommaItem(*it, c).c_str()));

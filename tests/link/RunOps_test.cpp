@@ -1,6 +1,9 @@
 // Clock, I/O, status and run operations against simulated units.
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <vector>
+
 #include "CollectRig.h"
 #include "link/ControllerDate.h"
 #include "support/TestDates.h"
@@ -121,12 +124,25 @@ TEST(RunOps, UnitAndRunStatus) {
 
 TEST(RunOps, StartAndStopOneUnit) {
     RunRig k;
+    // The input word as the PC writes it (handing the inputs back releases it on the unit).
+    std::mutex m;
+    std::vector<uint16_t> inputs;
+    k.u1->addWriteHook([&](SimUnit& u, char area, uint32_t word, int count) {
+        std::lock_guard l(m);
+        if (area == 'C' && word <= 119 && word + uint32_t(count) > 119)
+            inputs.push_back(u.read('C', 119));
+    });
+    auto lastInput = [&] {
+        std::lock_guard l(m);
+        return inputs.empty() ? -1 : int(inputs.back());
+    };
     EXPECT_EQ(WinComms->StartProgram(1, 3), 0);
-    EXPECT_EQ(k.u1->read('C', 119), 3 * 4 + 2);
+    EXPECT_EQ(lastInput(), 3 * 4 + 2);
     EXPECT_EQ(k.u1->read('D', 0), 0);  // inputs handed back
+    EXPECT_EQ(k.u1->read('C', 119), 0);  // and released by the unit
     EXPECT_TRUE(k.r.results.running(1));
     EXPECT_EQ(WinComms->EmergencyStop(1), 0);
-    EXPECT_EQ(k.u1->read('C', 119), 128);
+    EXPECT_EQ(lastInput(), 128);
     EXPECT_FALSE(k.r.results.running(1));
     k.u1->resetCounters();
     EXPECT_EQ(WinComms->StartProgram(1, 32), 2);  // would reach the stop bit: not sent

@@ -22,7 +22,7 @@ PortSettingsBlock Block(int32_t baud1, int32_t dev1, int32_t baud2, int32_t dev2
 
 }  // namespace
 
-TEST(PortChoices, ReceivedValuesOutsideTheListsGiveNoChoice) {
+TEST(PortChoices, ReceivedValuesOutsideTheListsGiveNoChoiceButRatesAreKept) {
     struct Case {
         const char* what;
         PortSettingsBlock block;
@@ -36,9 +36,15 @@ TEST(PortChoices, ReceivedValuesOutsideTheListsGiveNoChoice) {
          {2, 1, 4},
          {0, 2},
          true},
-        {"9600 baud on CH1",
+        {"9600 baud on CH1: shown as the other rate",
          Block(9600, 0, 19200, 0, 19200, 0, 1, 1),
-         {-1, 0, 0},
+         {3, 0, 0},
+         {0, 0, 0},
+         {1, 1},
+         true},
+        {"no rate (0) on CH2",
+         Block(19200, 0, 0, 0, 19200, 0, 1, 1),
+         {0, -1, 0},
          {0, 0, 0},
          {1, 1},
          false},
@@ -69,6 +75,11 @@ TEST(PortChoices, ReceivedValuesOutsideTheListsGiveNoChoice) {
         EXPECT_EQ(TPortChoices::ToBlock(p, 7, out), c.complete) << c.what;
         if (!c.complete) {
             EXPECT_EQ(out.words[0], 0xBEEF) << c.what << ": block untouched";
+        } else {
+            // What the unit holds goes back unchanged, a rate outside the list included.
+            for (int n = 1; n <= 3; ++n)
+                EXPECT_EQ(TPortChoices::BaudOf(out, n), TPortChoices::BaudOf(c.block, n))
+                    << c.what << " channel " << n;
         }
     }
 }

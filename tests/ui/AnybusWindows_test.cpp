@@ -46,7 +46,21 @@ TEST(AnybusSettings, ReceiveShowsTheUnitAndPROFINETTheModuleAddresses) {
     const uint8_t name[16] = {'S', 't', 'a', 't', 'i', 'o', 'n', '-', '7'};
     SimPutSwappedText(u, 'R', 30, name, 16);
     TCAnyb* w = rig.open();
+    // "Completed" comes with the values already shown, not in front of empty fields.
+    QString shownWithCompleted;
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        if (b.number == 8)
+            shownWithCompleted = w->findChild<QLineEdit*>("Edit_StationName")->text();
+        return int(TMsge::IDOK);
+    };
     ASSERT_TRUE(w->Receive());
+    EXPECT_EQ(shownWithCompleted, "Station-7");
+    rig.messages.setAnswer(TMsge::IDYES);
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        return int(TMsge::IDYES);
+    };
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
     EXPECT_EQ(w->Octet("IP", 1)->text(), "172");
     EXPECT_EQ(w->Octet("IP", 4)->text(), "9");
@@ -278,4 +292,25 @@ TEST(AnybusMonitor, QuadrupleModeLogAndValueTypes) {
     interval->setCurrentIndex(interval->count() - 1);
     emit interval->activated(interval->currentIndex());
     EXPECT_EQ(w->Timer()->interval(), 100);
+}
+
+TEST(AnybusStaticSettings, ColumnTitlesComeFromTheTextTable) {
+    TempHome home;
+    std::ofstream(home.file("Titles.zls"), std::ios::binary)
+        << "[CAnybusMonitorSetting]\r\nStringGrid_SetList_Inp=B,D,C,Eingang\r\n"
+        << "StringGrid_ItemList_Out=\"Code\",\"Inhalt, Ausgang\"\r\n";
+    TLanguage language(home.file("Titles.zls"));
+    Language = &language;
+    {
+        TCAnybusMonitorSetting w(nullptr);
+        auto head = [&w](const char* grid, int c) {
+            return w.findChild<QTableWidget*>(grid)->horizontalHeaderItem(c)->text();
+        };
+        EXPECT_EQ(head("StringGrid_SetList_Inp", 3), "Eingang");
+        EXPECT_EQ(head("StringGrid_ItemList_Out", 1), "Inhalt, Ausgang");
+        // A grid the table does not name keeps the built-in titles.
+        EXPECT_EQ(head("StringGrid_SetList_Out", 3), "Contents");
+        EXPECT_EQ(head("StringGrid_ItemList_Inp", 1), "Item");
+    }
+    Language = nullptr;
 }

@@ -115,7 +115,19 @@ TEST(TCWorkSetting, TransmitReceiveAndNoUnit) {
 
     model->clear();
     rig.sim->unit(1)->write32('D', 9216, 77);
+    // "Completed" comes with the values already shown, not in front of empty fields.
+    QString shownWithCompleted;
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        if (b.number == 8) shownWithCompleted = model->text() + "|" + util->text();
+        return int(TMsge::IDOK);
+    };
     click(w, "BitBtn2");
+    EXPECT_EQ(shownWithCompleted, "ABC|77");
+    TMsge::Hook = [&](const TMsge::Box& b) {
+        rig.messages.boxes.append(b);
+        return int(TMsge::IDYES);
+    };
     EXPECT_EQ(model->text(), "ABC");
     EXPECT_EQ(util->text(), "77");
 

@@ -239,6 +239,8 @@ struct Answer {
 TAMemory* OpenMemory(UnitWindowRig<TAMemory>& rig, int unitIndex, const char* address, int cols,
                      int rows) {
     TAMemory* w = rig.open();
+    // A first opening (no stored choice) starts on unit 01, which a Receive can reach.
+    EXPECT_EQ(w->findChild<QComboBox*>("SNo")->currentText(), "01");
     w->findChild<QComboBox*>("SNo")->setCurrentIndex(unitIndex);
     w->findChild<QComboBox*>("Adr")->setCurrentText(address);
     w->findChild<QLineEdit*>("Col")->setText(QString::number(cols));

@@ -40,6 +40,7 @@
 #include "shell/ui/TCCust.h"
 #include "shell/ui/TFileDialogs.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowKit.h"
 #include "sim/OldDataFiles.h"
 #include "support/TempHome.h"
 
@@ -325,6 +326,8 @@ TEST(ToolBarEditor, EditAndSave) {
     for (int i = 0; i < menu->topLevelItemCount(); ++i)
         tags << menu->topLevelItem(i)->data(0, TCCust::TagRole).toInt();
     EXPECT_TRUE(tags.contains(1051) && tags.contains(1052));
+    // Join file, Revival data and Data conversion have images too, so they can be added.
+    EXPECT_TRUE(tags.contains(1020) && tags.contains(1030) && tags.contains(1040));
 
     auto* up = CCust->findChild<QPushButton*>("BitBtn6");
     auto* down = CCust->findChild<QPushButton*>("BitBtn7");
@@ -599,7 +602,13 @@ TEST(JoinWindow, ListsAndJoins) {
     CJoin = join;
     rig.main->AddChild(join);
     join->show();
+    // An empty list: Join is disabled and opens no save dialog.
+    EXPECT_FALSE(TWindowKit::ButtonByTag(join, 1)->isEnabled());
+    rig.requests.clear();
+    join->BitBtnClick(1);
+    EXPECT_TRUE(rig.requests.isEmpty());
     join->AddFiles({QString::fromStdString(a), rig.path("Data/none.mdb")});
+    EXPECT_TRUE(TWindowKit::ButtonByTag(join, 1)->isEnabled());
     QTreeWidget* list = join->List();
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(0)->text(0), "a");
@@ -637,11 +646,16 @@ TEST(RevivalWindow, CorrectionsWithinTheRing) {
     revi->EditClick();
     EXPECT_TRUE(rejected);
     EXPECT_EQ(revi->Count()->text(), "7");
-    // No enabled unit: the check asks nobody and lists nothing.
+    // No enabled unit: the check asks nobody and lists nothing, and says so.
     revi->BitBtnClick(0);
     EXPECT_EQ(revi->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(rig.messages.shown(301));
     settle();
     EXPECT_EQ(AWait, nullptr) << "the wait dialog is gone";
+    // No count: said, nothing asked.
+    revi->Count()->setText("");
+    revi->BitBtnClick(0);
+    EXPECT_TRUE(rig.messages.shown(302));
 }
 
 // Pictures of the windows for review, only when OSTELIN_SCREENSHOTS names a folder.

@@ -1,11 +1,15 @@
 // Cell text placement, the raised box and merged grid cells.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QTableWidget>
 
 #include "shell/ui/TJointGrid.h"
+#include "shell/ui/TRaisedCellDelegate.h"
 #include "shell/ui/TUtilsWindow.h"
 
 TEST(TUtilsWindow, TextPositionFlagsInOrder) {
@@ -106,4 +110,29 @@ TEST(TJointGrid, JoinRowsAndBlock) {
     EXPECT_TRUE(j.JoinBlock(g, cell, 1, 3, 1, 1, 2, 3, &whole));
     EXPECT_EQ(cell.Top, cellRect(g, 1, 2).Top);
     EXPECT_EQ(whole.Top, cellRect(g, 1, 1).Top);
+}
+
+TEST(TRaisedCellDelegate, ChosenCellsAreRaisedBoxesTheOthersPlain) {
+    QTableWidget t(2, 2);
+    t.horizontalHeader()->hide();
+    t.verticalHeader()->hide();
+    t.setShowGrid(false);
+    t.setSpan(0, 0, 1, 2);  // a merged header cell
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c) t.setItem(r, c, new QTableWidgetItem);
+    t.setItemDelegate(new TRaisedCellDelegate(
+        &t, [](int row, int) { return row == 0; }, QColor(Qt::green)));
+    t.resize(200, 100);
+    t.show();
+    QApplication::processEvents();
+    const QImage shot = t.viewport()->grab().toImage();
+    const QRect merged = t.visualRect(t.model()->index(0, 0));
+    ASSERT_GT(merged.width(), t.columnWidth(0));  // the span's rectangle, drawn once
+    // White top-left edge, green inside, dark bottom-right edge over the whole span.
+    EXPECT_EQ(shot.pixelColor(merged.left() + 3, merged.top()), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(merged.center()), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor(merged.right() - 3, merged.bottom()), QColor(Qt::black));
+    // A cell that is not chosen keeps the table's base colour.
+    const QRect plain = t.visualRect(t.model()->index(1, 1));
+    EXPECT_EQ(shot.pixelColor(plain.center()), t.palette().color(QPalette::Base));
 }

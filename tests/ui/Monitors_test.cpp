@@ -136,6 +136,8 @@ TEST(Monitors, IoOperationShowsForcesAndHandsTheIoBack) {
     cm->setCurrentIndex(0);
     w->CmChange();
     EXPECT_EQ(rig.unit(1).read('D', 0), 0);
+    // The unit releases what the PC forced: the I/O monitor no longer shows Inp1 on.
+    EXPECT_EQ(rig.unit(1).read32('C', 118), 0u);
     for (const char* box : {"GroupBox1", "GroupBox2", "GroupBox3", "GroupBox4"})
         EXPECT_FALSE(child<QGroupBox>(w, box)->isEnabled()) << box;
 

@@ -943,7 +943,9 @@ TEST(ProgramSheet, WizardToSheetToUnitAndBack) {
     size->setCurrentIndex(size->findText("M8"));
     wizard->findChild<QComboBox*>("Scre_Mat")->setCurrentIndex(0);
     ASSERT_TRUE(wizard->PickTool("T8"));
+    EXPECT_FALSE(wizard->ButtonByTag(23)->isEnabled());  // the pick alone enables nothing
     wizard->findChild<QComboBox*>("Scre_Mat")->setCurrentIndex(1);
+    EXPECT_TRUE(wizard->ButtonByTag(23)->isEnabled());
     wizard->BitBtnClick(23);
     ASSERT_EQ(wizard->PageIndex(), 2);
     wizard->BitBtnClick(32);

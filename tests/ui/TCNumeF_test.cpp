@@ -382,6 +382,18 @@ TEST_F(ViewerUnit, ListsWhatTheUnitHoldsOrSaysWhyNot) {
         v.SaveToDatabase(QString::fromStdString(saved));
         EXPECT_EQ(dbm.CountRows(saved, {}), 40);
     }
+    // A unit that answers with an empty history: said, an empty list.
+    {
+        SimResultConfig none;
+        ASSERT_TRUE(results.attach(2, none));
+        SimRings::MirrorHistoryIndex(unit(2));
+        boxes.boxes.clear();
+        TCNumeF& v = open(2, 100);
+        EXPECT_TRUE(boxes.shown(300));
+        EXPECT_EQ(v.PanelText(1), "0");
+        EXPECT_TRUE(v.List().Records.empty());
+        boxes.boxes.clear();
+    }
     // A unit that does not answer: warning 6, "-1", an empty list of one blank row.
     {
         TCNumeF& v = open(9, 100);

@@ -105,7 +105,7 @@ TEST(TCOFmt, TransmitIsRefusedWhileAListHasNoChoice) {
         int channel;
         uint32_t baud, device;
     };
-    const Case cases[] = {{"9600 baud on CH1", 1, 9600, 0},
+    const Case cases[] = {{"no rate (0) on CH1", 1, 0, 0},
                           {"printer code on RS-485", 2, 19200, 0x20005}};
     for (const Case& c : cases) {
         Rig rig(1, COFmt);
@@ -122,6 +122,29 @@ TEST(TCOFmt, TransmitIsRefusedWhileAListHasNoChoice) {
         EXPECT_EQ(rig.unit(1).counters().frames, 0u) << c.what;
         EXPECT_EQ(HistoryLines(), 0) << c.what;
     }
+}
+
+TEST(TCOFmt, RatesTheListDoesNotOfferAreShownAndSentBackUnchanged) {
+    Rig rig(2, COFmt);
+    PutGoodPorts(rig.unit(1));
+    PutPort(rig.unit(1), 1, 9600, 0x20005);  // printer at 9600
+    PutPort(rig.unit(1), 3, 115200, 0x10007);
+    PutGoodPorts(rig.unit(2));
+    TCOFmt* w = rig.open();
+    EXPECT_EQ(w->BaudBox(1)->currentText(), "9600");
+    EXPECT_EQ(w->BaudBox(3)->currentText(), "115200");
+    EXPECT_EQ(w->BaudBox(2)->currentText(), "76800");
+    EXPECT_EQ(w->BaudBox(2)->count(), 3);
+    rig.unit(1).write32('R', 100, 0);
+    rig.unit(1).write32('R', 108, 0);
+    w->Transmit();
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
+    EXPECT_EQ(rig.unit(1).read32('R', 100), 9600u);
+    EXPECT_EQ(rig.unit(1).read32('R', 108), 115200u);
+    // A unit with offered rates only: the lists are the offered rates again.
+    w->findChild<QComboBox*>("SNo")->setCurrentIndex(1);
+    for (int n = 1; n <= 3; ++n) EXPECT_EQ(w->BaudBox(n)->count(), 3) << n;
+    EXPECT_EQ(w->BaudBox(1)->currentText(), "38400");
 }
 
 TEST(TCOFmt, SilentUnitLeavesEveryListEmptyWithoutAMessage) {

@@ -88,6 +88,10 @@ TEST(TCProg, ConditionPickerGivesCodesFromTheTable) {
     EXPECT_EQ(w->Editor.Sg5.Cell(9, 1), "HRN05");
     onModal<TCProgC>([](TCProgC* d) {
         EXPECT_EQ(d->StepPanel(1)->text(), "05");
+        // A click on the R button that is already selected empties the step panels too.
+        d->Button(2, 8)->click();
+        EXPECT_TRUE(d->Button(2, 8)->isChecked());
+        EXPECT_EQ(d->StepPanel(1)->text(), "");
         answerPad(nullptr, nullptr, "-3\n");
         d->PanelClick(1);
         d->BitBtnClick();
@@ -201,17 +205,23 @@ TEST(TCProg, PadRangesAndToolChecks) {
     select(*w, 5, 2, 1);
     w->EnterCell(5);
     EXPECT_TRUE(rig.messages.shown(28));
-    // A tool type but no limit: the pad opens and takes only 0.
-    rig.messages.boxes.clear();
-    w->Editor.Tty = "Unknown";
-    select(*w, 5, 6, 1);
-    answerPad(&range, &title,
-              "5\n\x7E"
-              "0\n");
-    w->EnterCell(5);
-    EXPECT_FALSE(rig.messages.shown(28));
-    EXPECT_TRUE(range.startsWith("0.00 to 0.00")) << range.toStdString();
-    EXPECT_EQ(w->Editor.Sg5.Cell(6, 1), "0.00");
+    // A tool type that the tool tables lack: no limit is known, which is said (with the tool
+    // type) instead of a pad of 0.00 to 0.00 that refuses every value; the cells stay.
+    for (int col : {6, 2}) {
+        rig.messages.boxes.clear();
+        w->Editor.Tty = "Unknown";
+        select(*w, 5, col, 1);
+        w->EnterCell(5);
+        EXPECT_FALSE(rig.messages.shown(28));
+        ASSERT_TRUE(rig.messages.shown(228)) << col;
+        EXPECT_EQ(w->Editor.Sg5.Cell(6, 1), "1.00");
+        EXPECT_EQ(AKeyN, nullptr);
+    }
+    for (const auto& b : rig.messages.boxes) {
+        if (b.number == 228) {
+            EXPECT_TRUE(b.text.contains("Tool type: Unknown"));
+        }
+    }
     // Limits reach 1.05 T in Sg1 and Sg2.
     w->Editor.MaxTorque = 20;
     select(*w, 2, 3, 1);
@@ -262,16 +272,17 @@ TEST(TCProg, SettingsPerComponentNameClearAndSpindleChooser) {
 
     // "Select" opens the chooser over the 32 transmit flags.
     QComboBox* sp = d->findChild<QComboBox*>("Sp");
+    EXPECT_FALSE(d->ButtonByTag(3)->isEnabled());  // "Receive/Del" waits for a spindle
     sp->setCurrentIndex(3);
     d->ComboBoxChange(sp);
-    EXPECT_TRUE(d->ReceiveAllowed());
+    EXPECT_TRUE(d->ButtonByTag(3)->isEnabled());
     onModal<TASele>([](TASele* s) {
         s->Button(5)->setChecked(true);
         s->AcceptSelection();
     });
     sp->setCurrentIndex(0);
     d->ComboBoxChange(sp);
-    EXPECT_FALSE(d->ReceiveAllowed());
+    EXPECT_FALSE(d->ButtonByTag(3)->isEnabled());
     EXPECT_EQ(d->TransmitFlags[4], 1);
     EXPECT_EQ(d->TransmitFlags[3], 0);
 

@@ -89,9 +89,12 @@ TEST(TCWaveCommands, CsvOfTheCurrentColumnAndClear) {
     auto a = RisingWave(4, 127, 90, 10);
     r.window->LoadWaves(a.get(), 1, 0, nullptr);
     r.window->Grid()->setCurrentCell(1, 1);  // an empty column
-    r.save("empty.csv", 3);
+    std::filesystem::create_directories(r.home.file("csv"));
+    r.save("csv/empty.csv", 3);
     EXPECT_TRUE(r.boxes.shown(36));
-    EXPECT_FALSE(std::filesystem::exists(r.home.file("empty.csv")));
+    EXPECT_FALSE(std::filesystem::exists(r.home.file("csv/empty.csv")));
+    // Nothing written, but the chosen folder is remembered as after any save.
+    EXPECT_EQ(r.window->FileSaveFolder.toStdString(), r.home.file("csv").string());
 
     r.window->Grid()->setCurrentCell(1, 0);
     r.save("one.csv", 3);

@@ -398,21 +398,37 @@ TEST(TCWaveP, TransmitDetailToAUnit) {
     choose("Cnt", "50");
     d.BitBtnClick(1);
     EXPECT_EQ(d.Combo("Cnt")->currentText(), "500");
+    // A count the list does not offer is shown as it is; Transmit then asks for a listed one.
+    rig.sim.unit(2)->write('R', 47203, 120);
+    d.BitBtnClick(1);
+    EXPECT_EQ(d.Combo("Cnt")->currentText(), "120");
+    EXPECT_EQ(d.Combo("Cnt")->count(), 14);
+    rig.messages.boxes.clear();
+    d.BitBtnClick(0);
+    ASSERT_EQ(rig.messages.boxes.size(), 1);
+    EXPECT_EQ(rig.messages.boxes[0].number, 207);
+    EXPECT_EQ(rig.sim.unit(2)->read('R', 47203), 120);
+    EXPECT_EQ(rig.history().size(), 1u);
+    rig.sim.unit(2)->write('R', 47203, 500);
+    d.BitBtnClick(1);
+    EXPECT_EQ(d.Combo("Cnt")->count(), 13);  // the shown value went with the next receive
+    rig.messages.boxes.clear();
 
     // No answer (unit 3 is not simulated): message 6 and the line all the same.
     choose("SNo", "03");
     d.BitBtnClick(0);
-    ASSERT_EQ(rig.messages.boxes.size(), 2);
-    EXPECT_EQ(rig.messages.boxes[1].number, 6);
+    ASSERT_EQ(rig.messages.boxes.size(), 1);
+    EXPECT_EQ(rig.messages.boxes[0].number, 6);
     EXPECT_EQ(rig.history().size(), 2u);
 
-    // A combo without a choice: nothing is sent, no message, no line.
+    // A combo without a choice: nothing is sent, no line; the warning says why.
     choose("SNo", "02");
     const auto writes = rig.sim.unit(2)->counters().writes;
     d.Combo("Val")->setCurrentIndex(-1);
     d.BitBtnClick(0);
     EXPECT_EQ(rig.sim.unit(2)->counters().writes, writes);
-    EXPECT_EQ(rig.messages.boxes.size(), 2);
+    ASSERT_EQ(rig.messages.boxes.size(), 2);
+    EXPECT_EQ(rig.messages.boxes[1].number, 207);
     EXPECT_EQ(rig.history().size(), 2u);
     d.reject();
 }

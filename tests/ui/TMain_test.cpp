@@ -304,6 +304,7 @@ TEST(TCOLog, NewestFirstReadOnceWhileOpen) {
     MainRig rig;
     std::ofstream(rig.home.file("OperationHistory.txt"))
         << "\"2026/01/02 10:00:00\",\"Tool\",\"03\",\"Transmit\"\r\n"
+        << "\r\n"  // a blank line is a row too
         << "\"2026/01/02 11:00:00\",\"Maintenance information\",\"--\",\"WOH_CLEAR\"\r\n";
     rig.start();
     QAction* item = rig.main->ActionByTag(5050);
@@ -312,17 +313,18 @@ TEST(TCOLog, NewestFirstReadOnceWhileOpen) {
     settle();
     ASSERT_NE(COLog, nullptr);
     QTreeWidget* list = COLog->List();
-    ASSERT_EQ(list->topLevelItemCount(), 2);
+    ASSERT_EQ(list->topLevelItemCount(), 3);
     EXPECT_EQ(list->topLevelItem(0)->text(1), "Maintenance information");
     EXPECT_EQ(list->topLevelItem(0)->text(2), "--");
-    EXPECT_EQ(list->topLevelItem(1)->text(0), "2026/01/02 10:00:00");
-    EXPECT_EQ(list->topLevelItem(1)->text(3), "Transmit");
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(list->topLevelItem(1)->text(c), "");
+    EXPECT_EQ(list->topLevelItem(2)->text(0), "2026/01/02 10:00:00");
+    EXPECT_EQ(list->topLevelItem(2)->text(3), "Transmit");
     // Showing the open window again does not read the file again.
     std::ofstream(rig.home.file("OperationHistory.txt"), std::ios::app)
         << "\"2026/01/02 12:00:00\",\"Tool\",\"04\",\"Transmit\"\r\n";
     item->trigger();
     settle();
-    EXPECT_EQ(COLog->List()->topLevelItemCount(), 2);
+    EXPECT_EQ(COLog->List()->topLevelItemCount(), 3);
 }
 
 TEST(TMainIcons, KeysMatchCaptionsInMenuOrder) {

@@ -268,6 +268,14 @@ TEST(TestRunWindows, MotorBarsPositioningJogAndBusyUnit) {
     EXPECT_EQ(w->Bar(0)->maximum(), 50);
     EXPECT_EQ(w->Form()->Label7->text(), "deg");
 
+    // Without a speed restriction the speed command has no range: the click says why and no
+    // pad opens.
+    w->SetBarValue(1, 0);
+    r.messages.boxes.clear();
+    w->EditClick(1);
+    EXPECT_TRUE(r.messages.shown(229));
+    EXPECT_FALSE(AKeyN && AKeyN->isVisible());
+
     // The speed instruction never exceeds the restriction; a current of 0 unticks its box.
     w->SetBarValue(1, 40);
     w->SetBarValue(0, 45);
@@ -367,7 +375,7 @@ TEST(TestRunWindows, MessagesOfTheseWindowsHaveTheirOwnTexts) {
     TempHome home;
     TShippedFiles::InstallMissing();
     TMsge m;
-    for (int n : {6, 7, 25, 40, 90, 136, 146, 147, 230}) {
+    for (int n : {6, 7, 25, 40, 90, 136, 146, 147, 229, 230, 231}) {
         EXPECT_FALSE(m.Text(n).contains("could not be completed (message")) << n;
         EXPECT_FALSE(m.Caption(n).isEmpty()) << n;
     }

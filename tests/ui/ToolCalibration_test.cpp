@@ -277,15 +277,16 @@ TEST(TCToolC, DebugPartsAndBackupView) {
     // The tool table pick fills the tool type and the scale values of the chosen entry.
     TDemo::WriteExampleToolTable();
     ToolRecord entry{};
-    ASSERT_TRUE(TDBase::FindToolTableEntry(TDemo::DemoToolType, entry));
-    TDBase::ToolTableChooser = [](const std::filesystem::path& folder,
-                                  std::filesystem::path& chosen) {
-        chosen = folder / (std::string(TDemo::DemoToolType) + ".tlst");
+    const std::string demoType = TDemo::ToolTypeOfKind(0);
+    ASSERT_TRUE(TDBase::FindToolTableEntry(demoType, entry));
+    TDBase::ToolTableChooser = [demoType](const std::filesystem::path& folder,
+                                          std::filesystem::path& chosen) {
+        chosen = folder / (demoType + ".tlst");
         return true;
     };
     d->BitBtnClick(6);
     TDBase::ToolTableChooser = nullptr;
-    EXPECT_EQ(text(d, "Tty"), TDemo::DemoToolType);
+    EXPECT_EQ(text(d, "Tty"), QString::fromStdString(demoType));
     EXPECT_EQ(text(d, "Fsc"),
               QString::asprintf(DBase->TorqueFormat.c_str(), double(entry.Full_scale)));
     EXPECT_EQ(text(d, "Adf"), QString::asprintf("%1.2f", entry.Full_scale_out * 0.01));

@@ -11,6 +11,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TShippedFiles.h"
 #include "shell/ui/TToolTableDialog.h"
+#include "sim/SimTool.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -94,21 +95,29 @@ TEST(ShippedCheckLists, InstalledIntoTheHomeFolder) {
     EXPECT_TRUE(lines.empty());
 }
 
-TEST(DemoHome, HasATableForThePickers) {
+TEST(DemoHome, HasATableForEveryToolTheDemoUnitsHold) {
     TempHome home;
     TDemo::WriteExampleToolTable();
-    ToolRecord rec;
-    ASSERT_TRUE(TDBase::FindToolTableEntry(TDemo::DemoToolType, rec));
-    EXPECT_STREQ(rec.Tool_type_name, TDemo::DemoToolType);
-    EXPECT_FLOAT_EQ(rec.TrqInpMax, 50.0f);
-    EXPECT_EQ(rec.SpdInpMax, 1200);
-    EXPECT_EQ(rec.Encoder_Pulse, 8192);
-    EXPECT_EQ(rec.Motor_EEPROM_pos, 1);
+    for (int kind = 0; kind < TDemo::ToolKinds; ++kind) {
+        // The table of a kind carries the type, scale and ranges the demo unit holds, so that a
+        // program made from the table is taken by that unit.
+        const ToolRecord unit = SimDemoToolRecord(kind, 7);
+        ToolRecord rec;
+        ASSERT_TRUE(TDBase::FindToolTableEntry(TDemo::ToolTypeOfKind(kind), rec)) << kind;
+        EXPECT_STREQ(rec.Tool_type_name, unit.Tool_type_name);
+        EXPECT_FLOAT_EQ(rec.Full_scale, unit.Full_scale);
+        EXPECT_FLOAT_EQ(rec.TrqInpMax, unit.TrqInpMax);
+        EXPECT_EQ(rec.SpdInpMax, unit.SpdInpMax);
+        EXPECT_EQ(rec.TDKind, unit.TDKind);
+        EXPECT_EQ(rec.Encoder_Pulse, 8192);
+    }
 
     // A table the user changed is kept.
-    const fs::path table = TDBase::ToolTableFolder() / (std::string(TDemo::DemoToolType) + ".tlst");
+    const std::string type = TDemo::ToolTypeOfKind(0);
+    const fs::path table = TDBase::ToolTableFolder() / (type + ".tlst");
     std::ofstream(table, std::ios::app) << "SpdInpMax           ,900\r\n";
     TDemo::WriteExampleToolTable();
-    ASSERT_TRUE(TDBase::FindToolTableEntry(TDemo::DemoToolType, rec));
+    ToolRecord rec;
+    ASSERT_TRUE(TDBase::FindToolTableEntry(type, rec));
     EXPECT_EQ(rec.SpdInpMax, 900);
 }

@@ -415,6 +415,11 @@ TEST(TADate, AllUnitsByBroadcastAndOneUnitReadBack) {
     EXPECT_EQ(w->Unit(), 255);
     EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
     EXPECT_FALSE(w->findChild<QLabel*>("Pyy")->text().isEmpty());
+    // Receive with "ALL" reads no clock, and says so.
+    w->BitBtnClick(0);
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{TADate::kAllNotReadMessage});
+    EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
+    rig.messages.boxes.clear();
     w->BitBtnClick(1);
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{10});
     EXPECT_EQ(w->findChild<QLabel*>("Myy")->text(), "");
@@ -460,11 +465,13 @@ TEST(TCOthe, ValuesOutsideTheListsAndTheCommandsAnswer) {
     u.write('R', 694, 0);
     u.write('R', 24, 2);
     w->Receive();
-    EXPECT_EQ(w->Field(0)->currentIndex(), -1);
+    // The value outside the list is shown as it is, after the list.
+    EXPECT_EQ(w->Field(0)->currentIndex(), 10);
+    EXPECT_EQ(w->Field(0)->currentText(), "12");
     EXPECT_EQ(w->Field(1)->currentText(), "4");
     EXPECT_EQ(w->Field(4)->currentText(), "slow");
     EXPECT_TRUE(rig.messages.boxes.isEmpty());
-    // Refused while a list has no choice: no question, no frame.
+    // Refused while a list shows a value it does not offer: no question, no frame.
     u.resetCounters();
     w->Transmit();
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{266});
@@ -491,6 +498,7 @@ TEST(TCOthe, ValuesOutsideTheListsAndTheCommandsAnswer) {
     w->Receive();
     EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{6});
     for (int k = 0; k < 5; ++k) EXPECT_EQ(w->Field(k)->currentIndex(), -1) << k;
+    EXPECT_EQ(w->Field(0)->count(), 10);  // the shown raw value is gone with the next receive
 }
 
 // Every message these windows show has a text of its own, not the stand-in of an unused number.

@@ -37,6 +37,8 @@ void TCWave::SaveCommand() {
         TFileDialog::Save(this, windowTitle(), FileSaveFolder, SaveFilter(), "mdb");
     if (file.isEmpty()) return;
     const int kind = TFileDialog::FilterIndex;
+    // The chosen folder is kept after any of the three saves, also when nothing is written.
+    FileSaveFolder = QDir::fromNativeSeparators(QFileInfo(file).absolutePath());
     int notStored = 0;
     if (kind == 2) {
         notStored = SaveEnvelope(file) == int(WaveEnvelope::SaveResult::StoreFailed) ? 2 : 0;
@@ -50,7 +52,6 @@ void TCWave::SaveCommand() {
     } else {
         notStored = StoreShownWaves(file);
     }
-    FileSaveFolder = QDir::fromNativeSeparators(QFileInfo(file).absolutePath());
     if (notStored > 0 && Msge) Msge->ShowWarningNumber(kNotStoredMessage, notStored);
 }
 

@@ -8,6 +8,7 @@
 
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TRaisedCellDelegate.h"
 #include "ui_TCWaveOs.h"
 
 TCWaveOs* CWaveOs = nullptr;
@@ -65,6 +66,9 @@ TCWaveOs::TCWaveOs(QWidget* owner, WaveMultiSettings* block)
             }
             g->setItem(r, c, it);
         }
+    // The unit columns are drawn as raised boxes, as fixed cells.
+    g->setItemDelegate(new TRaisedCellDelegate(
+        g, [](int, int column) { return column % 2 == 0; }, QColor(212, 208, 200)));
     connect(g, &QTableWidget::cellClicked, this, [this](int r, int c) { StringGridClick(r, c); });
 
     for (QFrame* p :

@@ -80,10 +80,20 @@ int32_t number(const QString& text, int32_t fallback) {
     return ok ? int32_t(v) : fallback;
 }
 
+// The number of items a list offers (a shown received value may follow them).
+const char* const kListedProperty = "listedCount";
+constexpr int kNotListedMessage = 207;
+
 void fillNumbers(QComboBox* c, const QStringList& items) {
     const QSignalBlocker block(c);
     c->clear();
     c->addItems(items);
+    c->setProperty(kListedProperty, int(items.size()));
+}
+
+int listedCount(const QComboBox* c) {
+    const QVariant v = c->property(kListedProperty);
+    return v.isValid() ? v.toInt() : c->count();
 }
 }  // namespace
 
@@ -294,9 +304,13 @@ void TCWaveP::BitBtnClick(int tag) {
     switch (tag) {
         case 0: {
             if (ui->PageControl->currentIndex() != 1) return;
-            // Every Detail choice must be made: nothing is written otherwise.
+            // Every Detail choice must be a listed value: nothing is written otherwise, and
+            // the user is told why.
             for (QComboBox* c : {ui->SNo, ui->Sta, ui->End, ui->Val, ui->Cnt})
-                if (c->currentIndex() < 0) return;
+                if (c->currentIndex() < 0 || c->currentIndex() >= listedCount(c)) {
+                    if (Msge) Msge->ShowWarning(kNotListedMessage);
+                    return;
+                }
             short words[4] = {
                 short(ui->Sta->currentText().toInt()), short(ui->End->currentText().toInt()),
                 short(ui->Val->currentText().toInt()), short(ui->Cnt->currentText().toInt())};
@@ -325,8 +339,15 @@ void TCWaveP::BitBtnClick(int tag) {
             QComboBox* combos[4] = {ui->Sta, ui->End, ui->Val, ui->Cnt};
             for (int i = 0; i < 4; ++i) {
                 const QSignalBlocker block(combos[i]);
-                combos[i]->setCurrentIndex(ok ? combos[i]->findText(QString::number(words[i]))
-                                              : -1);
+                // A received value the list does not offer is shown as it is, after the list.
+                while (combos[i]->count() > listedCount(combos[i]))
+                    combos[i]->removeItem(combos[i]->count() - 1);
+                int index = ok ? combos[i]->findText(QString::number(words[i])) : -1;
+                if (ok && index < 0) {
+                    combos[i]->addItem(QString::number(words[i]));
+                    index = combos[i]->count() - 1;
+                }
+                combos[i]->setCurrentIndex(index);
             }
             return;
         }
