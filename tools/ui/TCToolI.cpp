@@ -179,7 +179,7 @@ void TCToolI::Transmit() {
     if (ui->Pw->isChecked() && !wordfit::ScaledFits(r.maxTorque, 100)) {
         if (Msge)
             Msge->ShowWarningDetail(
-                242, QString::fromStdString("Full scale (Fsc): " + wordfit::ScaledRange(100)));
+                242, QString::fromStdString("Fsc: " + wordfit::ScaledRange(100)));
         return;
     }
     if (!TFeatureFrame::Confirm(2, true)) return;
