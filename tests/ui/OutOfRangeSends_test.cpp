@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTableWidget>
+#include <QTest>
 #include <functional>
 
 #include "SimMainRig.h"
@@ -171,7 +172,15 @@ TEST(OutOfRangeSends, ValuesAtTheEdgeOfTheirWordsAreSent) {
     setEdit(w, "Fsc", "21474836,47");
     setEdit(w, "Fso", "2.50");
     setEdit(w, "Cvo", "2.10");
-    setEdit(w, "Ove", "100,5");
+    // Ove takes typed input (the other fields only the pad).
+    auto* ove = w->findChild<QLineEdit*>("Ove");
+    ASSERT_NE(ove, nullptr);
+    EXPECT_FALSE(ove->isReadOnly());
+    EXPECT_TRUE(w->findChild<QLineEdit*>("Fsc")->isReadOnly());
+    ove->clear();
+    ove->setFocus();
+    QTest::keyClicks(ove, "100,5");
+    EXPECT_EQ(ove->text(), "100,5");
     w->findChild<QCheckBox*>("Pw")->setChecked(true);
     rig.messages.boxes.clear();
     w->BitBtnClick(2);
