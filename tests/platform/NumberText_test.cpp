@@ -1,12 +1,12 @@
 // The number text service: what a typed or shown text reads as, in any locale.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "platform/NumberText.h"
+#include "support/CommaLocale.h"
 
 using numbertext::HexForms;
 
@@ -53,10 +53,9 @@ TEST(NumberText, DecimalTable) {
 
 // The same table with the process in a comma-decimal locale, as after QApplication.
 TEST(NumberText, DecimalTableInCommaLocale) {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
+    CommaLocale comma;
+    if (!comma.Active()) GTEST_SKIP() << CommaLocale::Missing;
     checkDoubles();
-    std::setlocale(LC_ALL, before.c_str());
 }
 
 TEST(NumberText, WholeNumbersAndHexForms) {
