@@ -29,7 +29,8 @@ std::string fixedText(long long units, int divisor) {
     const unsigned long long m = negative ? 0ull - (unsigned long long)units : units;
     std::string digits = std::to_string(m);
     if (places > 0) {
-        if (digits.size() <= size_t(places)) digits.insert(0, size_t(places) + 1 - digits.size(), '0');
+        if (digits.size() <= size_t(places))
+            digits.insert(0, size_t(places) + 1 - digits.size(), '0');
         digits.insert(digits.size() - size_t(places), ".");
     }
     return (negative ? "-" : "") + digits;
@@ -119,7 +120,8 @@ std::vector<Unfit> TorqueAdjustValues(const TorqueAdjustTable& table) {
     std::vector<Unfit> out;
     for (int i = 0; i < TorqueAdjustTable::Rows; ++i) {
         const std::string row = "No " + std::to_string(i + 1);
-        if (!ScaledFits(table.first[i], 100)) out.push_back({row + " ZEV Torque", ScaledRange(100)});
+        if (!ScaledFits(table.first[i], 100))
+            out.push_back({row + " ZEV Torque", ScaledRange(100)});
         if (!ScaledFits(table.second[i], 100))
             out.push_back({row + " Def Torque", ScaledRange(100)});
     }

@@ -243,8 +243,8 @@ void TCAnybusMonitorSetting::FillItemList(int d) {
             const int x = program == 1
                               ? numberinput::Int(StepBox(d)->currentText(), 0)
                               : TAnybusStaticItems::ItemKind(ini.readString(section, key, ""));
-            code = anybusstatic::MakeItemCode(numberinput::Int(ProgramBox(d)->currentText(), 0),
-                                              x, item);
+            code = anybusstatic::MakeItemCode(numberinput::Int(ProgramBox(d)->currentText(), 0), x,
+                                              item);
         }
         list->setRowCount(row + 1);
         QTableWidgetItem* c = Cell(list, row, 0);

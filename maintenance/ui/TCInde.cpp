@@ -120,7 +120,7 @@ void TCInde::EditCurrent() {
     const QString entered = TAKeyN::Ask(this, TAKeyN::Range(1, 65535, 0, title), it->text());
     if (!self) return;
     if (!entered.isEmpty()) {
-        int index = numberinput::Int(entered, 0);
+        int index = numberinput::Int(entered, 0, numberinput::HexForms::Prefixed);
         WinComms->TransferIndex(u, index, 1);  // the next poll shows what the unit holds
         frame_.History(u, "WOH_TRANSMIT");
     }

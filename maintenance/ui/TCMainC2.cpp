@@ -33,7 +33,7 @@ double Real(const QLineEdit* e) {
 }
 
 int Integer(const QLineEdit* e) {
-    return numberinput::Int(e->text(), 0);
+    return numberinput::Int(e->text(), 0, numberinput::HexForms::Prefixed);
 }
 
 }  // namespace

@@ -107,9 +107,7 @@ bool TCFold::Apply() {
     }
     std::memset(record_->DataSave, 0, sizeof record_->DataSave);
     std::memcpy(record_->DataSave, text.data(), text.size());
-    auto number = [](const QString& s) {
-        return numberinput::Int(s, 0);
-    };
+    auto number = [](const QString& s) { return numberinput::Int(s, 0); };
     record_->WriteStepCheck = ui->WSCheck->isChecked() ? 1 : 0;
     record_->WriteStopRemainderSize = number(ui->WSSize->text());
     record_->FileUpdateCheck = ui->FUCheck->isChecked() ? 1 : 0;

@@ -227,7 +227,8 @@ void TAKeyN::PressKey(int code) {
         append(QChar(code));
     } else if (code == 46 || code == 44 || code == separator_.unicode()) {
         if (!ui->SpeedButton11->isEnabled()) return;
-        const bool marked = entry.contains(separator_) || entry.contains('.') || entry.contains(',');
+        const bool marked =
+            entry.contains(separator_) || entry.contains('.') || entry.contains(',');
         if (marked && state_ != EntryState::Untouched) return;
         append(separator_);
     } else if (code == 45) {

@@ -452,9 +452,15 @@ TEST_F(OpsTest, WritesRefuseValuesTheirWordsCannotHold) {
         double value;
         int divisor;
         bool fits;
-    } edges[] = {{21474836.47, 100, true}, {21474836.48, 100, false}, {-21474836.48, 100, true},
-                 {-21474836.49, 100, false}, {2147483.647, 1000, true}, {2147483.648, 1000, false},
-                 {0, 100, true}, {NAN, 100, false}, {INFINITY, 100, false}};
+    } edges[] = {{21474836.47, 100, true},
+                 {21474836.48, 100, false},
+                 {-21474836.48, 100, true},
+                 {-21474836.49, 100, false},
+                 {2147483.647, 1000, true},
+                 {2147483.648, 1000, false},
+                 {0, 100, true},
+                 {NAN, 100, false},
+                 {INFINITY, 100, false}};
     for (const Edge& e : edges)
         EXPECT_EQ(wordfit::ScaledFits(e.value, e.divisor), e.fits) << e.value << "/" << e.divisor;
     EXPECT_TRUE(wordfit::Q16Fits(32767.99));

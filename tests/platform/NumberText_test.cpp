@@ -1,11 +1,12 @@
 // The number text service: what a typed or shown text reads as, in any locale.
+#include "platform/NumberText.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 
-#include "platform/NumberText.h"
 #include "support/CommaLocale.h"
 
 using numbertext::HexForms;
@@ -18,16 +19,43 @@ struct DoubleCase {
 };
 
 const DoubleCase kDoubleCases[] = {
-    {"12.5", 12.5},        {"12,5", 12.5},       {"  12,50  ", 12.5},   {"\t-0,75\r\n", -0.75},
-    {"+3", 3.0},           {"-3", -3.0},         {"0", 0.0},            {"0,0", 0.0},
-    {",5", 0.5},           {"5.", 5.0},          {"1e3", 1000.0},       {"1,5E-2", 0.015},
-    {"-2.5e+2", -250.0},   {"1e-400", 0.0},      {"1.7e308", 1.7e308},  {"4", 4.0},
-    {"", std::nullopt},    {"   ", std::nullopt}, {"abc", std::nullopt}, {"12a", std::nullopt},
-    {"12 5", std::nullopt}, {"1.000,5", std::nullopt}, {"1,000,000", std::nullopt},
-    {"1e", std::nullopt},  {"e5", std::nullopt}, {".", std::nullopt},   {",", std::nullopt},
-    {"-", std::nullopt},   {"+-1", std::nullopt}, {"--1", std::nullopt}, {"inf", std::nullopt},
-    {"nan", std::nullopt}, {"0x1p3", std::nullopt}, {"1e400", std::nullopt},
-    {"-1e999", std::nullopt}, {"12Nm", std::nullopt}, {"$10", std::nullopt},
+    {"12.5", 12.5},
+    {"12,5", 12.5},
+    {"  12,50  ", 12.5},
+    {"\t-0,75\r\n", -0.75},
+    {"+3", 3.0},
+    {"-3", -3.0},
+    {"0", 0.0},
+    {"0,0", 0.0},
+    {",5", 0.5},
+    {"5.", 5.0},
+    {"1e3", 1000.0},
+    {"1,5E-2", 0.015},
+    {"-2.5e+2", -250.0},
+    {"1e-400", 0.0},
+    {"1.7e308", 1.7e308},
+    {"4", 4.0},
+    {"", std::nullopt},
+    {"   ", std::nullopt},
+    {"abc", std::nullopt},
+    {"12a", std::nullopt},
+    {"12 5", std::nullopt},
+    {"1.000,5", std::nullopt},
+    {"1,000,000", std::nullopt},
+    {"1e", std::nullopt},
+    {"e5", std::nullopt},
+    {".", std::nullopt},
+    {",", std::nullopt},
+    {"-", std::nullopt},
+    {"+-1", std::nullopt},
+    {"--1", std::nullopt},
+    {"inf", std::nullopt},
+    {"nan", std::nullopt},
+    {"0x1p3", std::nullopt},
+    {"1e400", std::nullopt},
+    {"-1e999", std::nullopt},
+    {"12Nm", std::nullopt},
+    {"$10", std::nullopt},
 };
 
 void checkDoubles() {

@@ -155,8 +155,7 @@ TEST(OutOfRangeSends, RefusedBeforeAnythingIsWrittenNamingTheField) {
         ASSERT_EQ(rig.messages.boxes.size(), 1);  // the refusal only: no question, no success
         const TMsge::Box& box = rig.messages.boxes.front();
         EXPECT_EQ(box.number, c.message);
-        EXPECT_TRUE(box.text.contains(QString(c.field) + ": " + c.range))
-            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString(c.field) + ": " + c.range)) << box.text.toStdString();
         if (w) w->close();
         settle();
         delete w.data();

@@ -270,7 +270,7 @@ TEST(ToolTexts, FixedWritesAsPrintfDoes) {
         int decimals;
         const char* text;
     } cases[] = {{12.625, 2, "12.62"}, {12.635, 2, "12.63"}, {0.125, 2, "0.12"},
-                 {-2.5, 0, "-2"},      {1.0, 3, "1.000"},   {1234.5678, 1, "1234.6"}};
+                 {-2.5, 0, "-2"},      {1.0, 3, "1.000"},    {1234.5678, 1, "1234.6"}};
     for (const Case& c : cases)
         EXPECT_EQ(tooltext::Fixed(c.v, c.decimals).toStdString(), c.text) << c.v;
 }

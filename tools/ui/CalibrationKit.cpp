@@ -12,8 +12,8 @@
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
 #include "platform/Home.h"
-#include "shell/ui/TFileDialog.h"
 #include "shell/ui/NumberInput.h"
+#include "shell/ui/TFileDialog.h"
 #include "shell/ui/TMsge.h"
 
 namespace calkit {

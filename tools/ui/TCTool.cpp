@@ -15,13 +15,13 @@
 #include "platform/IniFile.h"
 #include "programs/ui/TCCollationList.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
-#include "shell/ui/NumberInput.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TPrint.h"
 #include "shell/ui/TWindowKit.h"
@@ -127,7 +127,8 @@ void TCTool::ExchangeValues(ToolRecord& target, int dir) {
     if (&target != &record_) target = record_;
     // The torque limit stays the record's: the panel only shows it in the display format, so
     // reading it back would cut the unit's limit to that format.
-    target.acc_time = uint16_t(numberinput::Int(ui->Acc->text(), 0));
+    target.acc_time =
+        uint16_t(numberinput::Int(ui->Acc->text(), 0, numberinput::HexForms::Prefixed));
     target.Offset_gear = uint16_t((ui->RotatingDirection->currentIndex() & 1) +
                                   ((ui->TorqueSensor->currentIndex() * 2) & 2));
 }

@@ -178,8 +178,8 @@ void TCToolI::Transmit() {
     // A full scale its words cannot hold would reach the unit as 0: refused before the question.
     if (ui->Pw->isChecked() && !wordfit::ScaledFits(r.maxTorque, 100)) {
         if (Msge)
-            Msge->ShowWarningDetail(
-                242, QString::fromStdString("Fsc: " + wordfit::ScaledRange(100)));
+            Msge->ShowWarningDetail(242,
+                                    QString::fromStdString("Fsc: " + wordfit::ScaledRange(100)));
         return;
     }
     if (!TFeatureFrame::Confirm(2, true)) return;

@@ -297,11 +297,10 @@ void TCWaveP::BitBtnClick(int tag) {
             // Every Detail choice must be made: nothing is written otherwise.
             for (QComboBox* c : {ui->SNo, ui->Sta, ui->End, ui->Val, ui->Cnt})
                 if (c->currentIndex() < 0) return;
-            short words[4] = {
-                short(numberinput::Int(ui->Sta->currentText())),
-                short(numberinput::Int(ui->End->currentText())),
-                short(numberinput::Int(ui->Val->currentText())),
-                short(numberinput::Int(ui->Cnt->currentText()))};
+            short words[4] = {short(numberinput::Int(ui->Sta->currentText())),
+                              short(numberinput::Int(ui->End->currentText())),
+                              short(numberinput::Int(ui->Val->currentText())),
+                              short(numberinput::Int(ui->Cnt->currentText()))};
             const int unit = TDBase::ComboBoxNumber(true, ui->SNo->currentData().toInt(),
                                                     ui->SNo->currentText().toStdString());
             const bool ok = WinComms && WinComms->TransferWaveParameters(unit, words, 1);
