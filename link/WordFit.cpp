@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "link/ProgramImage.h"
 #include "link/ToolRecord.h"
 #include "link/TorqueAdjustTable.h"
 
@@ -130,6 +131,34 @@ std::vector<Unfit> TorqueAdjustValues(const TorqueAdjustTable& table) {
             out.push_back({"Curve point " + std::to_string(i), ScaledRange(100)});
             break;  // one named point tells enough
         }
+    return out;
+}
+
+std::vector<Unfit> ProgramImageValues(const ProgramImage& image) {
+    static const char* const kBlocks[4] = {"Final", "Judge1", "Judge2", "Judge3"};
+    std::vector<Unfit> out;
+    for (int b = 0; b < 4; ++b)
+        for (int k = 0; k < 21; ++k)
+            if (!ScaledFits(image.limits[b].values[k], 100))
+                out.push_back(
+                    {std::string(kBlocks[b]) + " " + std::to_string(k + 1), ScaledRange(100)});
+    for (int n = 0; n < ProgramImage::StepCount; ++n) {
+        const ProgramStep& s = image.steps[n];
+        const struct {
+            const char* name;
+            float value;
+        } values[] = {{"Speed", s.speed},
+                      {"Torque", s.torque},
+                      {"Time", s.time},
+                      {"Angle", s.angle},
+                      {"TR(STD)", s.trStandard},
+                      {"TR(FNL)", s.trFinal},
+                      {"TR(FNL)%", s.trFinalPercent},
+                      {"Current limit", s.currentLimit}};
+        for (const auto& v : values)
+            if (!ScaledFits(v.value, 100))
+                out.push_back({"Step " + std::to_string(n + 1) + " " + v.name, ScaledRange(100)});
+    }
     return out;
 }
 

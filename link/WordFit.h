@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+struct ProgramImage;
 struct ToolRecord;
 struct TorqueAdjustTable;
 
@@ -37,6 +38,10 @@ std::vector<Unfit> ToolRecordValues(const ToolRecord& record);
 // The torque rows and curve points of a torque-adjust table send; rows are named as the
 // editor shows them ("No 3 ZEV Torque", "No 3 Def Torque").
 std::vector<Unfit> TorqueAdjustValues(const TorqueAdjustTable& table);
+
+// The scaled values of a program image (limit blocks and steps), named as "Final 4" (block,
+// item 1 to 21 of its seven triples) and "Step 5 Speed".
+std::vector<Unfit> ProgramImageValues(const ProgramImage& image);
 
 // "field: range" lines, one per value, for a message's detail.
 std::string Describe(const std::vector<Unfit>& values);
