@@ -8,6 +8,7 @@
 #include "link/ControllerDate.h"
 #include "link/OpsWords.h"
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "platform/DateTime.h"
 
 using namespace opswords;
@@ -322,6 +323,8 @@ int TWinComms::TransferTool(int unit, int block, ToolRecord& record, int dir) {
     if (!ReadWords(unit, block, &oldWord12, "R000212", 1)) return 2;
     copy.Encoder_Pulse = int32_t(uint32_t(copy.enc_base_reso) * uint32_t(copy.enc_magnify));
     copy.Gear_rate_fine = copy.Gear_rate;
+    // A value its words cannot hold would go out as 0: nothing is written (windows check first).
+    if (!wordfit::ToolRecordValues(copy).empty()) return 2;
     short words[kToolWords];
     ConvertToolRecord(copy, words, 1);
     short one = 1;
@@ -424,6 +427,8 @@ bool TWinComms::TransferToolProofread(int unit, ToolProofreadRecord& record, int
             return true;
         }
         case 2: {
+            // A full scale its words cannot hold would go out as 0: nothing is written.
+            if (!keepScale && !wordfit::ScaledFits(record.maxTorque, 100)) return false;
             if (!ReadWords(unit, 1, tool, "R000200", 82)) return false;
             if (!keepScale) {
                 float full = record.maxTorque;
@@ -517,6 +522,8 @@ bool TWinComms::TransferTorqueAdjustTable(int unit, TorqueAdjustTable* table, in
     }
     if (kind == 1) {
         if (!table) return false;
+        // A torque or curve value its words cannot hold would go out as 0: nothing is written.
+        if (!wordfit::TorqueAdjustValues(*table).empty()) return false;
         TorqueAdjustTable t = *table;
         short count = 0;
         for (int i = 0; i < rows; ++i)

@@ -34,8 +34,9 @@ struct ZEVWAVE {
     int16_t HeaderWords[8] = {};   // see HeaderWord
     float Ch[4][MaxSamples] = {};  // samples n to 999 of every channel are 0
 
-    int sampleCount() const { return HeaderWords[SampleCountWord]; }
-    int intervalMs() const { return HeaderWords[IntervalWord]; }
+    // Both words are unsigned, as the wave charts read them.
+    int sampleCount() const { return uint16_t(HeaderWords[SampleCountWord]); }
+    int intervalMs() const { return uint16_t(HeaderWords[IntervalWord]); }
 
     // Writes the 16300-byte record.
     void toBytes(uint8_t* out) const;

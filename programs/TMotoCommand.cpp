@@ -1,15 +1,14 @@
 #include "programs/TMotoCommand.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "programs/TRunLink.h"
+#include "shell/TValueFormat.h"
 
 namespace {
+// Shown values carry "." in every locale, like every other number the windows show.
 std::string format(const char* f, double v) {
-    char t[64];
-    std::snprintf(t, sizeof t, f, v);
-    return t;
+    return TValueFormat(f).Text(v);
 }
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
 #include "platform/FileReplace.h"
+#include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
 #include "shell/ConvertConditionCode.h"
 #include "shell/TDBase.h"
@@ -131,31 +132,14 @@ std::string lineAt(const std::vector<std::string>& lines, size_t i) {
 
 }  // namespace
 
+// Cell texts are read by the number text service: "." or "," as the decimal mark, whatever
+// the locale, and 0 for a text that is no number.
 int TProgramEditor::CellInt(const std::string& text) {
-    const std::string t = trimmed(text);
-    int v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size()) return 0;
-    return v;
+    return numbertext::Int(text, 0);
 }
-
-namespace {
-bool parseNumber(const std::string& text, double& v) {
-    const std::string t = trimmed(text);
-    v = 0;
-    auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-    if (t.empty() || ec != std::errc() || end != t.data() + t.size() || !std::isfinite(v)) {
-        v = 0;
-        return false;
-    }
-    return true;
-}
-}  // namespace
 
 double TProgramEditor::CellValue(const std::string& text) {
-    double v = 0;
-    parseNumber(text, v);
-    return v;
+    return numbertext::Double(text, 0);
 }
 
 std::string TProgramEditor::ToggleText(const std::string& text) {
@@ -422,7 +406,7 @@ bool TProgramEditor::LoadFileLines(std::vector<std::string> lines) {
     Flg = CellInt(lineAt(lines, 40)) == 1 ? 1 : 0;
     const std::string thr = trimmed(lineAt(lines, 41));
     double t = 0;
-    Thr = parseNumber(thr, t) && t >= 0 && t <= ThresholdMax ? thr : std::string();
+    Thr = numbertext::ReadDouble(thr, t) && t >= 0 && t <= ThresholdMax ? thr : std::string();
     Flg2 = CellInt(lineAt(lines, 42)) == 1 ? 1 : 0;
     return true;
 }

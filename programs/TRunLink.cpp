@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "link/TWinComms.h"
+#include "platform/NumberText.h"
 
 TRunLink TRunLink::Default() {
     TRunLink l;
@@ -31,10 +32,6 @@ TRunLink TRunLink::Default() {
 }
 
 int TRunLink::IntegerOf(const std::string& text, int fallback) {
-    // A whole number with an optional sign and at most nine digits, nothing else.
-    size_t i = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
-    if (i >= text.size() || text.size() - i > 9) return fallback;
-    for (size_t k = i; k < text.size(); ++k)
-        if (text[k] < '0' || text[k] > '9') return fallback;
-    return std::stoi(text);
+    // A whole number (optional sign, blanks around) by the number text service.
+    return numbertext::Int(text, fallback);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/IniFile.h"
+#include "shell/TUtils.h"
 
 FNUMEFILTER FNUMEFILTER::Defaults() {
     FNUMEFILTER f;
@@ -17,8 +18,10 @@ FNUMEFILTER FNUMEFILTER::Defaults() {
 }
 
 void FNUMEFILTER::SetText(char (&field)[32], const std::string& text) {
+    // Cut within the 31 bytes at a character boundary: no half character is stored.
+    const std::string cut = TUtils::CutText(text, int(sizeof field) - 1);
     std::memset(field, 0, sizeof field);
-    std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 1));
+    std::memcpy(field, cut.data(), cut.size());
 }
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/NumberText.h"
+
 namespace {
 struct JudgeChoice {
     const char* text;
@@ -62,15 +64,7 @@ int TNumeCondition::JudgeItem(int value) {
 }
 
 int TNumeCondition::IntegerOf(const std::string& text) {
-    size_t b = text.find_first_not_of(" \t");
-    size_t e = text.find_last_not_of(" \t");
-    if (b == std::string::npos) return 0;
-    const char* first = text.data() + b;
-    const char* last = text.data() + e + 1;
-    if (*first == '+') ++first;
-    int v = 0;
-    auto r = std::from_chars(first, last, v);
-    return r.ec == std::errc() && r.ptr == last ? v : 0;
+    return numbertext::Int(text, 0);
 }
 
 std::string TNumeCondition::LikePattern(const std::string& text) {

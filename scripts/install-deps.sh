@@ -32,7 +32,7 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-# The tool file tests also run under a comma-decimal LC_NUMERIC: generate de_DE.UTF-8 once.
+# The whole default suite also runs under a comma-decimal locale: generate de_DE.UTF-8 once.
 if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
     SUDO=""
     [ "$(id -u)" -ne 0 ] && SUDO=sudo

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test:
 #  1. the default build (build/, or $BUILD_DIR) with the program and its windows: the whole
-#     suite, failing when the program or the window tests are missing from it;
+#     suite, failing when the program or the window tests are missing from it, then the whole
+#     suite once more under the comma-decimal locale de_DE.UTF-8;
 #  2. a Release build (build-release/) and the whole suite once more;
 #  3. the threading tests under ThreadSanitizer (scripts/tsan.sh);
 #  4. the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (scripts/asan.sh);
@@ -37,6 +38,14 @@ suite() {
 }
 
 suite "${BUILD_DIR:-$root/build}" "${BUILD_TYPE:-RelWithDebInfo}"
+# Numbers typed and shown in windows must read the same in a comma-decimal locale.
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    echo "test.sh: the locale de_DE.UTF-8 is missing (scripts/install-deps.sh generates it)" >&2
+    exit 1
+fi
+(cd "${BUILD_DIR:-$root/build}" &&
+    LC_ALL=de_DE.UTF-8 LANG=de_DE.UTF-8 ctest --output-on-failure -j "$jobs" --timeout 300)
+echo "test.sh: default suite passed once more under de_DE.UTF-8"
 [ $quick -eq 1 ] && exit 0
 suite "$root/build-release" Release
 "$root/scripts/tsan.sh"

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/TUtils.h"
+
 void SettingBundle::SetName(int n, const std::string& name) {
     if (n < 0 || n >= 32) return;
+    // Cut within the field at a character boundary: no half character is stored.
+    const std::string cut = TUtils::CutText(name, int(NameSize) - 1);
     std::memset(Names[n], 0, NameSize);
-    std::memcpy(Names[n], name.data(), std::min(name.size(), NameSize - 1));
+    std::memcpy(Names[n], cut.data(), cut.size());
 }
 
 std::string SettingBundle::Name(int n) const {

@@ -90,7 +90,11 @@ public:
 
 private:
     void selectCurrentFont();
-    int currentFontHeight() const { return FontHeight(current_.FontSize, dpiY_); }
+    // A size of 0 or less (a setting that lost its value) prints in the default size, so
+    // lines never fall on top of each other.
+    int currentFontHeight() const {
+        return FontHeight(current_.FontSize > 0 ? current_.FontSize : FPRNT{}.FontSize, dpiY_);
+    }
 
     TPrintCanvas& canvas_;
     FPRNT current_;

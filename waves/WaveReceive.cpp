@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "link/TWinComms.h"
+#include "platform/NumberText.h"
 
 namespace {
 struct Column {
@@ -18,10 +19,9 @@ constexpr Column kColumns[WaveReceive::Columns] = {
     {"Index", 0x1000000}, {"Date", 0x20000000},
 };
 
+// A shown value as a number for sorting ("." or "," in any locale; 0 when it is none).
 double number(const std::string& s) {
-    char* end = nullptr;
-    const double v = std::strtod(s.c_str(), &end);
-    return end == s.c_str() ? 0.0 : v;
+    return numbertext::Double(s, 0);
 }
 }  // namespace
 

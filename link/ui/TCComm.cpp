@@ -15,6 +15,7 @@
 #include "link/ui/TCPortSet.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
@@ -105,15 +106,13 @@ void TCComm::captionPorts() {
 void TCComm::setChannelCell(int row, const QString& channelText) {
     QTableWidgetItem* it = ui->StringGrid->item(row - 1, 1);
     it->setData(Qt::UserRole, channelText);
-    bool ok = false;
-    const int c = channelText.toInt(&ok);
+    int c = 0;
+    const bool ok = numberinput::ReadInt(channelText, c);
     it->setText(ok && c >= 0 && c < 4 && WinComms ? QString::number(WinComms->Port(c)) : QString());
 }
 
 int TCComm::RowChannel(int row) const {
-    bool ok = false;
-    const int c = ui->StringGrid->item(row - 1, 1)->data(Qt::UserRole).toString().toInt(&ok);
-    return ok ? c : 0;
+    return numberinput::Int(ui->StringGrid->item(row - 1, 1)->data(Qt::UserRole).toString(), 0);
 }
 
 QString TCComm::CellText(int row, int col) const {

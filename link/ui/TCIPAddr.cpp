@@ -8,6 +8,7 @@
 #include "link/ui/TUnitIpTransfer.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
@@ -19,9 +20,7 @@ TCIPAddr* CIPAddr = nullptr;
 
 namespace {
 int numberOf(const QLineEdit* e) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return numberinput::Int(e->text(), 0);
 }
 }  // namespace
 

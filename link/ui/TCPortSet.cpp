@@ -7,6 +7,7 @@
 #include "link/ui/TUnitIpTransfer.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
@@ -16,9 +17,7 @@ TCPortSet* CPortSet = nullptr;
 
 namespace {
 int numberOr(const QString& text, int fallback) {
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? v : fallback;
+    return numberinput::Int(text, fallback);
 }
 }  // namespace
 

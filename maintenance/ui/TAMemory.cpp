@@ -25,6 +25,7 @@
 #include "maintenance/ui/TAMemoryI.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TAMemory.h"
@@ -313,7 +314,7 @@ void TAMemory::BitBtnClick() {
     ui->Row->setText(QString::number(rows));
     const int c = int(std::clamp<int64_t>(columns, 1, TMemoryControl::kColumnLimit));
     const int r = int(std::clamp<int64_t>(rows, 1, TMemoryControl::kRowLimit));
-    const int unit = ui->SNo->currentText().toInt();
+    const int unit = numberinput::Int(ui->SNo->currentText(), 0);
     ui->BitBtn1->setText("Cancel");
     progress_->setRange(0, r);
     progress_->setValue(0);

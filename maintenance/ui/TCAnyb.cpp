@@ -11,6 +11,7 @@
 #include "link/TWinComms.h"
 #include "maintenance/DebugNumber.h"
 #include "shell/TUtils.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -53,7 +54,7 @@ TCAnyb::~TCAnyb() {
 }
 
 int TCAnyb::Unit() const {
-    return ui->Sp->currentText().toInt();
+    return numberinput::Int(ui->Sp->currentText(), 0);
 }
 
 QLineEdit* TCAnyb::Octet(const char* group, int k) const {

@@ -17,6 +17,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -124,7 +125,7 @@ TCAnybusMonitorSetting::~TCAnybusMonitorSetting() {
 }
 
 int TCAnybusMonitorSetting::Unit() const {
-    return ui->Sp->currentText().toInt();
+    return numberinput::Int(ui->Sp->currentText(), 0);
 }
 
 QTableWidget* TCAnybusMonitorSetting::SetList(int d) const {
@@ -247,9 +248,10 @@ void TCAnybusMonitorSetting::FillItemList(int d) {
         int code = item;
         if (program != 0) {
             const int x = program == 1
-                              ? StepBox(d)->currentText().toInt()
+                              ? numberinput::Int(StepBox(d)->currentText(), 0)
                               : TAnybusStaticItems::ItemKind(ini.readString(section, key, ""));
-            code = anybusstatic::MakeItemCode(ProgramBox(d)->currentText().toInt(), x, item);
+            code = anybusstatic::MakeItemCode(numberinput::Int(ProgramBox(d)->currentText(), 0), x,
+                                              item);
         }
         list->setRowCount(row + 1);
         QTableWidgetItem* c = Cell(list, row, 0);

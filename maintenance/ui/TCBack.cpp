@@ -19,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "programs/ui/TCProg.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TFileDialog.h"
@@ -126,8 +127,8 @@ void TCBack::FormShow() {
 }
 
 int TCBack::receiveUnit() const {
-    bool ok = false;
-    const int n = ui->RSNo->currentText().trimmed().toInt(&ok);
+    int n = 0;
+    const bool ok = numberinput::ReadInt(ui->RSNo->currentText(), n);
     if (ok && n >= 1 && n <= 32 && WinComms) return n;
     warning(25);
     return 0;
@@ -312,7 +313,7 @@ void TCBack::open() {
 void TCBack::save() {
     // The number of the receive spindle, also when the image came from a file.
     const std::string name =
-        BackupFile::DefaultName(ui->RSNo->currentText().trimmed().toInt(), datetime::now());
+        BackupFile::DefaultName(numberinput::Int(ui->RSNo->currentText(), 0), datetime::now());
     const QString start = FileOpenFolder + "/" + QString::fromStdString(name);
     const QString path =
         TFileDialog::Save(this, "Save", start, fileFilter(), BackupFile::Extension);

@@ -18,6 +18,7 @@
 #include "platform/DateTime.h"
 #include "shell/FPRNT.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TPrint.h"
 #include "shell/ui/TWindowKit.h"
@@ -240,8 +241,9 @@ void TCBackV::Print() {
              {3, ui->ComboBox_Anybus_Extension->currentText()}});
         row({{0, caption("LabelMon")}, {2, ui->AB_Mon->text()}});
         auto octets = [](QLineEdit* a, QLineEdit* b, QLineEdit* c, QLineEdit* d) {
-            return QString::asprintf("%d.%d.%d.%d", a->text().toInt(), b->text().toInt(),
-                                     c->text().toInt(), d->text().toInt());
+            return QString::asprintf("%d.%d.%d.%d", numberinput::Int(a->text()),
+                                     numberinput::Int(b->text()), numberinput::Int(c->text()),
+                                     numberinput::Int(d->text()));
         };
         row({{0, caption("LabelIP")},
              {2, octets(ui->Edit_IP1, ui->Edit_IP2, ui->Edit_IP3, ui->Edit_IP4)}});

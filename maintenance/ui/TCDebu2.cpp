@@ -13,6 +13,7 @@
 #include "link/TWinComms.h"
 #include "maintenance/DebugPanels.h"
 #include "platform/IniFile.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCDebu2.h"
@@ -100,7 +101,7 @@ int TCDebu2::Unit() const {
 }
 
 int TCDebu2::Page() const {
-    return ui->Pag->currentText().toInt();
+    return numberinput::Int(ui->Pag->currentText(), 0);
 }
 
 bool TCDebu2::WordView() const {

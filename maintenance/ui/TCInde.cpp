@@ -10,6 +10,7 @@
 #include "link/TWinComms.h"
 #include "maintenance/TIndexMonitor.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TLanguage.h"
@@ -119,7 +120,7 @@ void TCInde::EditCurrent() {
     const QString entered = TAKeyN::Ask(this, TAKeyN::Range(1, 65535, 0, title), it->text());
     if (!self) return;
     if (!entered.isEmpty()) {
-        int index = TDBase::TextToInt(entered.toStdString(), 0);
+        int index = numberinput::Int(entered, 0, numberinput::HexForms::Prefixed);
         WinComms->TransferIndex(u, index, 1);  // the next poll shows what the unit holds
         frame_.History(u, "WOH_TRANSMIT");
     }

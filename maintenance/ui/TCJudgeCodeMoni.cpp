@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "link/TWinComms.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TWindowKit.h"
@@ -101,7 +102,7 @@ QTableWidget* TCJudgeCodeMoni::Groups() const {
 }
 
 void TCJudgeCodeMoni::TimerTimer() {
-    const int unit = ui->Sp->currentIndex() < 0 ? 0 : ui->Sp->currentText().toInt();
+    const int unit = ui->Sp->currentIndex() < 0 ? 0 : numberinput::Int(ui->Sp->currentText(), 0);
     if (unit < 1 || unit > 32) return;
     short words[2] = {0, 0};
     ++reads_;

@@ -15,6 +15,7 @@
 #include "maintenance/ui/TCMainC2.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -176,7 +177,7 @@ void TCMainC::PanelClick(QLabel* panel) {
     const QString value = TAKeyN::Ask(this, kRanges[tag], panel->text());
     if (value.isEmpty()) return;
     panel->setText(value);
-    s->setValue(TAmpCalibration::PositionOf(tag, value.toDouble()));
+    s->setValue(TAmpCalibration::PositionOf(tag, numberinput::Double(value)));
 }
 
 AmpCalibrationRecord TCMainC::PanelRecord() const {

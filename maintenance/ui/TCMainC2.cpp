@@ -4,8 +4,10 @@
 #include <QLineEdit>
 
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "maintenance/TAmpCalibration.h"
 #include "platform/IniFile.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -31,9 +33,7 @@ double Real(const QLineEdit* e) {
 }
 
 int Integer(const QLineEdit* e) {
-    bool ok = false;
-    const int v = e->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return numberinput::Int(e->text(), 0, numberinput::HexForms::Prefixed);
 }
 
 }  // namespace
@@ -83,7 +83,26 @@ void TCMainC2::BitBtnClick(int tag) {
         reject();
         return;
     }
-    if (tag != 0 || !TFeatureFrame::Confirm(2)) return;
+    if (tag != 0) return;
+    // A value its words cannot hold would reach the unit wrong: refused before anything is sent.
+    std::string unfit;
+    for (const auto& kj : kEdits) {
+        auto note = [&](const char* kind, bool fits, const std::string& range) {
+            if (fits) return;
+            if (!unfit.empty()) unfit += '\n';
+            unfit += Edit(kind, kj[0], kj[1])->objectName().toStdString() + ": " + range;
+        };
+        note("Ran", wordfit::Q16Fits(Real(Edit("Ran", kj[0], kj[1]))), wordfit::Q16Range());
+        const int hard = Integer(Edit("Har", kj[0], kj[1]));
+        note("Har", wordfit::WordFits(hard, false), wordfit::WordRange(false));
+        const int gain = Integer(Edit("Gai", kj[0], kj[1]));
+        note("Gai", gain >= 0 && gain <= 255, "0 to 255");
+    }
+    if (!unfit.empty()) {
+        if (Msge) Msge->ShowWarningDetail(261, QString::fromStdString(unfit));
+        return;
+    }
+    if (!TFeatureFrame::Confirm(2)) return;
     const int unit = Unit();
     auto values = [this](int k, int j) {
         return AmpGroupValues{Real(Edit("Ran", k, j)), Integer(Edit("Har", k, j)), 0,

@@ -23,6 +23,7 @@
 #include "programs/ui/TRunWindowKit.h"
 #include "programs/ui/TTrackBar.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TLanguage.h"
@@ -300,7 +301,7 @@ void TCMoto::EditClick(int tag) {
     if (value.isEmpty()) return;
     edits[tag]->setText(value);
     if (tag == 0) return;
-    const double v = value.toDouble() * (tag >= 3 ? 100.0 : 1.0);
+    const double v = numberinput::Double(value) * (tag >= 3 ? 100.0 : 1.0);
     SetBarValue(tag - 1, int(std::trunc(v + (tag >= 3 ? 1e-6 : 0))));
 }
 

@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QShowEvent>
 #include <utility>
+#include <vector>
 
+#include "link/WordFit.h"
 #include "platform/IniFile.h"
 #include "programs/ui/TCProg.h"
 #include "programs/ui/TStringGridView.h"
@@ -135,15 +137,21 @@ void TProgramWindowKit::Transmit(QWidget* window, int u, int n, const std::strin
         Msge->ShowWarning(25);
         return;
     }
+    // One image for every spindle of this Transmit. A value its words cannot hold would reach
+    // the unit as 0: refused before any question or transfer.
+    ProgramImage image{};
+    makeImage(image);
+    const std::vector<wordfit::Unfit> unfit = wordfit::ProgramImageValues(image);
+    if (!unfit.empty()) {
+        Msge->ShowWarningDetail(222, QString::fromStdString(wordfit::Describe(unfit)));
+        return;
+    }
     if (u > 0) {
         if (!TCProg::CheckUnitToolType(u, toolType, true)) return;
         if (Msge->AskYesNoNumber(91, u) != TMsge::IDYES) return;
     } else if (Msge->AskYesNo(2) != TMsge::IDYES) {
         return;
     }
-    // One image for every spindle of this Transmit.
-    ProgramImage image{};
-    makeImage(image);
     if (u > 0)
         TCProg::TransmitToUnit(window, u, n, image);
     else

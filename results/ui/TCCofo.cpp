@@ -9,6 +9,7 @@
 #include "shell/SpindleReceiveSetting.h"
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -53,7 +54,7 @@ void TCCofo::FormSettings(int mode) {
 void TCCofo::setValue(int row, int col, const QString& value) {
     const bool collected = DBase && DBase->ReceiveValue(row, SpindleReceiveSetting::Enabled) != 0;
     TWindowKit::SetValueCell(ui->StringGrid, row - 1, col, value,
-                             collected ? ((value.toInt() & 1) ? "Yes" : "No") : "--");
+                             collected ? ((numberinput::Int(value) & 1) ? "Yes" : "No") : "--");
 }
 
 QString TCCofo::CellValue(int row, int col) const {
@@ -73,7 +74,7 @@ void TCCofo::Redraw() {
 
 void TCCofo::StringGridClick(int row, int col) {
     if (row < 1 || row > 32 || col < 1 || col > 2) return;
-    setValue(row, col, CellValue(row, col).toInt() == 0 ? "1" : "0");
+    setValue(row, col, numberinput::Int(CellValue(row, col)) == 0 ? "1" : "0");
 }
 
 void TCCofo::BitBtnClick(int tag) {
@@ -82,7 +83,8 @@ void TCCofo::BitBtnClick(int tag) {
         case 0: {
             if (Msge && Msge->AskYesNo(2) != TMsge::IDYES) return;
             for (int u = 1; u <= 32; ++u)
-                flags[u - 1] = CellValue(u, 1).toInt() + 2 * CellValue(u, 2).toInt();
+                flags[u - 1] =
+                    numberinput::Int(CellValue(u, 1)) + 2 * numberinput::Int(CellValue(u, 2));
             const bool ok = WinComms && WinComms->TransferCollectFlags(flags, 1, this);
             if (Msge) ok ? Msge->ShowInformation(8) : Msge->ShowWarning(6);
             return;

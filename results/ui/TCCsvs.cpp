@@ -15,6 +15,7 @@
 
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
@@ -156,9 +157,7 @@ int TCCsvs::cellInteger(int row, int col) const {
     const QTableWidgetItem* it = ui->StringGrid->item(row, col);
     if (!it) return 0;
     if (col == ColData) return it->data(Qt::UserRole).toInt();
-    bool ok = false;
-    const int v = it->text().trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return numberinput::Int(it->text(), 0);
 }
 
 void TCCsvs::StringGridMouseUp(int row, int col) {

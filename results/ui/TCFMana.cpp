@@ -17,6 +17,7 @@
 #include "results/ui/TCFManaM.h"
 #include "results/ui/TCFManaO.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
@@ -242,7 +243,9 @@ void TCFMana::ListViewColumnClick(int column) {
     std::stable_sort(items.begin(), items.end(), [&](QTreeWidgetItem* a, QTreeWidgetItem* b) {
         if (c == 1) {
             // Sizes as numbers (a cell that is none counts 0); the largest first at 100.
-            const qlonglong x = a->text(1).toLongLong(), y = b->text(1).toLongLong();
+            int64_t x = 0, y = 0;
+            if (!numberinput::ReadInteger(a->text(1), x)) x = 0;
+            if (!numberinput::ReadInteger(b->text(1), y)) y = 0;
             return high ? x > y : x < y;
         }
         const int r = collator.compare(a->text(c), b->text(c));

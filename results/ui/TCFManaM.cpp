@@ -4,6 +4,7 @@
 
 #include "shell/TDBase.h"
 #include "shell/ui/FKeyRange.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
@@ -62,7 +63,7 @@ void TCFManaM::BitBtnClick(int tag) {
     m.RegularTime = ui->Reg->isChecked() ? 1 : 0;
     m.Flg1 = ui->CheckBox1->isChecked() ? 1 : 0;
     m.Flg2 = ui->CheckBox2->isChecked() ? 1 : 0;
-    m.SpecifiedDays = ui->Edit1->text().toInt();
-    m.TotalFileSize = ui->Edit2->text().toInt();
+    m.SpecifiedDays = numberinput::Int(ui->Edit1->text(), 0);
+    m.TotalFileSize = numberinput::Int(ui->Edit2->text(), 0);
     accept();
 }

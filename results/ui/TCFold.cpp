@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
@@ -106,11 +107,7 @@ bool TCFold::Apply() {
     }
     std::memset(record_->DataSave, 0, sizeof record_->DataSave);
     std::memcpy(record_->DataSave, text.data(), text.size());
-    auto number = [](const QString& s) {
-        bool good = false;
-        const int v = s.trimmed().toInt(&good);
-        return good ? v : 0;
-    };
+    auto number = [](const QString& s) { return numberinput::Int(s, 0); };
     record_->WriteStepCheck = ui->WSCheck->isChecked() ? 1 : 0;
     record_->WriteStopRemainderSize = number(ui->WSSize->text());
     record_->FileUpdateCheck = ui->FUCheck->isChecked() ? 1 : 0;

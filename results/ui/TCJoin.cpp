@@ -8,6 +8,7 @@
 #include "results/TFileManage.h"
 #include "results/TJoinFiles.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TFileDialogs.h"
 #include "shell/ui/TLanguage.h"
@@ -120,9 +121,7 @@ void TCJoin::JoinFiles(const QString& target) {
     for (int i = 0; i < ui->ListView->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* item = ui->ListView->topLevelItem(i);
         sources.push_back(item->text(kPathColumn).toStdString());
-        bool ok = false;
-        const int n = item->text(1).toInt(&ok);
-        counts.push_back(ok ? n : 0);
+        counts.push_back(numberinput::Int(item->text(1), 0));
     }
     bool targetListed = false;
     for (const std::string& s : sources)

@@ -8,6 +8,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
@@ -86,9 +87,7 @@ void TCNumeRs::BitBtnClick() {
                                         ui->Sp->currentData().value<qlonglong>(),
                                         ui->Sp->currentText().toStdString());
     if (count_) {
-        bool ok = false;
-        const int n = ui->Num->text().trimmed().toInt(&ok);
-        *count_ = ok ? n : 0;
+        *count_ = numberinput::Int(ui->Num->text(), 0);
     }
     accept();
 }

@@ -9,6 +9,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TLanguage.h"
@@ -115,9 +116,7 @@ int TCRevi::SaveRule(const ZEVNUME& result) {
 void TCRevi::BitBtnClick(int tag) {
     switch (tag) {
         case 0: {
-            bool ok = false;
-            const int n = ui->CCnt->text().toInt(&ok);
-            CheckUnits(ok ? n : 0);
+            CheckUnits(numberinput::Int(ui->CCnt->text(), 0));
             break;
         }
         case 1:

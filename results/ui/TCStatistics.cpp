@@ -30,6 +30,7 @@
 #include "results/ui/TCStatisticsSet.h"
 #include "shell/TDBase.h"
 #include "shell/TFiles.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFileDialog.h"
@@ -56,9 +57,7 @@ void setColour(QLineSeries* s, const QColor& c, int width = 2) {
 
 // A number of an edit; 0 for a text that is no number.
 float numberOf(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? float(v) : 0.0f;
+    return float(numberinput::Double(text, 0));
 }
 
 QColor textOn(const QColor& back) {
@@ -316,9 +315,8 @@ void TCStatistics::Calculate() {
         case TStatCalc::Refusal::None:
             break;
     }
-    bool ok = false;
-    int target = ui->Edit_TargetData->text().trimmed().toInt(&ok);
-    if (!ok || target <= 0) target = TStatCalc::TargetAll;
+    int target = numberinput::Int(ui->Edit_TargetData->text(), 0);
+    if (target <= 0) target = TStatCalc::TargetAll;
     TStatCalc calc(Data, refMin, refMax, ItemIndex(), Settings);
     if (DBModule) calc.Walk(*DBModule, SourceFile().toStdString(), Condition, target);
     if (Data.N > 1) DrawCharts();

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "results/TNumeCondition.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCStatisticsSet.h"
@@ -30,8 +31,8 @@ public:
             return;
         }
         p->fillRect(option.rect, option.palette.base());
-        bool ok = false;
-        const int v = index.data().toString().trimmed().toInt(&ok);
+        int v = 0;
+        const bool ok = numberinput::ReadInt(index.data().toString(), v);
         p->fillRect(option.rect.adjusted(4, 4, -4, -4),
                     ok ? TCStatisticsSet::ColourOf(v) : option.palette.base().color());
     }
@@ -128,8 +129,8 @@ void TCStatisticsSet::CellEntered(int tag, int row, const QString& text) {
 void TCStatisticsSet::StringGridMouseUp(int tag, int row, int col) {
     if (col != 1 || row < 1 || row > Grid(tag)->rowCount()) return;
     if (row <= 3) {
-        bool ok = false;
-        const int v = Value(tag, row).trimmed().toInt(&ok);
+        int v = 0;
+        const bool ok = numberinput::ReadInt(Value(tag, row), v);
         const QColor c = QColorDialog::getColor(ok ? ColourOf(v) : QColor(Qt::white), this);
         if (c.isValid()) CellEntered(tag, row, QString::number(ValueOf(c)));
         return;
@@ -174,9 +175,7 @@ void TCStatisticsSet::BitBtnClick() {
         s.Histogram_LineColor = integer(0, 1);
         s.Histogram_BackColor = integer(0, 2);
         s.Histogram_FontColor = integer(0, 3);
-        bool ok = false;
-        const double w = Value(0, 4).trimmed().toDouble(&ok);
-        s.Histogram_Width = ok ? float(w) : 0.0f;
+        s.Histogram_Width = float(numberinput::Double(Value(0, 4), 0));
         s.QC_LineColor = integer(1, 1);
         s.QC_BackColor = integer(1, 2);
         s.QC_FontColor = integer(1, 3);

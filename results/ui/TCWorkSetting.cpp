@@ -9,6 +9,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TUtils.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -19,9 +20,7 @@ TCWorkSetting* CWorkSetting = nullptr;
 
 namespace {
 int integerOf(const QString& s) {
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    return ok ? v : 0;
+    return numberinput::Int(s, 0);
 }
 // The edit's text cut to the field (n bytes, whole characters), zero-terminated.
 void putText(char* field, int n, const QString& text) {

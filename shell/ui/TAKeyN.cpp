@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/ui/NumberInput.h"
 #include "ui_TAKeyN.h"
 
 TAKeyN* AKeyN = nullptr;
@@ -14,9 +15,10 @@ TAKeyN* AKeyN = nullptr;
 namespace {
 // A whole number as the pad reads it: optional sign and decimal digits only.
 bool wholeNumber(const QString& text, qint64& v) {
-    bool ok = false;
-    v = text.trimmed().toLongLong(&ok, 10);
-    return ok && !text.trimmed().isEmpty();
+    int64_t n = 0;
+    if (!numberinput::ReadInteger(text, n)) return false;
+    v = n;
+    return true;
 }
 }  // namespace
 
@@ -38,11 +40,11 @@ TAKeyN::~TAKeyN() {
     if (AKeyN == this) AKeyN = nullptr;
 }
 
+// The pad's range and answer in the program's shown form ("." as every other field shows it),
+// whatever separator the decimal key carries: the answer goes into fields, grids and files.
 QString TAKeyN::fmt(double v) const {
     int d = qBound(0, int(range_.Decimals), 5);
-    QString s = QString::asprintf(formats_[d].toLatin1().constData(), v);
-    s.replace('.', separator_);
-    return s;
+    return QString::asprintf(formats_[d].toLatin1().constData(), v);
 }
 
 QString TAKeyN::initialHex() const {
@@ -183,11 +185,9 @@ void TAKeyN::enter() {
     QString text = EntryText();
     bool accepted = false;
     if (range_.Decimals != 0) {
-        QString c = text;
-        c.replace(separator_, '.');
-        bool ok = false;
-        double v = c.trimmed().toDouble(&ok);
-        if (!ok) v = 0;
+        // Typed with the key's separator, or "." or "," from the keyboard: the same number.
+        double v = 0;
+        if (!numberinput::ReadDouble(text, v)) v = 0;
         if (range_.Min <= v && v <= range_.Max) {
             ui->Ans->setText(fmt(v));
             accepted = true;
@@ -200,9 +200,8 @@ void TAKeyN::enter() {
             accepted = true;
         }
     } else {
-        bool ok = false;
-        quint64 u = text.trimmed().toULongLong(&ok, 16);
-        if (!ok || text.trimmed().isEmpty() || u > 0xFFFFFFFFull) u = 0;
+        uint64_t u = 0;
+        if (!numberinput::ReadHexDigits(text, u) || u > 0xFFFFFFFFull) u = 0;
         const quint32 value = quint32(u);
         if (double(qint32(value)) >= range_.Min && double(value) <= std::trunc(range_.Max)) {
             ui->Ans->setText(QString::number(qint32(value)));
@@ -228,7 +227,9 @@ void TAKeyN::PressKey(int code) {
         append(QChar(code));
     } else if (code == 46 || code == 44 || code == separator_.unicode()) {
         if (!ui->SpeedButton11->isEnabled()) return;
-        if (entry.contains(separator_) && state_ != EntryState::Untouched) return;
+        const bool marked =
+            entry.contains(separator_) || entry.contains('.') || entry.contains(',');
+        if (marked && state_ != EntryState::Untouched) return;
         append(separator_);
     } else if (code == 45) {
         if (!ui->MinusKey->isEnabled()) return;

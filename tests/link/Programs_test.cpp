@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "link/OpsRig.h"
+#include "link/WordFit.h"
 #include "platform/DateTime.h"
 #include "support/TestDates.h"
 
@@ -423,4 +424,48 @@ TEST_F(OpsTest, ProofreadAndCalWords) {
     int on = 1;
     ASSERT_TRUE(wc->SwitchCalSignal(1, on, 1));
     EXPECT_EQ(commands(1).commands().back(), 10);
+}
+
+// A value its words cannot hold is never written as 0: the tool, proofreading and torque-adjust
+// writes refuse it before any word goes out; reads keep the codec's rule (0 when it does not fit).
+TEST_F(OpsTest, WritesRefuseValuesTheirWordsCannotHold) {
+    unit(1).write32('R', 200, 5000);
+    ToolRecord t = SampleTool("TYPE-1");
+    t.Full_scale = 3e8f;
+    unit(1).resetCounters();
+    EXPECT_EQ(wc->TransferTool(1, 1, t, 1), 2);
+    t = SampleTool("TYPE-1");
+    t.kp_omega_Q16 = 1e6f;
+    EXPECT_EQ(wc->TransferTool(1, 1, t, 1), 2);
+    ToolProofreadRecord r;
+    r.maxTorque = 3e38f;
+    EXPECT_FALSE(wc->TransferToolProofread(1, r, 2, false));
+    TorqueAdjustTable table;
+    table.first[3] = -3e9f;
+    EXPECT_FALSE(wc->TransferTorqueAdjustTable(1, &table, 1));
+    EXPECT_EQ(unit(1).counters().writes, 0u);
+    EXPECT_EQ(unit(1).read32('R', 200), 5000u);
+    // Kept scale: the full scale is not sent, so it is not checked either.
+    EXPECT_TRUE(wc->TransferToolProofread(1, r, 2, true));
+
+    struct Edge {
+        double value;
+        int divisor;
+        bool fits;
+    } edges[] = {{21474836.47, 100, true},
+                 {21474836.48, 100, false},
+                 {-21474836.48, 100, true},
+                 {-21474836.49, 100, false},
+                 {2147483.647, 1000, true},
+                 {2147483.648, 1000, false},
+                 {0, 100, true},
+                 {NAN, 100, false},
+                 {INFINITY, 100, false}};
+    for (const Edge& e : edges)
+        EXPECT_EQ(wordfit::ScaledFits(e.value, e.divisor), e.fits) << e.value << "/" << e.divisor;
+    EXPECT_TRUE(wordfit::Q16Fits(32767.99));
+    EXPECT_FALSE(wordfit::Q16Fits(32768.0));
+    EXPECT_TRUE(wordfit::Q16Fits(-32768.0));
+    EXPECT_EQ(wordfit::ScaledRange(100), "-21474836.48 to 21474836.47");
+    EXPECT_EQ(wordfit::ScaledRange(1000), "-2147483.648 to 2147483.647");
 }

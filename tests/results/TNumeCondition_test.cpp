@@ -199,3 +199,13 @@ TEST(FNUMEFILTER, DefaultsCutTextsAndRoundTrip) {
     EXPECT_TRUE(c.Checked[NumeCriteria::Start]);
     EXPECT_EQ(c.Texts[3], "W1");
 }
+
+// Filter texts are cut within their 31 bytes at a character boundary.
+TEST(FNUMEFILTER, TextsCutAtACharacterBoundary) {
+    FNUMEFILTER f = FNUMEFILTER::Defaults();
+    FNUMEFILTER::SetText(f.ModelType, std::string(30, 'M') + "\xC3\xB6" + "x");
+    EXPECT_EQ(std::string(f.ModelType), std::string(30, 'M'));
+    FNUMEFILTER::SetText(f.SerialNo, std::string(29, 'S') + "\xC3\xB6" + "x");
+    EXPECT_EQ(std::string(f.SerialNo), std::string(29, 'S') + "\xC3\xB6");
+    EXPECT_EQ(f.SerialNo[31], 0);
+}

@@ -32,3 +32,15 @@ TEST(SettingBundle, EncodeDecodeEveryByte) {
     EXPECT_FALSE(c.Decode(bytes.data(), 13383)) << "a short bundle is refused";
     EXPECT_EQ(c.Name(0), "kept");
 }
+
+// Names are cut within the 15 bytes at a character boundary: no half character is stored.
+TEST(SettingBundle, NamesCutAtACharacterBoundary) {
+    SettingBundle a;
+    a.SetName(0, "ABCDEFGHIJKLMN\xC3\xA4xyz");  // "ä" would straddle byte 15
+    EXPECT_EQ(a.Name(0), "ABCDEFGHIJKLMN");
+    a.SetName(1, "ABCDEFGHIJKLM\xC3\xA4xyz");  // it fits whole
+    EXPECT_EQ(a.Name(1), "ABCDEFGHIJKLM\xC3\xA4");
+    a.SetName(2, "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(a.Name(2), "\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC");
+    EXPECT_EQ(a.Encode().size(), 13384u);
+}

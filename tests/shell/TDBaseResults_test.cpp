@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 #include <fstream>
@@ -269,4 +270,21 @@ TEST(TDBaseResults, WaveAndSampleLinesKeepPointsUnderACommaLocale) {
     ASSERT_TRUE(s.db->WriteSampleCsv(*w));
     EXPECT_EQ(ReadBytes(file), "Torque,Angle\r\n   1.50, -3.2\r\n");
     EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+}
+
+// The interval and the sample count are unsigned words, as the wave chart reads them: an
+// interval of 40000 ms gives times 0, 40000, 80000 and a count word of 0xFFFF gives the 1000
+// samples the chart draws.
+TEST(TDBaseResults, WaveSampleLinesReadIntervalAndCountUnsigned) {
+    Store s;
+    auto w = std::make_unique<ZEVWAVE>();
+    w->HeaderWords[ZEVWAVE::IntervalWord] = int16_t(uint16_t(40000));
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = 3;
+    const std::string three = s.db->WaveCsvSampleLines(*w);
+    EXPECT_NE(three.find("\r\n0,"), std::string::npos) << three;
+    EXPECT_NE(three.find("\r\n40000,"), std::string::npos) << three;
+    EXPECT_NE(three.find("\r\n80000,"), std::string::npos) << three;
+    w->HeaderWords[ZEVWAVE::SampleCountWord] = int16_t(uint16_t(0xFFFF));
+    const std::string all = s.db->WaveCsvSampleLines(*w);
+    EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 1 + ZEVWAVE::MaxSamples);
 }

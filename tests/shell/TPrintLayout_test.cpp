@@ -188,3 +188,21 @@ TEST(FPRNT, DefaultsAndRoundTripThroughSectionPrinter) {
     EXPECT_EQ(s.FontStyle, FPRNT::Italic | FPRNT::StrikeOut);
     EXPECT_EQ(s.FontSize, 12);
 }
+
+// A font size of 0 or less (a setting that lost its value) prints in the default size: lines
+// advance down the page instead of falling on top of the first.
+TEST(TPrintLayout, FontSizeZeroOrLessFallsBackToTheDefault) {
+    for (int size : {0, -4}) {
+        RecordingCanvas canvas;
+        FPRNT settings;
+        settings.FontSize = size;
+        TPrintLayout layout(canvas, settings);
+        layout.Begin(4800, 3000, 600, 600);
+        EXPECT_EQ(layout.LineHeight(), TPrintLayout::FontHeight(FPRNT{}.FontSize, 600)) << size;
+        layout.PrintLine("one");
+        layout.PrintLine("two");
+        ASSERT_EQ(canvas.texts.size(), 2u);
+        EXPECT_GT(canvas.texts[1].y, canvas.texts[0].y) << size;
+        EXPECT_GT(canvas.texts[0].fontHeight, 0) << size;
+    }
+}

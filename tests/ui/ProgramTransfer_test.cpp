@@ -1044,3 +1044,23 @@ TEST(ProgramSheet, ClosingTheWizardDuringSelectEndsTheLoopAfterTheUnit) {
     EXPECT_TRUE(rig.unit(3).frameLog().empty());
     TCAuto::ProgramSheetHook = nullptr;
 }
+
+// A program value its words cannot hold (here from a file) is refused before the tool check's
+// question: nothing written, message 222 names the value and its range, no success.
+TEST(ProgramTransmit, AValueItsWordsCannotHoldIsRefusedNamingIt) {
+    ProgRig rig(1);
+    TCProg* w = rig.window();
+    w->Editor.Spindle = 1;
+    w->Editor.Sg1.SetCell(4, 1, "3e10");
+    w->Refresh();
+    rig.unit(1).clearFrameLog();
+    rig.messages.boxes.clear();
+    w->BitBtnClick(2);
+    EXPECT_EQ(rig.writes(1), 0);
+    EXPECT_FALSE(rig.messages.shown(91));
+    EXPECT_FALSE(rig.messages.shown(8));
+    ASSERT_TRUE(rig.messages.shown(222));
+    EXPECT_TRUE(rig.messages.boxes.back().text.contains("Final 19: -21474836.48 to 21474836.47"))
+        << rig.messages.boxes.back().text.toStdString();
+    EXPECT_EQ(rig.historyLines(), 0);
+}

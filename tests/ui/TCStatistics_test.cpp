@@ -138,6 +138,19 @@ TEST(TCStatistics, CalculatesTheWorkedValuesAndSwitchesK) {
     EXPECT_EQ(rig.win->ResultCell(0), "3.00");  // the factory's final angle
 }
 
+// Reference values shown with a comma (as a comma-decimal desktop writes them) read as the
+// same numbers: Cp and Cpk 1.333, never 0 and -1.333.
+TEST(TCStatistics, CommaReferenceValuesReadAsTheirNumbers) {
+    StatRig rig;
+    rig.fill({1, 2, 3});
+    rig.win->SetEditValue(1, "0,00");
+    rig.win->SetEditValue(2, "4,00");
+    EXPECT_FLOAT_EQ(rig.win->RefTable[0][1], 4.0f);
+    rig.openFile();
+    EXPECT_EQ(rig.cells(),
+              (QStringList{"1.00", "3.00", "2.00", "1.000", "1.333", "1.333", "1.500", "3"}));
+}
+
 TEST(TCStatistics, RefusesSettingsTheChartsCannotTake) {
     StatRig rig;
     rig.fill({1, 2, 3});

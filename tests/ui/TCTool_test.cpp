@@ -26,6 +26,7 @@
 #include "sim/SimTool.h"
 #include "tools/ui/TCToolG.h"
 #include "tools/ui/TCToolM.h"
+#include "tools/ui/ToolTexts.h"
 
 namespace {
 
@@ -259,4 +260,17 @@ TEST(TCTool, PrintoutRightBlockFollowsTheLeftBlockOntoTheNewPage) {
     EXPECT_FALSE(pages[0].contains("Encoder multiple"));
     EXPECT_TRUE(pages[1].contains("Encoder multiple")) << pages[1].toStdString();
     EXPECT_TRUE(pages[1].contains("Foundation thermistor"));
+}
+
+// Fixed-decimal fields of the printout and the motor view write as "%1.<n>f" does: an exact
+// tie rounds to even (12.625 -> "12.62"), and the point is "." in every locale.
+TEST(ToolTexts, FixedWritesAsPrintfDoes) {
+    struct Case {
+        double v;
+        int decimals;
+        const char* text;
+    } cases[] = {{12.625, 2, "12.62"}, {12.635, 2, "12.63"}, {0.125, 2, "0.12"},
+                 {-2.5, 0, "-2"},      {1.0, 3, "1.000"},    {1234.5678, 1, "1234.6"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(tooltext::Fixed(c.v, c.decimals).toStdString(), c.text) << c.v;
 }

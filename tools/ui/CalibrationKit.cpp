@@ -12,6 +12,7 @@
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
 #include "platform/Home.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TMsge.h"
 
@@ -25,33 +26,14 @@ const BackupImage* ViewedImage(const BackupImage* image) {
 }
 
 double Number(const QString& text, bool* ok) {
-    QString t = text.trimmed();
-    bool good = false;
     double v = 0;
-    QString body = t;
-    bool neg = false;
-    if (body.startsWith('-') || body.startsWith('+')) {
-        neg = body.startsWith('-');
-        body = body.mid(1);
-    }
-    if (body.startsWith('$') || body.startsWith('x', Qt::CaseInsensitive)) {
-        v = double(body.mid(1).toLongLong(&good, 16));
-    } else if (body.startsWith("0x", Qt::CaseInsensitive)) {
-        v = double(body.mid(2).toLongLong(&good, 16));
-    } else {
-        v = t.toDouble(&good);
-        neg = false;
-    }
-    if (good && neg) v = -v;
-    if (!good || !std::isfinite(v)) v = 0, good = false;
+    const bool good = numberinput::ReadValue(text, v, numberinput::HexForms::Prefixed);
     if (ok) *ok = good;
-    return v;
+    return good ? v : 0;
 }
 
 double PlainNumber(const QString& text) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    return ok ? v : 0;
+    return numberinput::Double(text, 0);
 }
 
 int32_t Integer(const QString& text) {

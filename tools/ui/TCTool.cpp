@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "programs/ui/TCCollationList.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TAWait.h"
@@ -125,9 +127,8 @@ void TCTool::ExchangeValues(ToolRecord& target, int dir) {
     if (&target != &record_) target = record_;
     // The torque limit stays the record's: the panel only shows it in the display format, so
     // reading it back would cut the unit's limit to that format.
-    bool ok = false;
-    const int acc = ui->Acc->text().trimmed().toInt(&ok);
-    target.acc_time = uint16_t(ok ? acc : 0);
+    target.acc_time =
+        uint16_t(numberinput::Int(ui->Acc->text(), 0, numberinput::HexForms::Prefixed));
     target.Offset_gear = uint16_t((ui->RotatingDirection->currentIndex() & 1) +
                                   ((ui->TorqueSensor->currentIndex() * 2) & 2));
 }
@@ -255,6 +256,14 @@ void TCTool::transmit() {
     }
     const int n = SpindleNumber();
     const bool one = n >= 1 && n <= 32;
+    // A value its words cannot hold would reach the unit as 0: refused before anything is sent.
+    ToolRecord probe;
+    ExchangeValues(probe, 1);
+    const std::vector<wordfit::Unfit> unfit = wordfit::ToolRecordValues(probe);
+    if (!unfit.empty()) {
+        if (Msge) Msge->ShowWarningDetail(242, QString::fromStdString(wordfit::Describe(unfit)));
+        return;
+    }
     const int answer = !Msge ? TMsge::IDNO
                        : one ? Msge->AskYesNoNumber(91, n)
                              : Msge->AskYesNo(2, false);

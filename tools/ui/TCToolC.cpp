@@ -12,6 +12,7 @@
 #include "maintenance/BackupFile.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TMsge.h"
 #include "tools/ui/CalibrationKit.h"
@@ -124,13 +125,9 @@ void TCToolC::ExchangeValues(ToolMcuFileRecord& w, int dir) {
         ui->Adf->setText(QString::asprintf("%1.3f", r.fullScaleOut / 4095.0 * 2.5));
         ui->Cal->setText(QString::asprintf("%1.3f", r.calVoltage / 4095.0 * 2.5));
         const QString d = CopyText(r.date, sizeof r.date);
-        bool ok = false;
-        int year = d.mid(0, 2).toInt(&ok);
-        if (!ok) year = 0;
-        int month = d.mid(2, 2).toInt(&ok);
-        if (!ok) month = 1;
-        int day = d.mid(4, 2).toInt(&ok);
-        if (!ok) day = 1;
+        const int year = numberinput::Int(d.mid(0, 2), 0);
+        const int month = numberinput::Int(d.mid(2, 2), 1);
+        const int day = numberinput::Int(d.mid(4, 2), 1);
         const QDate date(year + 2000, month, day);
         ui->Dat->setDate(date.isValid() ? date : QDate::currentDate());
         ui->Tco->setText(QString::asprintf("%1.2f", r.torqueCoefficient * 0.01));
@@ -328,7 +325,7 @@ void TCToolC::TimerTimer() {
         if (!std::isfinite(torque)) torque = 0;
         QString shown = QString::asprintf("%1.2f", torque);
         // The coefficient corrects the torque as shown.
-        if (c != 0) shown = QString::asprintf("%1.2f", shown.toDouble() * 100 / c);
+        if (c != 0) shown = QString::asprintf("%1.2f", numberinput::Double(shown) * 100 / c);
         ui->Mo3->setText(shown);
     });
 }

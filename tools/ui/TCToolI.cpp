@@ -5,6 +5,7 @@
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "maintenance/BackupFile.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TMsge.h"
@@ -35,6 +36,8 @@ TCToolI::TCToolI(int spindle, QWidget* owner, int tag, const BackupImage* image)
     // Ove's pad opens on Enter and on a click like the others'.
     SetUp(ui->SNo, spindle, kRanges, int(std::size(kRanges)),
           {ui->Fsc, ui->Fso, ui->Cvo, ui->Zer, ui->Cal, ui->Ove}, {ui->BitBtn3});
+    // Ove also takes typed input (checked against 90 to 110 when transmitted).
+    ui->Ove->setReadOnly(false);
     // Leaving a spindle with auto zero or CAL ON first switches them off there.
     connect(ui->SNo, &QComboBox::currentIndexChanged, this, [this] {
         if (lastSpindle_ > 0) SwitchOff(lastSpindle_);
@@ -170,9 +173,16 @@ void TCToolI::Transmit() {
     bool ok = false;
     const double o = calkit::Number(ui->Ove->text(), &ok);
     if (!ok || o < 90 || o > 110) return Warn(241);
-    if (!TFeatureFrame::Confirm(2, true)) return;
     ToolProofreadRecord r;
     ExchangeValues(r, 1);
+    // A full scale its words cannot hold would reach the unit as 0: refused before the question.
+    if (ui->Pw->isChecked() && !wordfit::ScaledFits(r.maxTorque, 100)) {
+        if (Msge)
+            Msge->ShowWarningDetail(242,
+                                    QString::fromStdString("Fsc: " + wordfit::ScaledRange(100)));
+        return;
+    }
+    if (!TFeatureFrame::Confirm(2, true)) return;
     const bool done = WinComms && WinComms->TransferToolProofread(n, r, 2, !ui->Pw->isChecked());
     if (done) {
         if (Msge) Msge->ShowWarningNumber(138, n);

@@ -8,6 +8,7 @@
 
 #include "link/BackupImage.h"
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
@@ -159,6 +160,13 @@ bool TCToolIEdit::BuildCurve() {
     return true;
 }
 
+bool TCToolIEdit::RefuseUnfit() const {
+    const std::vector<wordfit::Unfit> unfit = wordfit::TorqueAdjustValues(*table_);
+    if (unfit.empty()) return false;
+    if (Msge) Msge->ShowWarningDetail(242, QString::fromStdString(wordfit::Describe(unfit)));
+    return true;
+}
+
 void TCToolIEdit::DefRange(int row, double& min, double& max) {
     const double z = calkit::Number(Cell(ui->StringGrid, row, 2)->text());
     const double r = inputRange_ / 100.0;
@@ -212,8 +220,10 @@ void TCToolIEdit::BitBtnClick(int tag) {
             if (!calkit::HaveSpindle(n)) return;
             if (CountUsedRows() < 4) return Warn(160);
             if (!(table_->toolMaxTorque > 0)) return Warn(240);
+            // Rows (and then the curve) its words cannot hold would reach the unit as 0.
+            if (RefuseUnfit()) return;
             if (!TFeatureFrame::Confirm(2, false)) return;
-            if (!BuildCurve()) return;
+            if (!BuildCurve() || RefuseUnfit()) return;
             if (WinComms && WinComms->TransferTorqueAdjustTable(n, table_.get(), 1)) {
                 if (Msge) Msge->ShowWarningNumber(138, n);
             } else {

@@ -25,6 +25,8 @@ public:
     // Takes the table from the window, builds the curve and shows the sorted rows; false
     // (warning 240) when the maximum torque is not above 0.
     bool BuildCurve();
+    // Shows the values the send would not carry as they are (message 242); true when any.
+    bool RefuseUnfit() const;
     int CountUsedRows();
     void BitBtnClick(int tag);
     // Enter on a data cell (row 0..19, column 1..3): toggles the use flag or opens the pad.

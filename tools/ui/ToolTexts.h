@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "shell/TDBase.h"
+#include "shell/TValueFormat.h"
 
 namespace tooltext {
 
@@ -25,8 +26,12 @@ inline QString Speed(double v) {
 inline QString Angle(double v) {
     return Formatted(&TDBase::AngleFormat, "%1.1f", v);
 }
+// As "%1.<decimals>f" writes it (an exact tie such as 12.625 gives "12.62"), with ".".
 inline QString Fixed(double v, int decimals) {
-    return QString::number(v, 'f', decimals);
+    std::string out;
+    TValueFormat::CLocale c;
+    AppendFixed(out, false, 0, decimals, v);
+    return QString::fromStdString(out);
 }
 
 }  // namespace tooltext

@@ -6,6 +6,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCWaveDb.h"
@@ -75,7 +76,7 @@ void TCWaveDb::FormSettings(int mode) {
 }
 
 void TCWaveDb::ComboBoxClick() {
-    const int unit = ui->SNo->currentIndex() >= 0 ? ui->SNo->currentText().toInt() : 0;
+    const int unit = ui->SNo->currentIndex() >= 0 ? numberinput::Int(ui->SNo->currentText()) : 0;
     int exp1 = 0, exp2 = 0;
     const bool ok = WinComms && unit >= 1 && WinComms->TransferWaveChannels(unit, exp1, 0, exp2);
     for (QComboBox* c : {ui->Cu1, ui->Cu2}) {
@@ -92,7 +93,7 @@ void TCWaveDb::ComboBoxClick() {
 void TCWaveDb::BitBtnClick() {
     // Without a choice for both channels nothing is sent.
     if (ui->Cu1->currentIndex() < 0 || ui->Cu2->currentIndex() < 0) return;
-    const int unit = ui->SNo->currentText().toInt();
+    const int unit = numberinput::Int(ui->SNo->currentText());
     int exp1 = ui->Cu1->currentData().toInt() & 0xFFFF;
     int exp2 = ui->Cu2->currentData().toInt() & 0xFFFF;
     const bool ok = WinComms && WinComms->TransferWaveChannels(unit, exp1, 1, exp2);

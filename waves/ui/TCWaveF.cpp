@@ -20,6 +20,7 @@
 #include "platform/IniFile.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TASele.h"
 #include "shell/ui/TFileDialog.h"
@@ -474,7 +475,7 @@ int TCWaveF::NeighbourMax(int tag) const {
 int TCWaveF::AskRangeCount(int max) {
     if (max < 1) return 0;
     const QString text = TAKeyN::Ask(this, TAKeyN::Range(1, max, 0, "Value"), "0");
-    return std::clamp(text.toInt(), 0, max);
+    return std::clamp(numberinput::Int(text, 0), 0, max);
 }
 
 void TCWaveF::MenuItemClick(int tag) {

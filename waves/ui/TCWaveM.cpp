@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/ui/FKeyRange.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TWindowKit.h"
@@ -15,9 +16,8 @@ TCWaveM* CWaveM = nullptr;
 namespace {
 // A text as a number; false when it is none.
 bool toFloat(const QString& text, float* out) {
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok) return false;
+    double v = 0;
+    if (!numberinput::ReadDouble(text, v)) return false;
     *out = float(v);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QTableWidget>
 
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TRaisedCellDelegate.h"
@@ -136,9 +137,8 @@ void TCWaveOs::ExchangeSettings(WaveMultiSettings& b, int direction) {
     for (const Flag& f : flags) *f.value = f.box->isChecked() ? 1 : 0;
     for (const Colour& c : colours) *c.value = PanelColour(c.panel);
     for (int u = 1; u <= 32; ++u) {
-        bool ok = false;
-        const int n = ui->StringGrid->item(ZoneRow(u), ZoneColumn(u))->text().toInt(&ok);
-        b.ZoneTable[u - 1].TableNumber = ok ? n : 0;
+        b.ZoneTable[u - 1].TableNumber =
+            numberinput::Int(ui->StringGrid->item(ZoneRow(u), ZoneColumn(u))->text(), 0);
     }
 }
 
@@ -180,8 +180,8 @@ void TCWaveOs::StringGridClick(int row, int col) {
     QTableWidgetItem* it = ui->StringGrid->item(row, col);
     const QString answer = TAKeyN::Ask(this, TAKeyN::Range(0, 31, 0, "Zone table"), it->text());
     if (answer.isEmpty()) return;
-    bool ok = false;
-    const int n = answer.toInt(&ok);
+    int n = 0;
+    const bool ok = numberinput::ReadInt(answer, n);
     it->setText(ok && n != 0 ? QString::number(n) : QString("--"));
 }
 

@@ -11,6 +11,7 @@
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCWaveP.h"
@@ -33,8 +34,8 @@ public:
                const QModelIndex& index) const override {
         const QRect r = option.rect;
         const QString text = index.data().toString();
-        bool ok = false;
-        const long v = text.toLong(&ok);
+        int64_t v = 0;
+        const bool ok = numberinput::ReadInteger(text, v);
         switch (index.column()) {
             case 1:
                 p->fillRect(r.adjusted(2, 2, -2, -2),
@@ -75,9 +76,8 @@ QString cell(const QTableWidget* g, int row, int col) {
 }
 
 int32_t number(const QString& text, int32_t fallback) {
-    bool ok = false;
-    const long v = text.trimmed().toLong(&ok);
-    return ok ? int32_t(v) : fallback;
+    int v = 0;
+    return numberinput::ReadInt(text, v) ? int32_t(v) : fallback;
 }
 
 // The number of items a list offers (a shown received value may follow them).
@@ -311,9 +311,10 @@ void TCWaveP::BitBtnClick(int tag) {
                     if (Msge) Msge->ShowWarning(kNotListedMessage);
                     return;
                 }
-            short words[4] = {
-                short(ui->Sta->currentText().toInt()), short(ui->End->currentText().toInt()),
-                short(ui->Val->currentText().toInt()), short(ui->Cnt->currentText().toInt())};
+            short words[4] = {short(numberinput::Int(ui->Sta->currentText())),
+                              short(numberinput::Int(ui->End->currentText())),
+                              short(numberinput::Int(ui->Val->currentText())),
+                              short(numberinput::Int(ui->Cnt->currentText()))};
             const int unit = TDBase::ComboBoxNumber(true, ui->SNo->currentData().toInt(),
                                                     ui->SNo->currentText().toStdString());
             const bool ok = WinComms && WinComms->TransferWaveParameters(unit, words, 1);

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 
 #include "link/TWinComms.h"
+#include "shell/ui/NumberInput.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
@@ -31,11 +32,7 @@ FKEYRANGE rowRange(int row) {
 
 // A cell that is not a number counts as 0.
 float cellValue(const QString& text) {
-    QString t = text.trimmed();
-    t.replace(',', '.');  // the number pad writes the locale's decimal separator
-    bool ok = false;
-    const float v = t.toFloat(&ok);
-    return ok ? v : 0.0f;
+    return float(numberinput::Double(text, 0));
 }
 
 class PanelClickFilter : public QObject {
