@@ -252,6 +252,8 @@ public:
     // ---- BEGIN programs and tools (TWinCommsPrograms.cpp; ops) ----
     // Programs 1..31 of a unit. Results of TransferProgram: 0 done, 1 no such program
     // (receive), 2 no answer, 3 the unit's software is too old for the program (nothing sent).
+    // A transmit clears the program's "exists" flag first and sets it last: after result 2 the
+    // program reads as absent (or, when the unit heard nothing, as it was), never half new.
     bool ReadProgramList(int unit, ProgramList& list);
     bool TransferProgramDate(int unit, int program, double& date, int dir);
     int TransferProgram(int unit, int program, ProgramImage& image, int kind);

@@ -78,6 +78,10 @@ TEST(AnybusSettings, StaticModesNeedTheNewerSoftwareAndNormalAsksAtOnce) {
     SimUnit& u = rig.unit(1);
     u.write('R', 10, 10243);
     TCAnyb* w = rig.open();
+    // Every choice made (a fresh window has none, and Transmit refuses it).
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("Use"), 1);
+    w->findChild<QComboBox*>("Mon")->setCurrentIndex(0);
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("ComCheck"), 0);
     auto* ext = w->findChild<QComboBox*>("ComboBox_Extension");
     ext->setCurrentIndex(2);
     const int before = Writes(u);
