@@ -92,6 +92,33 @@ TEST_F(FileTools, ConversionStoresRecordsAndWaves) {
     EXPECT_FLOAT_EQ(w->Ch[3][999], OldDataFiles::Sample(3, 999));
 }
 
+// A wave index record that points past the end of the wave data makes no row: it is skipped,
+// counted, and the stored count says what really went into the file.
+TEST_F(FileTools, ConversionSkipsAWaveIndexPastTheDataEnd) {
+    std::vector<std::vector<uint8_t>> nume;
+    for (int i = 0; i < 3; ++i)
+        nume.push_back(OldDataFiles::NumericalRecord(1, 2, 10 + i, day + i / 1440.0, 100 + i));
+    ASSERT_TRUE(OldDataFiles::Write(home.file("BAD"), nume,
+                                    {oldWave(nume[0], 50), oldWave(nume[1], 50)}));
+    {
+        // Index record 1's data offset (bytes 124..127) far past the end of the data file.
+        std::fstream zgi(home.file("BAD.zgi"), std::ios::in | std::ios::out | std::ios::binary);
+        zgi.seekp(136 + 124);
+        const char past[4] = {0, 0, 0, 0x10};
+        zgi.write(past, 4);
+    }
+    const std::string target = path("BAD-GXV1.mdb");
+    auto r = TDataConversion::Convert(*DBase, *db, home.file("BAD.znd"), target, nullptr, nullptr);
+    EXPECT_EQ(r.Numerical, 3);
+    EXPECT_EQ(r.Waves, 1);
+    EXPECT_EQ(r.Skipped, 1);
+    EXPECT_EQ(r.Stored, 4);
+    EXPECT_TRUE(r.Closed);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data"), 3);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data WHERE SpNo = 0 OR Indx = 0"), 0);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data WHERE WaveCnt > 0"), 1);
+}
+
 TEST_F(FileTools, ConversionCancelAndStaleJournal) {
     std::vector<std::vector<uint8_t>> nume;
     for (int i = 0; i < 4; ++i)
