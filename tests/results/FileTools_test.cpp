@@ -280,6 +280,25 @@ TEST_F(FileTools, MemoTableLookupAndFile) {
     EXPECT_EQ(u.Size(), 2u);
 }
 
+// Line breaks never reach the table's lines: a memo loses them, a path holding one gets no
+// line; the next load reads exactly what was set. Letters of every script fold alike.
+TEST_F(FileTools, MemoTableKeepsOneLineAFileAndFoldsEveryLetter) {
+    TFileMemoTable t;
+    t.Set("/d/A.mdb", "line one\r\nline two\nthree");
+    t.Set("/d/bad\nname.mdb", "memo");
+    t.Set("/d/B.mdb", "kept");
+    t.Rename("/d/B.mdb", "/d/B\r\n.mdb");
+    EXPECT_EQ(t.Get("/d/bad\nname.mdb"), "");
+    EXPECT_EQ(t.Get("/d/B.mdb"), "") << "renamed to a name no line can hold";
+    t.Set("/d/ÄRGER-Ωμέγα-ЖУК.mdb", "letters");
+    ASSERT_TRUE(t.Save(home.file("FileManage/mdb.zls")));
+    TFileMemoTable u;
+    ASSERT_TRUE(u.Load(home.file("FileManage/mdb.zls")));
+    EXPECT_EQ(u.Size(), 2u);
+    EXPECT_EQ(u.Get("/d/a.mdb"), "line oneline twothree");
+    EXPECT_EQ(u.Get("/d/ärger-ωμέγα-жук.MDB"), "letters");
+}
+
 TEST_F(FileTools, FileOperations) {
     struct NameCase {
         const char* text;
