@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
 #include "platform/TextEncoding.h"
 
@@ -39,6 +40,7 @@ void TFileMemoTable::Clear() {
 
 bool TFileMemoTable::Load(const std::filesystem::path& file) {
     Clear();
+    if (filelimits::Larger(file, filelimits::MemoTable)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string line;

@@ -21,6 +21,7 @@
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
+#include "platform/FileLimits.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "platform/TextEncoding.h"
@@ -470,6 +471,11 @@ void TCProg::openFile() {
                              : QFileDialog::getOpenFileName(this, "Open", FileFolder, kFilter);
     if (path.isEmpty()) return;
     FileFolder = QFileInfo(path).absolutePath();
+    // A file far larger than any program file is refused before it is read.
+    if (filelimits::Larger(path.toStdString(), filelimits::ProgramFile)) {
+        if (Msge) Msge->ShowWarningDetail(294, path);
+        return;
+    }
     if (!ReadProgramFile(path) && Msge) Msge->ShowWarning(9);
 }
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ResultFactory.h"
+#include "platform/FileLimits.h"
 #include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
 #include "results/TDataConversion.h"
@@ -297,6 +298,10 @@ TEST_F(FileTools, MemoTableKeepsOneLineAFileAndFoldsEveryLetter) {
     EXPECT_EQ(u.Size(), 2u);
     EXPECT_EQ(u.Get("/d/a.mdb"), "line oneline twothree");
     EXPECT_EQ(u.Get("/d/ärger-ωμέγα-жук.MDB"), "letters");
+    // A table far larger than any memo table is not read.
+    fs::resize_file(home.file("FileManage/mdb.zls"), filelimits::MemoTable + 1);
+    EXPECT_FALSE(u.Load(home.file("FileManage/mdb.zls")));
+    EXPECT_EQ(u.Size(), 0u);
 }
 
 TEST_F(FileTools, FileOperations) {
