@@ -344,6 +344,10 @@ public:
     // Results still held in a unit's rings. capacity: records out can hold; nothing is
     // written past it. See the .cpp for the results.
     int ReadNumericalHistory(int unit, ZEVNUME* out, void* owner, int count, int capacity);
+    // The same read handing each decoded entry (ring index, record) to sink instead of out,
+    // so that a caller keeps only what it needs (no record per ring entry up front).
+    bool ReadWaveHistory(int unit, int ring, const bool* selection, void* owner, int capacity,
+                         const std::function<void(int, const ZEVWAVE&)>& sink);
     bool ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* selection, void* owner,
                          int capacity);
     int ReadRevivalWaves(int unit, ZEVWAVE* out, int n);

@@ -345,7 +345,7 @@ TEST(TCWaveR, AllCheckSaveAndAUnitThatDoesNotAnswer) {
     // Save into a file that already holds one of them without its wave: it is completed and the
     // other one added.
     const std::string file = home::file("saved.mdb").string();
-    ASSERT_TRUE(r.db.InsertNumerical(file, d->ListRecord(2).Nume));
+    ASSERT_TRUE(r.db.InsertNumerical(file, d->ListRecord(2)));
     ReceiveRig::tick(*d, {2, 3});
     TFileDialog::Hook = [&](const TFileDialog::Request&) { return QString::fromStdString(file); };
     d->BitBtnClick(2);
