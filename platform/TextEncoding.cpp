@@ -77,7 +77,7 @@ namespace {
 // Lower case of one code point from the C library's Unicode tables (a UTF-8 locale), else from
 // the ranges of the scripts a file name is most likely written in.
 char32_t LowerOf(char32_t c) {
-    static const std::ctype<wchar_t>* facet = [] () -> const std::ctype<wchar_t>* {
+    static const std::ctype<wchar_t>* facet = []() -> const std::ctype<wchar_t>* {
         for (const char* name : {"C.UTF-8", "C.utf8", "en_US.UTF-8", "en_US.utf8"}) {
             try {
                 // Kept for the program's lifetime: the facet lives in it.
@@ -137,7 +137,8 @@ std::string FoldCase(std::string_view text) {
             continue;
         }
         char32_t c = len == 1 ? b : char32_t(b & (0xFF >> (len + 1)));
-        for (size_t k = 1; k < len; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        for (size_t k = 1; k < len; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
         const char32_t lower = LowerOf(c);
         // A mapping into another UTF-8 length is still one code point; surrogates never result.
         PutUtf8(out, (lower >= 0xD800 && lower <= 0xDFFF) || lower > 0x10FFFF ? c : lower);

@@ -224,7 +224,8 @@ std::filesystem::path TDBase::ToolTableFolder() {
 bool TDBase::ReadMotorTypeFile(const std::string& fileName, ToolRecord& record) {
     std::vector<std::string> lines;
     const bool loaded =
-        isPlainName(fileName) && TFiles::ReadTextLines(ToolTableFolder() / fileName, lines, filelimits::ToolTableFile);
+        isPlainName(fileName) &&
+        TFiles::ReadTextLines(ToolTableFolder() / fileName, lines, filelimits::ToolTableFile);
     uint8_t* bytes = bytesOf(record);
     std::memset(bytes + kMotorBlock, 0, kMotorBlockSize);
     applyLines(lines, MotorTypeKeys(), bytes, nullptr);

@@ -76,8 +76,8 @@ int WaveReceive::Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>
     return copied;
 }
 
-bool WaveReceive::List(TWinComms& wc, int unit, int ring, std::vector<ZEVNUME>& list,
-                       int capacity, void* owner) {
+bool WaveReceive::List(TWinComms& wc, int unit, int ring, std::vector<ZEVNUME>& list, int capacity,
+                       void* owner) {
     list.assign(size_t(std::max(capacity, 0)), ZEVNUME{});
     if (capacity <= 0) return false;
     if (wc.ReadWaveHistory(unit, ring, nullptr, owner, capacity,
@@ -105,10 +105,10 @@ int WaveReceive::Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>
         if (e >= 0 && e < capacity) marks[size_t(e)] = true;
     int copied = 0;
     // The entries arrive in ring order.
-    const bool ok = wc.ReadWaveHistory(unit, ring, marks.get(), owner, capacity,
-                                       [&](int, const ZEVWAVE& rec) {
-                                           if (out && copied < n) out[copied++] = rec;
-                                       });
+    const bool ok =
+        wc.ReadWaveHistory(unit, ring, marks.get(), owner, capacity, [&](int, const ZEVWAVE& rec) {
+            if (out && copied < n) out[copied++] = rec;
+        });
     if (!ok) {
         if (out && n > 0) std::fill(out, out + n, ZEVWAVE{});
         return -1;

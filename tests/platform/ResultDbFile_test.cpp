@@ -24,8 +24,8 @@ void AddRows(const std::string& path, int from, int count) {
     ASSERT_TRUE(db.open(path));
     ASSERT_TRUE(db.execute("BEGIN"));
     for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(db.execute(SqlStatement{"INSERT INTO Data (V) VALUES (?)",
-                                            {SqlValue::of(int64_t(from + i))}}));
+        ASSERT_TRUE(db.execute(
+            SqlStatement{"INSERT INTO Data (V) VALUES (?)", {SqlValue::of(int64_t(from + i))}}));
     ASSERT_TRUE(db.execute("COMMIT"));
 }
 

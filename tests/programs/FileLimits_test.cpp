@@ -1,5 +1,7 @@
 // Readers refuse a file far larger than any valid file of its kind before reading it, and
 // still read a valid file. The large files are sparse: their size costs no disk.
+#include "platform/FileLimits.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,7 +9,6 @@
 #include <functional>
 #include <memory>
 
-#include "platform/FileLimits.h"
 #include "platform/IniFile.h"
 #include "programs/TProgramEditor.h"
 #include "shell/TDBase.h"
@@ -49,11 +50,10 @@ TEST(FileLimits, OversizedFilesAreRefusedBeforeReading) {
              return !ini.unreadable() && ini.readString("System", "A", "") == "1";
          }},
     };
-    const std::string program =
-        std::string(TProgramEditor::FileHeader) + "\r\nTOOL\r\n1,1\r\n";
+    const std::string program = std::string(TProgramEditor::FileHeader) + "\r\nTOOL\r\n1,1\r\n";
     for (const Case& c : cases) {
         const fs::path p = home.file(c.name);
-        const std::string text = std::string(c.name) == "x.zpg"  ? program
+        const std::string text = std::string(c.name) == "x.zpg"   ? program
                                  : std::string(c.name) == "s.zin" ? "[System]\r\nA=1\r\n"
                                                                   : "a line\r\n";
         Grown(p, text, text.size());

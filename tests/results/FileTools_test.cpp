@@ -99,8 +99,8 @@ TEST_F(FileTools, ConversionSkipsAWaveIndexPastTheDataEnd) {
     std::vector<std::vector<uint8_t>> nume;
     for (int i = 0; i < 3; ++i)
         nume.push_back(OldDataFiles::NumericalRecord(1, 2, 10 + i, day + i / 1440.0, 100 + i));
-    ASSERT_TRUE(OldDataFiles::Write(home.file("BAD"), nume,
-                                    {oldWave(nume[0], 50), oldWave(nume[1], 50)}));
+    ASSERT_TRUE(
+        OldDataFiles::Write(home.file("BAD"), nume, {oldWave(nume[0], 50), oldWave(nume[1], 50)}));
     {
         // Index record 1's data offset (bytes 124..127) far past the end of the data file.
         std::fstream zgi(home.file("BAD.zgi"), std::ios::in | std::ios::out | std::ios::binary);

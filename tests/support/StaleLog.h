@@ -27,8 +27,7 @@ inline bool LeaveStaleLog(const std::string& path, const std::function<void()>& 
     bool ok = true;
     for (const char* tail : {"", "-wal", "-shm"}) {
         std::error_code ec;
-        fs::copy_file(path + tail, path + tail + ".keep", fs::copy_options::overwrite_existing,
-                      ec);
+        fs::copy_file(path + tail, path + tail + ".keep", fs::copy_options::overwrite_existing, ec);
         if (ec) ok = false;
     }
     sqlite3_close(db);

@@ -750,4 +750,3 @@ TEST(RevivalWindow, NothingStoredIsAWarningWithTheCounts) {
         }
     }
 }
-

@@ -228,9 +228,8 @@ TEST(WaveEnvelope, SaveOverAFileWithStaleLogFilesHoldsOnlyTheEnvelope) {
     TDBModule db;
     const std::string file = home.file("day-GX.mdb").string();
     const double day = testresults::at(2026, 12, 18, 8, 0, 0);
-    ASSERT_TRUE(testresults::fillFile(db, file, 50, [&](int i) {
-        return testresults::numerical(1, i, day);
-    }));
+    ASSERT_TRUE(testresults::fillFile(db, file, 50,
+                                      [&](int i) { return testresults::numerical(1, i, day); }));
     ASSERT_TRUE(testsupport::LeaveStaleLog(file, [&] {
         testresults::fillFile(db, file, 400,
                               [&](int i) { return testresults::numerical(2, i, day); });

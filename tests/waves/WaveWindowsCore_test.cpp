@@ -166,7 +166,8 @@ TEST(WaveReceive, NumericalListAndDirectFetchAgreeWithTheWholeRecordReads) {
     ASSERT_TRUE(WaveReceive::List(wc, 1, 1, list, cap, nullptr));
     ASSERT_EQ(list.size(), size_t(cap));
     EXPECT_EQ(WaveReceive::Rows(list), WaveReceive::Rows(whole.data(), cap));
-    for (int i : WaveReceive::Rows(list)) EXPECT_EQ(list[size_t(i)].Indx, whole[size_t(i)].Nume.Indx);
+    for (int i : WaveReceive::Rows(list))
+        EXPECT_EQ(list[size_t(i)].Indx, whole[size_t(i)].Nume.Indx);
 
     std::vector<ZEVWAVE> out(3);
     ASSERT_EQ(WaveReceive::Fetch(wc, 1, 1, {9, 2, 4}, cap, out.data(), 3, nullptr), 3);
