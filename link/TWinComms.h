@@ -252,6 +252,8 @@ public:
     // ---- BEGIN programs and tools (TWinCommsPrograms.cpp; ops) ----
     // Programs 1..31 of a unit. Results of TransferProgram: 0 done, 1 no such program
     // (receive), 2 no answer, 3 the unit's software is too old for the program (nothing sent).
+    // A transmit clears the program's "exists" flag first and sets it last: after result 2 the
+    // program reads as absent (or, when the unit heard nothing, as it was), never half new.
     bool ReadProgramList(int unit, ProgramList& list);
     bool TransferProgramDate(int unit, int program, double& date, int dir);
     int TransferProgram(int unit, int program, ProgramImage& image, int kind);
@@ -342,6 +344,10 @@ public:
     // Results still held in a unit's rings. capacity: records out can hold; nothing is
     // written past it. See the .cpp for the results.
     int ReadNumericalHistory(int unit, ZEVNUME* out, void* owner, int count, int capacity);
+    // The same read handing each decoded entry (ring index, record) to sink instead of out,
+    // so that a caller keeps only what it needs (no record per ring entry up front).
+    bool ReadWaveHistory(int unit, int ring, const bool* selection, void* owner, int capacity,
+                         const std::function<void(int, const ZEVWAVE&)>& sink);
     bool ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* selection, void* owner,
                          int capacity);
     int ReadRevivalWaves(int unit, ZEVWAVE* out, int n);

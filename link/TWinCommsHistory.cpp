@@ -6,6 +6,7 @@
 // write index, an unused word and the wrap flag. A write index outside its ring fails the read.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "link/LinkStore.h"
@@ -84,6 +85,13 @@ int TWinComms::ReadNumericalHistory(int unit, ZEVNUME* out, void* owner, int cou
 // read or the index is outside the ring.
 bool TWinComms::ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* selection,
                                 void* owner, int capacity) {
+    return ReadWaveHistory(unit, ring, selection, owner, capacity,
+                           [out](int i, const ZEVWAVE& rec) { out[i] = rec; });
+}
+
+bool TWinComms::ReadWaveHistory(int unit, int ring, const bool* selection, void* owner,
+                                int capacity,
+                                const std::function<void(int, const ZEVWAVE&)>& sink) {
     const int layout = RingLayoutOf(unit);
     const int size = ring == 0 ? ZEVWaveCount[layout] : kNgWaveEntries;
     const int recordWords = layout == 0 ? 8140 : 8130;
@@ -99,6 +107,7 @@ bool TWinComms::ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* se
     TLinkUi& ui = LinkUi();
     ui.WaitOpen(owner, false, n);
     std::vector<short> raw(static_cast<size_t>(recordWords));
+    auto rec = std::make_unique<ZEVWAVE>();
     int selectedRead = 0;
     for (int i = 0; i < n && !ui.WaitCancelled(); ++i) {
         if (!selection || selection[i]) {
@@ -110,10 +119,12 @@ bool TWinComms::ReadWaveHistory(int unit, ZEVWAVE* out, int ring, const bool* se
                 return false;
             }
             // A record that does not decode is left cleared by the decoder.
+            *rec = ZEVWAVE{};
             if (layout == 0)
-                DecodeWave(&out[i], raw.data());
+                DecodeWave(rec.get(), raw.data());
             else
-                DecodeWave54(&out[i], raw.data());
+                DecodeWave54(rec.get(), raw.data());
+            sink(i, *rec);
             if (selection && ++selectedRead >= 31) {
                 ui.ProcessMessages();
                 ui.WaitStep(1);

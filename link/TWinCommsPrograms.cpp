@@ -154,13 +154,18 @@ int TWinComms::TransferProgram(int unit, int program, ProgramImage& image, int k
         SwapBytes(name, 28);
         short nameWords[8];
         std::memcpy(nameWords, name, 16);
-        if (!WriteWords(unit, 1, nameWords, ProgramNameAddress(program).c_str(), 8)) return 2;
         ProgramImage copy = image;
         short body[kProgramWords];
         ConvertProgramImage(copy, body, 1);
+        // The program's "exists" flag goes down before the first word of the new program and
+        // up only after the last one: a transmit that breaks off leaves the program absent on
+        // the unit, never a mix of the old and the new program that reads as present.
+        short zero = 0;
+        if (!WriteWords(unit, program, &zero, "R047068", 1)) return 2;
+        if (!WriteWords(unit, 1, nameWords, ProgramNameAddress(program).c_str(), 8)) return 2;
         if (!WriteWords(unit, program, body, "R000700", kProgramWords)) return 2;
         double now = datetime::now();
-        TransferProgramDate(unit, program, now, 1);
+        if (!TransferProgramDate(unit, program, now, 1)) return 2;
         short one = 1;
         if (!WriteWords(unit, program, &one, "R047068", 1)) return 2;
         return 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
 
 namespace {
@@ -28,6 +29,7 @@ long NumberOr(const std::string& text, long def) {
 
 std::vector<BackupCheck::Area> BackupCheck::LoadAreas(const std::filesystem::path& list) {
     std::vector<Area> out;
+    if (filelimits::Larger(list, filelimits::ListFile)) return out;
     std::ifstream in(list, std::ios::binary);
     if (!in) return out;
     std::string line;

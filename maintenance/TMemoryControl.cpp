@@ -7,6 +7,7 @@
 
 #include "maintenance/DebugNumber.h"
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
 
 namespace {
@@ -177,6 +178,7 @@ std::string TMemoryControl::EntryText(int16_t value, bool hex) {
 
 std::vector<std::string> TMemoryControl::ItemLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
+    if (filelimits::Larger(path, filelimits::ListFile)) return lines;
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();

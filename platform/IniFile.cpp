@@ -10,6 +10,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/FileLimits.h"
+
 namespace {
 
 std::string trim(const std::string& s) {
@@ -70,6 +72,11 @@ void IniFile::load() {
     unreadable_ = false;
     std::error_code ec;
     if (!std::filesystem::exists(path_, ec)) return;
+    // A file far larger than any settings file is not read (and so never written over).
+    if (filelimits::Larger(path_, filelimits::SettingsFile)) {
+        unreadable_ = true;
+        return;
+    }
     std::ifstream in(path_, std::ios::binary);
     if (!in) {
         unreadable_ = true;

@@ -186,13 +186,14 @@ SqliteDb::~SqliteDb() {
     close();
 }
 
-bool SqliteDb::configure(sqlite3* db) {
+bool SqliteDb::configure(sqlite3* db, bool readOnly) {
     if (sqlite3_busy_timeout(db, BusyTimeoutMs) != SQLITE_OK) return false;
     if (sqlite3_create_function(db, "mid", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 midFunction, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_create_function(db, "mid", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                 midFunction, nullptr, nullptr) != SQLITE_OK)
         return false;
+    if (readOnly) return true;
     // WAL: readers never block the writer and the writer never blocks readers. The mode is
     // kept in the file, so this only costs a look-up on later opens. NORMAL synchronisation is
     // safe in WAL mode: a process crash never loses a committed transaction.
@@ -259,13 +260,21 @@ SqliteDb::CreateResult SqliteDb::createFile(const std::string& path,
 }
 
 bool SqliteDb::open(const std::string& path) {
+    // No SQLITE_OPEN_CREATE: a look-up of a missing file fails instead of making an empty one.
+    return openWith(path, SQLITE_OPEN_READWRITE);
+}
+
+bool SqliteDb::openReadOnly(const std::string& path) {
+    return openWith(path, SQLITE_OPEN_READONLY);
+}
+
+bool SqliteDb::openWith(const std::string& path, int flags) {
     close();
     error_.clear();
     errorCode_ = 0;
     sqlite3* db = nullptr;
-    // No SQLITE_OPEN_CREATE: a look-up of a missing file fails instead of making an empty one.
-    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    if (rc != SQLITE_OK || !configure(db)) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK || !configure(db, (flags & SQLITE_OPEN_READONLY) != 0)) {
         error_ = db ? sqlite3_errmsg(db) : "cannot open";
         errorCode_ = db ? (sqlite3_extended_errcode(db) & 0xFF) : rc;
         systemErrno_ = db ? sqlite3_system_errno(db) : 0;

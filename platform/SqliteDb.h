@@ -120,6 +120,10 @@ public:
 
     // Opens an existing file; never creates one. false when it is missing or no database.
     bool open(const std::string& path);
+    // Opens an existing file for reading only (SQLITE_OPEN_READONLY, no create, the journal
+    // mode left as the file has it): nothing this connection does changes the file, not even
+    // a 0-byte file (which then reads as an empty database without tables).
+    bool openReadOnly(const std::string& path);
     // Closes the connection (unfinished Rows must be closed before). true when closed cleanly.
     bool close();
     bool isOpen() const { return db_ != nullptr; }
@@ -147,7 +151,8 @@ public:
 
 private:
     sqlite3_stmt* prepare(const SqlStatement& st);
-    static bool configure(sqlite3* db);
+    static bool configure(sqlite3* db, bool readOnly = false);
+    bool openWith(const std::string& path, int flags);
 
     void installProgress();
 

@@ -13,5 +13,9 @@ bool IsValidUtf8(std::string_view bytes);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Valid UTF-8 unchanged, otherwise the bytes read as Windows-1252.
 std::string ToUtf8(std::string_view bytes);
+// The UTF-8 text with every letter in its lower case (one code point for one, so lengths in
+// code points stay), for look-ups without regard to letter case: "ÄRGER.MDB" and "ärger.mdb"
+// fold alike. Bytes that are no valid UTF-8 are kept as they are.
+std::string FoldCase(std::string_view text);
 
 }  // namespace textenc

@@ -10,6 +10,7 @@
 #include "link/TWinComms.h"
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
 #include "platform/NumberText.h"
 #include "platform/TextEncoding.h"
@@ -417,7 +418,7 @@ bool TProgramEditor::ReadProgramFile(const std::filesystem::path& path, const TD
                    [](unsigned char c) { return char(std::tolower(c)); });
     std::vector<std::string> lines;
     if (ext == ".zpg") {
-        if (!TFiles::ReadTextLines(path, lines)) lines.clear();
+        if (!TFiles::ReadTextLines(path, lines, filelimits::ProgramFile)) lines.clear();
     } else if (ext == ".prg97") {
         if (db.ImportOldProgram(path, lines) != 1) lines.clear();
     }

@@ -390,6 +390,7 @@ bool TDBModule::OpenBatch(const std::string& file, MDBFIND& batch) {
     PrepareFile(file);
     batch.Pending = 0;
     batch.InTransaction = false;
+    batch.Stored = batch.Uncommitted = 0;
     return OpenTable(file, batch);
 }
 
@@ -403,7 +404,22 @@ bool TDBModule::CommitBatch(MDBFIND& batch) {
     batch.Pending = 0;
     if (!batch.InTransaction) return true;
     batch.InTransaction = false;
-    return ExecuteOn(batch, SqlStatement{"COMMIT", {}});
+    const bool ok = ExecuteOn(batch, SqlStatement{"COMMIT", {}});
+    // Stores count as stored only once their transaction is committed.
+    if (ok)
+        batch.Stored += batch.Uncommitted;
+    else
+        ExecuteOn(batch, SqlStatement{"ROLLBACK", {}});
+    batch.Uncommitted = 0;
+    return ok;
+}
+
+void TDBModule::countStore(MDBFIND& batch, bool ok) {
+    if (!ok) return;
+    if (batch.InTransaction)
+        ++batch.Uncommitted;
+    else
+        ++batch.Stored;  // no transaction could be begun: the statement committed itself
 }
 
 void TDBModule::YieldBatch(MDBFIND& batch, const std::function<void()>& yield,
@@ -416,21 +432,29 @@ void TDBModule::YieldBatch(MDBFIND& batch, const std::function<void()>& yield,
     last = std::chrono::steady_clock::now();
 }
 
-bool TDBModule::InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result) {
+bool TDBModule::insertOn(MDBFIND& batch, const ZEVNUME& result) {
     if (!batch.InTransaction)
         batch.InTransaction = ExecuteOn(batch, SqlStatement{"BEGIN IMMEDIATE", {}});
     ZEVNUME n = result;
     PackNumerical(n, scratch_.data(), ScratchSize, 1);
     // A statement that fails leaves the transaction open: the batch goes on.
-    const bool ok = ExecuteOn(batch, insertStatement(result, 0, nullptr, 0));
+    return ExecuteOn(batch, insertStatement(result, 0, nullptr, 0));
+}
+
+bool TDBModule::InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result) {
+    const bool ok = insertOn(batch, result);
+    countStore(batch, ok);
     return batchStep(batch) && ok;
 }
 
 bool TDBModule::StoreWaveOn(MDBFIND& batch, const ZEVWAVE& result) {
-    if (!InsertNumericalOn(batch, result.Nume)) return false;
-    bool ok = false;
-    SqlStatement st = waveUpdate(result, ok);
-    return ok && ExecuteOn(batch, st);
+    bool ok = insertOn(batch, result.Nume);
+    if (ok) {
+        SqlStatement st = waveUpdate(result, ok);
+        ok = ok && ExecuteOn(batch, st);
+    }
+    countStore(batch, ok);
+    return batchStep(batch) && ok;
 }
 
 bool TDBModule::CloseBatch(MDBFIND& batch) {

@@ -79,7 +79,8 @@ public:
     // transactions of up to BatchRows stores on one connection (one file open for a whole
     // conversion or join). OpenBatch prepares the file; a transaction begins with the first
     // store after OpenBatch or CommitBatch; CloseBatch commits and closes. A store that fails
-    // is passed over (false) and the batch goes on.
+    // is passed over (false) and the batch goes on. batch.Stored counts the stores that
+    // succeeded and were committed (after CloseBatch: all that are really in the file).
     static constexpr int BatchRows = 500;
     bool OpenBatch(const std::string& file, MDBFIND& batch);
     bool InsertNumericalOn(MDBFIND& batch, const ZEVNUME& result);
@@ -157,6 +158,8 @@ private:
     bool readRow(MDBFIND& query, ZEVWAVE& dest);
     SqlStatement waveUpdate(const ZEVWAVE& result, bool& ok);
     bool batchStep(MDBFIND& batch);
+    bool insertOn(MDBFIND& batch, const ZEVNUME& result);
+    void countStore(MDBFIND& batch, bool ok);
 
     std::vector<uint8_t> scratch_;     // ScratchSize bytes
     std::vector<uint8_t> waveStream_;  // ScratchSize bytes

@@ -59,12 +59,21 @@ TDataConversion::Result TDataConversion::Convert(TDBase& db, TDBModule& module,
                 result.Cancelled = true;
                 break;
             }
-            if (!db.ReadOldWave(source, i, *wave)) break;
+            bool pastEnd = false;
+            if (!db.ReadOldWave(source, i, *wave, &pastEnd)) {
+                if (!pastEnd) break;
+                ++result.Skipped;
+                afterRecord();
+                continue;
+            }
             ++result.Waves;
             if (result.Opened) module.StoreWaveOn(batch, *wave);
             afterRecord();
         }
     }
-    if (result.Opened) module.CloseBatch(batch);
+    if (result.Opened) {
+        result.Closed = module.CloseBatch(batch);
+        result.Stored = batch.Stored;
+    }
     return result;
 }

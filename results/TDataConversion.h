@@ -16,8 +16,11 @@ public:
     struct Result {
         int Numerical = 0;  // numerical records read
         int Waves = 0;      // wave records read
+        int Stored = 0;     // records stored in the target (numerical and wave)
+        int Skipped = 0;    // wave records whose index points past the end of the wave data
         bool Cancelled = false;
         bool Opened = false;  // the old target was deleted and the new one opened
+        bool Closed = false;  // the last stores were committed and the target closed cleanly
     };
 
     // The target name the save dialog proposes: "<name>-GXV1" (the extension follows).
@@ -27,7 +30,8 @@ public:
 
     // Deletes an existing target with its journal files, then converts: the numerical pass
     // (every record up to the end or the first short one), then, unless cancelled, the wave
-    // pass (wave records from 0 up to the first that cannot be read). step is called after
+    // pass (wave records from 0 up to the first whose index record cannot be read; one whose
+    // index points past the end of the wave data is skipped and counted). step is called after
     // every record, cancelled before every record; yield lets the caller's events run, at
     // most every TDBModule::YieldMs and never inside a transaction of the target.
     static Result Convert(TDBase& db, TDBModule& module, const std::filesystem::path& source,

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/DateTime.h"
+#include "platform/ResultFileRelease.h"
 #include "results/TMdb.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,8 @@ bool TFileManage::MoveNoReplace(const std::string& from, const std::string& to) 
     if (result)
         for (const std::string& c : TMdb::CompanionFiles(to))
             if (exists(c)) return false;  // a journal of another file would be taken over
+    // The writer that keeps the file open lets it go before it changes its name.
+    if (result) resultfiles::Release(from);
     if (!renameNoReplace(from, to)) return false;
     if (result) {
         const auto a = TMdb::CompanionFiles(from), b = TMdb::CompanionFiles(to);

@@ -3,12 +3,23 @@
 #include <fstream>
 
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
+#include "platform/TextEncoding.h"
 
 std::string TFileMemoTable::fold(const std::string& s) {
-    std::string out = s;
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return textenc::FoldCase(s);
+}
+
+bool TFileMemoTable::HasLineBreak(const std::string& text) {
+    return text.find_first_of("\r\n") != std::string::npos;
+}
+
+std::string TFileMemoTable::OneLine(const std::string& memo) {
+    std::string out;
+    out.reserve(memo.size());
+    for (char c : memo)
+        if (c != '\r' && c != '\n') out += c;
     return out;
 }
 
@@ -29,6 +40,7 @@ void TFileMemoTable::Clear() {
 
 bool TFileMemoTable::Load(const std::filesystem::path& file) {
     Clear();
+    if (filelimits::Larger(file, filelimits::MemoTable)) return false;
     std::ifstream in(file, std::ios::binary);
     if (!in) return false;
     std::string line;
@@ -55,7 +67,9 @@ std::string TFileMemoTable::LineText(const std::string& path, const std::string&
 bool TFileMemoTable::Save(const std::filesystem::path& file) const {
     std::vector<std::string> text;
     text.reserve(lines_.size());
-    for (const auto& [path, memo] : lines_) text.push_back(LineText(path, memo));
+    // One line a file: a path with a line break has no line (it could not be read back).
+    for (const auto& [path, memo] : lines_)
+        if (!HasLineBreak(path)) text.push_back(LineText(path, OneLine(memo)));
     return filereplace::ReplaceFileLines(file, text);
 }
 
@@ -65,18 +79,24 @@ std::string TFileMemoTable::Get(const std::string& path) const {
 }
 
 void TFileMemoTable::Set(const std::string& path, const std::string& memo) {
+    if (HasLineBreak(path)) return;
     long i = find(path);
     if (i >= 0) {
-        lines_[size_t(i)].second = memo;
+        lines_[size_t(i)].second = OneLine(memo);
         return;
     }
-    lines_.emplace_back(path, memo);
+    lines_.emplace_back(path, OneLine(memo));
     index_.emplace(fold(path), lines_.size() - 1);
 }
 
 void TFileMemoTable::Rename(const std::string& path, const std::string& newPath) {
     long i = find(path);
     if (i < 0 || newPath.empty()) return;
+    if (HasLineBreak(newPath)) {
+        lines_.erase(lines_.begin() + i);  // such a name can have no memo line
+        reindex();
+        return;
+    }
     lines_[size_t(i)].first = newPath;
     reindex();
 }

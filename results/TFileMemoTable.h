@@ -1,6 +1,8 @@
 // One memo table of the file manager (FileManage/<extension>.zls): one line per file, the
 // file's full path and its memo, both written in double quotes and separated by a comma. A
-// path is looked up without regard to letter case; the first line of a path counts.
+// path is looked up without regard to letter case (every letter, not only A to Z); the first
+// line of a path counts. A memo is one line: line breaks in it are dropped, and a path that
+// holds a line break gets no line at all.
 #pragma once
 
 #include <filesystem>
@@ -32,6 +34,9 @@ public:
     size_t Size() const { return lines_.size(); }
     // A line as written to the file.
     static std::string LineText(const std::string& path, const std::string& memo);
+    static bool HasLineBreak(const std::string& text);
+    // The memo without its line breaks (what a one-line memo field keeps).
+    static std::string OneLine(const std::string& memo);
 
 private:
     static std::string fold(const std::string& s);

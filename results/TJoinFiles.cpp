@@ -57,6 +57,9 @@ TJoinFiles::Result TJoinFiles::Join(TDBModule& module, const std::vector<std::st
         module.CloseQuery();
         if (progress.SourceDone) progress.SourceDone();
     }
-    if (opened) module.CloseBatch(batch);
+    if (opened) {
+        module.CloseBatch(batch);
+        result.Stored = batch.Stored;
+    }
     return result;
 }

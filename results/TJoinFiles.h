@@ -23,6 +23,7 @@ public:
     struct Result {
         int Rows = 0;     // rows read from the sources
         int Skipped = 0;  // rows that did not decode
+        int Stored = 0;   // rows stored in the target (or already there), committed
         int Sources = 0;  // sources walked (a source that is the target is passed over)
         bool Cancelled = false;
         bool Opened = false;  // the target could be opened

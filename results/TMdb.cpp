@@ -7,6 +7,8 @@
 #include <mutex>
 #include <set>
 
+#include "platform/ResultDbFile.h"
+
 namespace {
 
 // The query objects with an open walk (OpenFind .. CloseFind or their end).
@@ -65,7 +67,7 @@ int TMdb::Count(const std::string& file, const SqlStatement& condition, const st
     if (!isPlainName(table)) return -1;
     int result = -1;
     SqliteDb db;
-    if (!db.open(file)) return -1;
+    if (!resultdb::OpenReadOnly(db, file)) return -1;
     {
         SqlStatement q{"SELECT COUNT(*) AS RecordCount FROM " + table + " " + condition.Text,
                        condition.Params};
@@ -83,7 +85,8 @@ int TMdb::Count(const std::string& file, const SqlStatement& condition, const st
 
 bool TMdb::OpenFind(const std::string& file, const SqlStatement& query, MDBFIND& find) {
     CloseFind(find);
-    if (!find.Connection.open(file)) return false;
+    // A walk only reads: the file is opened read-only and never created or changed.
+    if (!resultdb::OpenReadOnly(find.Connection, file)) return false;
     {
         std::lock_guard lock(walksMutex);
         find.File = file;
@@ -168,15 +171,8 @@ std::vector<std::string> TMdb::CompanionFiles(const std::string& file) {
 }
 
 bool TMdb::DeleteDatabaseFiles(const std::string& file) {
-    bool gone = true;
-    std::vector<std::string> all = CompanionFiles(file);
-    all.insert(all.begin(), file);
-    for (const std::string& f : all) {
-        std::error_code ec;
-        std::filesystem::remove(f, ec);
-        if (ec || std::filesystem::exists(std::filesystem::symlink_status(f, ec))) gone = false;
-    }
-    return gone;
+    // In use, released, side files first: the one way a result database goes.
+    return resultdb::Remove(file) == resultdb::Outcome::Done;
 }
 
 MDBFIND::~MDBFIND() {

@@ -19,6 +19,8 @@ struct MDBFIND {
     bool TableOpen = false;      // opened by TMdb::OpenTable
     int Pending = 0;             // stores of the open batch transaction (TDBModule)
     bool InTransaction = false;  // a batch transaction is open (TDBModule)
+    int Stored = 0;              // batch stores that succeeded and are committed (TDBModule)
+    int Uncommitted = 0;         // batch stores that succeeded in the open transaction
     std::string File;            // the file of the walk opened by TMdb::OpenFind
 
     MDBFIND() = default;
@@ -76,6 +78,7 @@ public:
     // The journal files that belong to a result file: file + "-wal" and file + "-shm".
     static std::vector<std::string> CompanionFiles(const std::string& file);
     // Deletes the file with its journal files, so that no stale journal is replayed into a
-    // new file of the same name; true when none of them is left.
+    // new file of the same name; true when none of them is left. A file in use (the day's
+    // file while collecting, a file being walked) is refused (false).
     static bool DeleteDatabaseFiles(const std::string& file);
 };

@@ -49,11 +49,14 @@ void TRevival::CheckUnits(int n, Held& found, const Progress& progress) {
     }
 }
 
-int TRevival::StoreFound(const Held& found) {
+int TRevival::StoreFound(const Held& found, int* toStore) {
     int stored = 0;
+    if (toStore) *toStore = int(found.size());
     if (!DBase || !DBModule) return 0;
+    if (toStore) *toStore = 0;
     for (const auto& r : found) {
         const int rule = SaveRule(DBase->ReceiveSetting(r->Nume.SpNo), r->Nume);
+        if (rule != 0 && toStore) ++*toStore;
         bool ok = false;
         if (rule == StoreNumerical)
             ok = DBModule->InsertNumerical("", r->Nume);

@@ -32,6 +32,7 @@ public:
     // date and passes SaveRule is appended to found. Units that are not enabled are not asked.
     static void CheckUnits(int n, Held& found, const Progress& progress);
     // Stores every held result by SaveRule (1 numerical part, 2 or 3 with its wave) into the
-    // file of its own date; returns how many were stored or already there.
-    static int StoreFound(const Held& found);
+    // file of its own date; returns how many were stored or already there. toStore (when
+    // given) receives how many of them the save rules ask to store.
+    static int StoreFound(const Held& found, int* toStore = nullptr);
 };

@@ -10,6 +10,7 @@
 #include "link/ZEVWAVE.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
+#include "platform/FileLimits.h"
 #include "results/TDBModule.h"
 
 namespace {
@@ -111,6 +112,7 @@ bool TStatImport::ParseLine(const std::string& line, const std::string& dateForm
 int TStatImport::Run(TDBModule& db, const std::string& csvPath, const std::string& dateFormat,
                      int* badLine) {
     if (badLine) *badLine = 0;
+    if (filelimits::Larger(csvPath, filelimits::StatisticsImport)) return -1;
     std::ifstream in(csvPath, std::ios::binary);
     if (!in) return -1;
     const std::string target = TargetOf(csvPath);

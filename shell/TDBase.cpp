@@ -323,7 +323,9 @@ bool TDBase::ConvertOldNumerical(const uint8_t* o, ZEVNUME& rec) {
     return true;
 }
 
-bool TDBase::ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& rec) {
+bool TDBase::ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& rec,
+                         bool* pastEnd) {
+    if (pastEnd) *pastEnd = false;
     if (index < 0) return false;
     std::filesystem::path indexPath = path, dataPath = path;
     indexPath.replace_extension("zgi");
@@ -347,6 +349,12 @@ bool TDBase::ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& 
     // Header, then n samples of each channel; a short read leaves the rest zero.
     // Samples beyond 1000 are skipped so that the next channel starts where it lies.
     size_t got = std::fread(work.data(), 1, 260, f);
+    if (got != 260) {
+        // The index points past the end of the data file: there is no wave to convert.
+        std::fclose(f);
+        if (pastEnd) *pastEnd = true;
+        return false;
+    }
     for (int c = 0; c < channels && got == 260; ++c) {
         size_t want = size_t(std::min(n, ZEVWAVE::MaxSamples)) * 4;
         if (std::fread(work.data() + 260 + size_t(c) * 4 * ZEVWAVE::MaxSamples, 1, want, f) != want)

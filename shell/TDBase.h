@@ -172,8 +172,11 @@ public:
     bool ReadOldNumerical(const std::filesystem::path& path, int mode, ZEVNUME& rec);
     // Converts one 120-byte older numerical record; always true.
     static bool ConvertOldNumerical(const uint8_t* oldRecord, ZEVNUME& rec);
-    // Reads wave index (from 0) of the older wave file pair of path into rec.
-    bool ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& rec);
+    // Reads wave index (from 0) of the older wave file pair of path into rec. false when the
+    // index record cannot be read, or (pastEnd set) when it points past the end of the wave
+    // data file, so that no record is made of words that are not there.
+    bool ReadOldWave(const std::filesystem::path& path, int index, ZEVWAVE& rec,
+                     bool* pastEnd = nullptr);
 
     // ---- settings files ----
     // mode 0 load, 1 save: sections System, Maintenance, Forms, CSV save, WorkPositionName.

@@ -14,6 +14,7 @@
 
 #include "platform/CommaText.h"
 #include "platform/Endian.h"
+#include "platform/FileLimits.h"
 #include "shell/TDBase.h"
 #include "shell/TFiles.h"
 
@@ -138,7 +139,7 @@ bool TDBase::CollateByCheckList(const std::filesystem::path& list, const void* i
                                 std::vector<std::string>& lines, const void* imageB, size_t size) {
     lines.clear();
     std::vector<std::string> text;
-    if (!TFiles::ReadTextLines(list, text)) return false;
+    if (!TFiles::ReadTextLines(list, text, filelimits::ListFile)) return false;
     std::vector<ListLine> parsed;
     parsed.reserve(text.size());
     for (const std::string& t : text) parsed.push_back(parseLine(t));

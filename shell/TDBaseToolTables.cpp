@@ -10,6 +10,7 @@
 
 #include "platform/CommaText.h"
 #include "platform/Endian.h"
+#include "platform/FileLimits.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
 #include "shell/TFiles.h"
@@ -223,7 +224,8 @@ std::filesystem::path TDBase::ToolTableFolder() {
 bool TDBase::ReadMotorTypeFile(const std::string& fileName, ToolRecord& record) {
     std::vector<std::string> lines;
     const bool loaded =
-        isPlainName(fileName) && TFiles::ReadTextLines(ToolTableFolder() / fileName, lines);
+        isPlainName(fileName) &&
+        TFiles::ReadTextLines(ToolTableFolder() / fileName, lines, filelimits::ToolTableFile);
     uint8_t* bytes = bytesOf(record);
     std::memset(bytes + kMotorBlock, 0, kMotorBlockSize);
     applyLines(lines, MotorTypeKeys(), bytes, nullptr);
@@ -232,7 +234,7 @@ bool TDBase::ReadMotorTypeFile(const std::string& fileName, ToolRecord& record) 
 
 bool TDBase::ReadToolTableFile(const std::filesystem::path& path, ToolRecord& record) {
     std::vector<std::string> lines;
-    const bool loaded = TFiles::ReadTextLines(path, lines);
+    const bool loaded = TFiles::ReadTextLines(path, lines, filelimits::ToolTableFile);
     record = ToolRecord{};
     uint8_t* bytes = bytesOf(record);
     std::string motorFile;

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/FileLimits.h"
+
 namespace {
 
 // Reads up to n bytes at offset (or at the current position when offset < 0); returns the
@@ -81,11 +83,16 @@ bool TFiles::ReadWholeFile(const std::filesystem::path& path, void* buffer, size
     return true;
 }
 
-bool TFiles::ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
+bool TFiles::ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines,
+                           uint64_t maxBytes) {
     lines.clear();
     struct stat st;
     int fd = openRegular(path, st);
     if (fd < 0) return false;
+    if (uint64_t(st.st_size) > maxBytes) {
+        ::close(fd);
+        return false;
+    }
     std::string text;
     char chunk[65536];
     for (;;) {
@@ -95,6 +102,10 @@ bool TFiles::ReadTextLines(const std::filesystem::path& path, std::vector<std::s
             return false;
         }
         text.append(chunk, size_t(got));
+        if (text.size() > maxBytes) {  // grown while being read
+            ::close(fd);
+            return false;
+        }
         if (size_t(got) < sizeof chunk) break;
     }
     ::close(fd);

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/FileLimits.h"
+
 class TFiles {
 public:
     TFiles() = default;
@@ -21,8 +23,10 @@ public:
     // file gives its first n bytes); on any failure the buffer holds n zero bytes.
     static bool ReadWholeFile(const std::filesystem::path& path, void* buffer, size_t n);
     // The text lines of an existing regular file (ends CR LF, LF or none; the CR is dropped).
-    // False, with no lines, when it cannot be opened or read.
-    static bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines);
+    // False, with no lines, when it cannot be opened or read, or when it is larger than
+    // maxBytes (refused before it is read).
+    static bool ReadTextLines(const std::filesystem::path& path, std::vector<std::string>& lines,
+                              uint64_t maxBytes = filelimits::SettingsFile);
     // The whole content of an existing regular file of exactly size bytes; false (data empty)
     // for any other size or when it cannot be read.
     static bool ReadExactFile(const std::filesystem::path& path, size_t size,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Endian.h"
+#include "platform/FileLimits.h"
 #include "platform/FileReplace.h"
 
 namespace torqueadjust {
@@ -25,6 +26,7 @@ float Finite(float v) {
 }
 
 bool ReadAll(const std::filesystem::path& path, std::string& out) {
+    if (filelimits::Larger(path, filelimits::ToolFile)) return false;
     std::ifstream f(path, std::ios::binary);
     if (!f) return false;
     out.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/ResultDbFile.h"
 #include "results/TDBModule.h"
 #include "waves/TWaveUtil.h"
 
@@ -70,31 +71,21 @@ WaveEnvelope::SaveResult WaveEnvelope::Save(TDBModule& db, const std::string& fi
     auto lower = std::make_unique<ZEVWAVE>();
     if (!Compute(waves, *upper, *lower)) return SaveResult::NothingToSave;
 
-    namespace fs = std::filesystem;
-    const fs::path target(file);
-    std::random_device rd;
-    fs::path temp = target;
-    temp += ".envelope-" + std::to_string(rd() & 0xFFFFFF) + ".tmp";
-    std::error_code ec;
-    auto removeTemp = [&] {
-        for (const char* tail : {"", "-wal", "-shm", "-journal"}) {
-            fs::path p = temp;
-            p += tail;
-            fs::remove(p, ec);
-        }
-    };
-    removeTemp();
+    if (resultdb::InUse(file)) {
+        if (err) *err = file + " is in use";
+        return SaveResult::InUse;
+    }
+    const std::string temp = resultdb::TemporaryBeside(file);
     // Each store opens and closes the file, so after the second one no connection holds it.
-    if (!db.StoreWave(temp.string(), *upper) || !db.StoreWave(temp.string(), *lower)) {
-        removeTemp();
+    if (!db.StoreWave(temp, *upper) || !db.StoreWave(temp, *lower)) {
+        resultdb::RemoveTemporary(temp);
         if (err) *err = "the envelope could not be stored";
         return SaveResult::StoreFailed;
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        if (err) *err = ec.message();
-        removeTemp();
-        return SaveResult::StoreFailed;
+    const resultdb::Outcome outcome = resultdb::ReplaceWith(temp, file, err);
+    if (outcome != resultdb::Outcome::Done) {
+        resultdb::RemoveTemporary(temp);
+        return outcome == resultdb::Outcome::InUse ? SaveResult::InUse : SaveResult::StoreFailed;
     }
     return SaveResult::Saved;
 }

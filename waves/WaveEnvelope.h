@@ -26,10 +26,12 @@ public:
     // an angle is not finite or the span is above MaxSpan.
     static bool Compute(const std::vector<const ZEVWAVE*>& waves, ZEVWAVE& upper, ZEVWAVE& lower);
 
-    enum class SaveResult { Saved, NothingToSave, StoreFailed };
+    enum class SaveResult { Saved, NothingToSave, StoreFailed, InUse };
     // Computes the envelope and makes `file` a new result database holding exactly the two
-    // records. The file is built under a temporary name beside it and renamed over it only
-    // after both stores succeeded, so a failure leaves an existing file as it was.
+    // records. The file is built under a temporary name beside it and replaces the old one
+    // whole (its stale log files removed) only after both stores succeeded, so a failure
+    // leaves an existing file as it was. A file in use (the day's file while collecting, a
+    // file a window reads) is not replaced (InUse).
     static SaveResult Save(TDBModule& db, const std::string& file,
                            const std::vector<const ZEVWAVE*>& waves, std::string* err = nullptr);
 };

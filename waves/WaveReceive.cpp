@@ -75,3 +75,43 @@ int WaveReceive::Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>
         if (marks[size_t(e)]) out[copied++] = list[e];
     return copied;
 }
+
+bool WaveReceive::List(TWinComms& wc, int unit, int ring, std::vector<ZEVNUME>& list, int capacity,
+                       void* owner) {
+    list.assign(size_t(std::max(capacity, 0)), ZEVNUME{});
+    if (capacity <= 0) return false;
+    if (wc.ReadWaveHistory(unit, ring, nullptr, owner, capacity,
+                           [&list](int i, const ZEVWAVE& rec) {
+                               if (i >= 0 && size_t(i) < list.size()) list[size_t(i)] = rec.Nume;
+                           }))
+        return true;
+    list.assign(list.size(), ZEVNUME{});
+    return false;
+}
+
+std::vector<int> WaveReceive::Rows(const std::vector<ZEVNUME>& list) {
+    std::vector<int> rows;
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i].SpNo != 0) rows.push_back(int(i));
+    return rows;
+}
+
+int WaveReceive::Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>& entries,
+                       int capacity, ZEVWAVE* out, int n, void* owner) {
+    if (out && n > 0) std::fill(out, out + n, ZEVWAVE{});
+    if (capacity <= 0) return -1;
+    auto marks = std::make_unique<bool[]>(size_t(capacity));
+    for (int e : entries)
+        if (e >= 0 && e < capacity) marks[size_t(e)] = true;
+    int copied = 0;
+    // The entries arrive in ring order.
+    const bool ok =
+        wc.ReadWaveHistory(unit, ring, marks.get(), owner, capacity, [&](int, const ZEVWAVE& rec) {
+            if (out && copied < n) out[copied++] = rec;
+        });
+    if (!ok) {
+        if (out && n > 0) std::fill(out, out + n, ZEVWAVE{});
+        return -1;
+    }
+    return copied;
+}

@@ -39,4 +39,13 @@ public:
     // Returns how many were copied, or -1 when the read failed (out stays zero).
     static int Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>& entries,
                      ZEVWAVE* list, int capacity, ZEVWAVE* out, int n, void* owner);
+
+    // The same for the Receive dialog without a whole record per ring entry (65536 of them
+    // would take a gigabyte): the list keeps the numerical part of each entry (capacity of
+    // them), and only the entries chosen are read whole, straight into out.
+    static bool List(TWinComms& wc, int unit, int ring, std::vector<ZEVNUME>& list, int capacity,
+                     void* owner);
+    static std::vector<int> Rows(const std::vector<ZEVNUME>& list);
+    static int Fetch(TWinComms& wc, int unit, int ring, const std::vector<int>& entries,
+                     int capacity, ZEVWAVE* out, int n, void* owner);
 };

@@ -127,6 +127,13 @@ AnybusSettings TCAnyb::Settings() const {
 
 void TCAnyb::Transmit() {
     const int unit = Unit();
+    // Nothing is written without a real value: a choice that is missing (a fresh window, or a
+    // Receive that failed) would go to the unit as 0xFFFF.
+    if (TWindowKit::RadioIndex(ui->Use) < 0 || ui->Mon->currentIndex() < 0 ||
+        ui->ComboBox_Extension->currentIndex() < 0 || TWindowKit::RadioIndex(ui->ComCheck) < 0) {
+        if (Msge) Msge->ShowWarning(264);
+        return;
+    }
     const int extension = ui->ComboBox_Extension->currentIndex();
     if (extension == 2 || extension == 3) {
         int fpga = 0, software = 0;

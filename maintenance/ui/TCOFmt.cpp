@@ -82,8 +82,12 @@ void TCOFmt::showChoices(const PortChoices& c) {
 
 bool TCOFmt::Receive() {
     PortSettingsBlock block;
-    const bool ok = WinComms && WinComms->TransferPortSettings(Unit(), block, 0);
-    if (ok) last687_ = block.words[14];
+    const int unit = Unit();
+    const bool ok = WinComms && WinComms->TransferPortSettings(unit, block, 0);
+    if (ok)
+        kept687_[unit] = block.words[14];
+    else
+        kept687_.erase(unit);
     showChoices(ok ? TPortChoices::FromBlock(block) : PortChoices{});
     return ok;
 }
@@ -121,11 +125,17 @@ void TCOFmt::ComboBoxChange(QComboBox* sender) {
 
 void TCOFmt::Transmit() {
     PortSettingsBlock block;
-    if (!TPortChoices::ToBlock(Choices(), last687_, block)) {
+    const int unit = Unit();
+    const auto kept = kept687_.find(unit);
+    if (kept == kept687_.end()) {
+        // Another unit's word, or none, would overwrite a real setting of this unit.
+        if (Msge) Msge->ShowWarning(kNotReceivedMessage);
+        return;
+    }
+    if (!TPortChoices::ToBlock(Choices(), kept->second, block)) {
         // Sending "no choice" as 0 would overwrite a real setting of the unit.
         if (Msge) Msge->ShowWarning(kIncompleteMessage);
         return;
     }
-    const int unit = Unit();
     frame_.Report(WinComms && WinComms->TransferPortSettings(unit, block, 1), unit);
 }

@@ -7,6 +7,7 @@
 
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <memory>
 
 #include "maintenance/TPortChoices.h"
@@ -23,6 +24,8 @@ public:
     static constexpr int MenuTag = 6030;
     // The message shown when Transmit finds a list without a choice.
     static constexpr int kIncompleteMessage = 266;
+    // The unit's settings were not received (the word this window does not show is unknown).
+    static constexpr int kNotReceivedMessage = 265;
 
     explicit TCOFmt(QWidget* owner);
     ~TCOFmt() override;
@@ -51,7 +54,9 @@ private:
     std::unique_ptr<Ui::TCOFmt> ui;
     TFeatureFrame frame_;
     bool started_ = false;
-    uint16_t last687_ = 0;  // R000687 as last received; sent back unchanged
+    // R000687 of each unit as last received from it (sent back unchanged); a unit whose
+    // last Receive failed has none, and its Transmit is refused.
+    std::map<int, uint16_t> kept687_;
 };
 
 extern TCOFmt* COFmt;

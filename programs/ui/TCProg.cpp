@@ -21,6 +21,7 @@
 #include "link/ToolRecord.h"
 #include "platform/CommaText.h"
 #include "platform/DateTime.h"
+#include "platform/FileLimits.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "platform/TextEncoding.h"
@@ -486,6 +487,11 @@ void TCProg::openFile() {
                              : QFileDialog::getOpenFileName(this, "Open", FileFolder, kFilter);
     if (path.isEmpty()) return;
     FileFolder = QFileInfo(path).absolutePath();
+    // A file far larger than any program file is refused before it is read.
+    if (filelimits::Larger(path.toStdString(), filelimits::ProgramFile)) {
+        if (Msge) Msge->ShowWarningDetail(294, path);
+        return;
+    }
     if (!ReadProgramFile(path) && Msge) Msge->ShowWarning(9);
 }
 
@@ -604,7 +610,7 @@ void TCProg::TransmitToUnit(QWidget* window, int u, int n, ProgramImage& image) 
     if (result == 0)
         Msge->ShowInformation(8);
     else if (result == 2)
-        Msge->ShowWarning(6);
+        Msge->ShowWarningDetail(6, AbsentProgramText(n, {u}));
     else if (result == 3)
         Msge->ShowWarning(158);
     if (DBase) DBase->AddOperationHistory(window->windowTitle().toStdString(), u, "WOH_TRANSMIT");
@@ -618,7 +624,7 @@ void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int 
     // transfer or version gate fails is named in one warning at the end.
     const QPointer<QWidget> self(window);
     const std::string caption = window->windowTitle().toStdString();
-    std::vector<int> failed;
+    std::vector<int> failed, broken;
     bool cancelled = false;
     TLinkUi& link = LinkUi();
     link.WaitOpen(window, false, 32);
@@ -629,7 +635,9 @@ void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int 
         }
         if (flags[s - 1] != 0) {
             if (CheckUnitToolType(s, toolType, true)) {
-                if (WinComms->TransferProgram(s, n, image, 1) != 0) failed.push_back(s);
+                const int result = WinComms->TransferProgram(s, n, image, 1);
+                if (result != 0) failed.push_back(s);
+                if (result == 2) broken.push_back(s);
                 if (DBase) DBase->AddOperationHistory(caption, s, "WOH_TRANSMIT");
             } else {
                 failed.push_back(s);
@@ -645,9 +653,17 @@ void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int 
     }
     link.WaitClose();
     if (cancelled) Msge->ShowWarning(14);
-    if (!failed.empty())
-        Msge->ShowWarningDetail(220,
-                                QString::fromStdString(programtransfer::SpindleListText(failed)));
+    if (!failed.empty()) {
+        QString detail = QString::fromStdString(programtransfer::SpindleListText(failed));
+        if (!broken.empty()) detail += "\n\n" + AbsentProgramText(n, broken);
+        Msge->ShowWarningDetail(220, detail);
+    }
+}
+
+QString TCProg::AbsentProgramText(int n, const std::vector<int>& units) {
+    if (!Msge) return {};
+    return TMsge::FormatNumber(Msge->Text(225), n) + "\n" +
+           QString::fromStdString(programtransfer::SpindleListText(units));
 }
 
 void TCProg::transmit() {

@@ -71,7 +71,8 @@ public:
     bool CheckToolType(int u, bool compare);
     // The same for any window: unit u's tool must be of type toolType (with compare).
     static bool CheckUnitToolType(int u, const std::string& toolType, bool compare);
-    // Transmit of program n to one unit u: 8, 6 or (the unit refuses the program) 158, and an
+    // Transmit of program n to one unit u: 8, 6 (naming the program now absent on the unit) or
+    // (the unit refuses the program) 158, and an
     // operation-history line with window's caption whatever the result.
     static void TransmitToUnit(QWidget* window, int u, int n, ProgramImage& image);
     // Transmit to every spindle flagged (flag s - 1 for spindle s) under the wait dialog (bar
@@ -81,6 +82,9 @@ public:
     static void TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int n,
                                   ProgramImage& image, const std::string& toolType,
                                   const bool& closing);
+    // The note that program n is now absent on the given spindles (a transfer that broke off
+    // leaves the program marked absent there), followed by the spindle list.
+    static QString AbsentProgramText(int n, const std::vector<int>& units);
     // Prints the program as shown (landscape, 20 columns); nothing when the dialog is
     // cancelled.
     void PrintProgram();

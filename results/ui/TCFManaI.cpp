@@ -11,6 +11,13 @@ TCFManaI::TCFManaI(QWidget* owner, QString& text)
     ui->setupUi(this);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TCFManaI::BitBtnClick);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
+    // The memo is one line of its table: line breaks typed or pasted in are dropped at once.
+    connect(ui->Edit1, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!t.contains('\n') && !t.contains('\r')) return;
+        QString one = t;
+        one.remove('\r').remove('\n');
+        ui->Edit1->setText(one);
+    });
     if (Language) Language->Translate(this);
 }
 
@@ -25,6 +32,7 @@ void TCFManaI::showEvent(QShowEvent* e) {
 
 void TCFManaI::BitBtnClick() {
     text_ = ui->Edit1->text();
+    text_.remove('\r').remove('\n');
     accept();
 }
 

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "results/TDBModule.h"
 #include "results/TFileManage.h"
@@ -147,4 +148,12 @@ void TCJoin::JoinFiles(const QString& target) {
     }
     if (!result.Opened && Msge) Msge->ShowWarning(183);
     if (targetListed && Msge) Msge->ShowInformation(184);
+    // Every row of the walked sources was to be stored: fewer stored (a row that did not
+    // decode, a store or commit that failed, a source that could not be read) is told.
+    int expected = 0;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (!TFileManage::SameFile(sources[i], target.toStdString())) expected += counts[i];
+    expected = std::max(expected, result.Rows);
+    if (result.Opened && !result.Cancelled && result.Stored < expected && Msge)
+        Msge->ShowWarningDetail(293, QString("%1 / %2").arg(result.Stored).arg(expected));
 }

@@ -162,6 +162,12 @@ void TCRevi::CheckUnits(int n) {
 }
 
 void TCRevi::StoreFound() {
-    TRevival::StoreFound(held_);
-    if (Msge) Msge->ShowInformation(8);
+    int toStore = 0;
+    const int stored = TRevival::StoreFound(held_, &toStore);
+    if (!Msge) return;
+    // Completed only when every result was stored; otherwise how many of how many.
+    if (stored < toStore)
+        Msge->ShowWarningDetail(293, QString("%1 / %2").arg(stored).arg(toStore));
+    else
+        Msge->ShowInformation(8);
 }

@@ -24,6 +24,7 @@
 #include <QWidget>
 
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/Home.h"
 
 TLanguage* Language = nullptr;
@@ -64,7 +65,8 @@ TLanguage::TLanguage(const std::filesystem::path& file) {
 
 void TLanguage::load(const std::filesystem::path& file) {
     QFile f(QString::fromStdString(file.string()));
-    if (f.open(QIODevice::ReadOnly)) {
+    // No window-text table is anywhere near the settings file limit: a larger file is not read.
+    if (f.open(QIODevice::ReadOnly) && uint64_t(f.size()) <= filelimits::SettingsFile) {
         QString text = decodeTable(f.readAll());
         text.replace("\r\n", "\n");
         text.replace('\r', '\n');

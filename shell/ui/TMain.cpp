@@ -27,7 +27,9 @@
 #include "platform/DateTime.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "platform/ResultDbFile.h"
 #include "results/TDBModule.h"
+#include "results/TFileManage.h"
 #include "results/TResultStore.h"
 #include "shell/TDBase.h"
 #include "shell/TJournal.h"
@@ -179,6 +181,10 @@ TMain::TMain(QWidget* parent)
     connect(&timer3_, &QTimer::timeout, this, &TMain::Timer3Timer);
 
     FormCreate();
+    // No result database is replaced or deleted while it is the day's file being collected
+    // into, or a file a window walks.
+    resultdb::SetInUseCheck(
+        [this](const std::string& path) { return TFileManage::InUse(path, Collecting()); });
     timer1_.start();
 }
 
@@ -559,6 +565,7 @@ void TMain::drainQueue() {
 void TMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    resultdb::SetInUseCheck(nullptr);
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();

@@ -177,6 +177,11 @@ void TMain::ConvertDataFiles() {
             [&] { return wait.Cancelled(); }, [&] { wait.Pump(); });
     }
     if (!result.Opened) Msge->ShowWarning(183);
+    // Every record read was to be stored; a skipped wave (its index points past the end of
+    // the wave data) or a failed store is told with how many of how many.
+    const int records = result.Numerical + result.Waves + result.Skipped;
+    if (result.Opened && !result.Cancelled && (result.Stored < records || !result.Closed))
+        Msge->ShowWarningDetail(293, QString("%1 / %2").arg(result.Stored).arg(records));
     ini.writeString("Main", "ConversionOpenFolder", openFolder.toStdString());
     ini.writeString("Main", "ConversionSaveFolder", saveFolder.toStdString());
 }

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/CommaText.h"
+#include "platform/FileLimits.h"
 #include "platform/Home.h"
 
 TMsge* Msge = nullptr;
@@ -25,6 +26,7 @@ TMsge::TMsge(const std::filesystem::path& file) {
 void TMsge::load(const std::filesystem::path& file) {
     QFile f(QString::fromStdString(file.string()));
     if (!f.open(QIODevice::ReadOnly)) return;
+    if (uint64_t(f.size()) > filelimits::SettingsFile) return;  // no message table is that large
     const QByteArray bytes = f.readAll();
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);

@@ -172,3 +172,56 @@ put("language", "every-control",
     "ClassFont=TLabel,Serif,12,1\r\nClassFontSize=TButton,x\r\nControlFont=Jud,Mono,-5,\r\n"
     "FileOpen=Open file\r\nInstruction=EndSection\r\nLabel1=late\r\n" + sep +
     "Ostelin,\"An unexpected message\"\r\n\"Delete\",\"Sure? %s %d %%\"\r\n" + sep + "%08d units")
+
+# ---- files a user opens or the program reads beside itself (the shipped tables as seeds)
+data = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "shell", "data")
+
+
+def shipped(name):
+    with open(os.path.join(data, name), "rb") as f:
+        return f.read()
+
+
+fsep = b"\n====\n"
+zpg_rows = ["ZEVWinPC_GXProgram_v10214", "TOOL-A", "1,12", "10.00,90,1.0,0,0,0",
+            "12.00,180,2.0,0,0,0", "8.00,0,0.5,0,0,0", "11,12,13,0,0,0,0,0,0", "9,8,7,0,0,0,0,0,0"]
+zpg_rows += ["1,100,0,5.0,0,10.00,\"TQ>=\",0,,1.0,\"T>=\",0,,0,,0,,0,"] * 32
+zpg_rows += ["0", "0", "0"]
+zpg = "\r\n".join(zpg_rows).encode() + b"\r\n"
+old_zpg = b"ZEVWinPC_GXProgram\r\nTOOL-B\r\n2,3\r\n" + b"1,2,3\r\n" * 36
+prg97 = bytes((i * 7) & 0xFF for i in range(1182))
+condition = bytes((i * 3) & 0xFF for i in range(380))
+put("program_files", "every-file", zpg + fsep + prg97 + fsep + condition + fsep + shipped("Autoprog.zin"))
+put("program_files", "older-header", old_zpg + fsep + b"" + fsep + condition[:100] + fsep + b"[Screw]\r\nM8=1,2,3\r\n")
+
+tlst = b"[Tool]\r\nName=NR-10\r\nMotor=MOTOR\r\nFull_scale=100.0\r\n"
+mot = b"[Motor]\r\nName=MOTOR\r\nEEPROM=3\r\n1=10\r\n2=20\r\n"
+zti = bytes((i * 5) & 0xFF for i in range(84))
+ztm = bytes((i * 11) & 0xFF for i in range(28))
+zte = b"\r\n".join(b"%d,%d.%02d" % (i, i * 2, i) for i in range(0, 2048, 64)) + b"\r\n"
+put("tool_files", "every-file", tlst + fsep + mot + fsep + zti + fsep + ztm + fsep + zte)
+put("tool_files", "short-files", b"x" + fsep + b"" + fsep + zti[:10] + fsep + ztm[:3] + fsep + b"5,1e39\r\n")
+
+zbk = b"ZEV_GX_BACKUP".ljust(24, b"\0") + struct.pack("<i", 100) + bytes(129152)
+zws = bytes((i * 13) & 0xFF for i in range(4096))
+put("maintenance_files", "shipped-tables",
+    zbk + fsep + zws + fsep + shipped("IOlist.zls") + fsep + shipped("AnybusMonitorList_Inp.zin") +
+    fsep + shipped("AnybusMonitorList_Out.zin") + fsep + shipped("ProgramCheck.zls") + fsep +
+    shipped("MemoryControlItems.zls"))
+put("maintenance_files", "tool-and-backup-checks",
+    zbk[:100] + fsep + b"" + fsep + b"[Input]\r\n01=1,Start\r\n" + fsep + b"" + fsep + b"" + fsep +
+    shipped("ToolCheck.zls") + fsep + shipped("BackupCheck.zls"))
+
+wave = bytes((i * 17) & 0xFF for i in range(2048))
+multi = bytes((i * 19) & 0xFF for i in range(1848))
+volt = bytes((i * 23) & 0xFF for i in range(256))
+zvd = bytes((i * 29) & 0xFF for i in range(40000))
+put("wave_files", "every-block", wave + fsep + multi + fsep + volt + fsep + zvd)
+put("wave_files", "short-blocks", wave[:10] + fsep + multi[:100] + fsep + b"" + fsep + zvd[:64])
+
+memo = "\"/d/A.mdb\",\"first\"\r\n\"/d/ÄÖÜ.mdb\",\"ä \"\"quoted\"\"\"\r\n\"/d/B.mdb\"\r\n".encode()
+stat = (b"SP,Prg,...header\r\n" +
+        b",".join([b"01", b"05"] + [b"%d.5" % i for i in range(34)] + [b"OK", b"OK", b"OK", b"OK", b"OK",
+                  b"3.25", b"7", b"2016/05/12 10:20:30"]) + b"\r\n")
+put("memo_stat", "memo-and-import", memo + fsep + stat)
+put("memo_stat", "broken-quotes", b"\"/d/x.mdb,\"a\r\n\"\"\r\n,\r\n" + fsep + b"1,2,3\r\n")

@@ -1,5 +1,6 @@
 // Program and tool operations against simulated units.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -468,4 +469,46 @@ TEST_F(OpsTest, WritesRefuseValuesTheirWordsCannotHold) {
     EXPECT_TRUE(wordfit::Q16Fits(-32768.0));
     EXPECT_EQ(wordfit::ScaledRange(100), "-21474836.48 to 21474836.47");
     EXPECT_EQ(wordfit::ScaledRange(1000), "-2147483.648 to 2147483.647");
+}
+
+// A transmit the unit stops answering part way leaves the program absent (never a mix of the
+// old and the new program); a second transmit repairs it.
+TEST_F(OpsTest, BrokenTransmitLeavesProgramAbsent) {
+    unit(1).write('R', 10, 10233);
+    ProgramImage oldProgram = SampleProgram();
+    std::strcpy(oldProgram.toolType, "OLD-TOOL");
+    for (auto& st : oldProgram.steps) st.torque = 1.0f;
+    ProgramImage newProgram = SampleProgram();
+
+    // Write frames of one transmit: flag down, name, three body frames, date, flag up.
+    std::atomic<int> silenceAfter{-1};
+    std::atomic<int> writesSeen{0};
+    unit(1).addWriteHook([&](SimUnit& u, char, uint32_t, int) {
+        if (silenceAfter >= 0 && ++writesSeen == silenceAfter) {
+            SimFaults f;
+            f.drop.percent = 100;
+            u.setFaults(f);
+        }
+    });
+    for (int after : {1, 2, 3, 4, 5, 6}) {
+        unit(1).clearFaults();
+        silenceAfter = -1;
+        ASSERT_EQ(wc->TransferProgram(1, 12, oldProgram, 1), 0);
+        writesSeen = 0;
+        silenceAfter = after;
+        EXPECT_EQ(wc->TransferProgram(1, 12, newProgram, 1), 2) << after;
+        EXPECT_EQ(writesSeen.load(), after) << after;
+        silenceAfter = -1;
+        unit(1).clearFaults();
+        ProgramImage back;
+        EXPECT_EQ(wc->TransferProgram(1, 12, back, 0), 1) << "silenced after write " << after;
+        ProgramList list;
+        ASSERT_TRUE(wc->ReadProgramList(1, list));
+        EXPECT_EQ(list.count, 0) << after;
+
+        ASSERT_EQ(wc->TransferProgram(1, 12, newProgram, 1), 0) << after;
+        ASSERT_EQ(wc->TransferProgram(1, 12, back, 0), 0) << after;
+        ExpectSameBody(newProgram, back);
+        EXPECT_STREQ(back.toolType, "TOOL-A");
+    }
 }

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "ResultFactory.h"
+#include "platform/FileLimits.h"
 #include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
 #include "results/TDataConversion.h"
@@ -90,6 +91,33 @@ TEST_F(FileTools, ConversionStoresRecordsAndWaves) {
     EXPECT_FLOAT_EQ(w->Ch[1][0], OldDataFiles::Sample(1, 0));
     EXPECT_FLOAT_EQ(w->Ch[1][999], OldDataFiles::Sample(1, 999));
     EXPECT_FLOAT_EQ(w->Ch[3][999], OldDataFiles::Sample(3, 999));
+}
+
+// A wave index record that points past the end of the wave data makes no row: it is skipped,
+// counted, and the stored count says what really went into the file.
+TEST_F(FileTools, ConversionSkipsAWaveIndexPastTheDataEnd) {
+    std::vector<std::vector<uint8_t>> nume;
+    for (int i = 0; i < 3; ++i)
+        nume.push_back(OldDataFiles::NumericalRecord(1, 2, 10 + i, day + i / 1440.0, 100 + i));
+    ASSERT_TRUE(
+        OldDataFiles::Write(home.file("BAD"), nume, {oldWave(nume[0], 50), oldWave(nume[1], 50)}));
+    {
+        // Index record 1's data offset (bytes 124..127) far past the end of the data file.
+        std::fstream zgi(home.file("BAD.zgi"), std::ios::in | std::ios::out | std::ios::binary);
+        zgi.seekp(136 + 124);
+        const char past[4] = {0, 0, 0, 0x10};
+        zgi.write(past, 4);
+    }
+    const std::string target = path("BAD-GXV1.mdb");
+    auto r = TDataConversion::Convert(*DBase, *db, home.file("BAD.znd"), target, nullptr, nullptr);
+    EXPECT_EQ(r.Numerical, 3);
+    EXPECT_EQ(r.Waves, 1);
+    EXPECT_EQ(r.Skipped, 1);
+    EXPECT_EQ(r.Stored, 4);
+    EXPECT_TRUE(r.Closed);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data"), 3);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data WHERE SpNo = 0 OR Indx = 0"), 0);
+    EXPECT_EQ(scalar(target, "SELECT COUNT(*) FROM Data WHERE WaveCnt > 0"), 1);
 }
 
 TEST_F(FileTools, ConversionCancelAndStaleJournal) {
@@ -251,6 +279,29 @@ TEST_F(FileTools, MemoTableLookupAndFile) {
     EXPECT_EQ(u.Get("/d/q"), "a\"b");
     u.Remove("/d/z.mdb");
     EXPECT_EQ(u.Size(), 2u);
+}
+
+// Line breaks never reach the table's lines: a memo loses them, a path holding one gets no
+// line; the next load reads exactly what was set. Letters of every script fold alike.
+TEST_F(FileTools, MemoTableKeepsOneLineAFileAndFoldsEveryLetter) {
+    TFileMemoTable t;
+    t.Set("/d/A.mdb", "line one\r\nline two\nthree");
+    t.Set("/d/bad\nname.mdb", "memo");
+    t.Set("/d/B.mdb", "kept");
+    t.Rename("/d/B.mdb", "/d/B\r\n.mdb");
+    EXPECT_EQ(t.Get("/d/bad\nname.mdb"), "");
+    EXPECT_EQ(t.Get("/d/B.mdb"), "") << "renamed to a name no line can hold";
+    t.Set("/d/ÄRGER-Ωμέγα-ЖУК.mdb", "letters");
+    ASSERT_TRUE(t.Save(home.file("FileManage/mdb.zls")));
+    TFileMemoTable u;
+    ASSERT_TRUE(u.Load(home.file("FileManage/mdb.zls")));
+    EXPECT_EQ(u.Size(), 2u);
+    EXPECT_EQ(u.Get("/d/a.mdb"), "line oneline twothree");
+    EXPECT_EQ(u.Get("/d/ärger-ωμέγα-жук.MDB"), "letters");
+    // A table far larger than any memo table is not read.
+    fs::resize_file(home.file("FileManage/mdb.zls"), filelimits::MemoTable + 1);
+    EXPECT_FALSE(u.Load(home.file("FileManage/mdb.zls")));
+    EXPECT_EQ(u.Size(), 0u);
 }
 
 TEST_F(FileTools, FileOperations) {

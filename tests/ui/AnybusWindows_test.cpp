@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <fstream>
+#include <string>
 
 #include "PdfSupport.h"
 #include "UnitWindowRig.h"
@@ -92,6 +93,10 @@ TEST(AnybusSettings, StaticModesNeedTheNewerSoftwareAndNormalAsksAtOnce) {
     SimUnit& u = rig.unit(1);
     u.write('R', 10, 10243);
     TCAnyb* w = rig.open();
+    // Every choice made (a fresh window has none, and Transmit refuses it).
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("Use"), 1);
+    w->findChild<QComboBox*>("Mon")->setCurrentIndex(0);
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("ComCheck"), 0);
     auto* ext = w->findChild<QComboBox*>("ComboBox_Extension");
     ext->setCurrentIndex(2);
     const int before = Writes(u);
@@ -118,6 +123,32 @@ TEST(AnybusSettings, StaticModesNeedTheNewerSoftwareAndNormalAsksAtOnce) {
     EXPECT_EQ(TWindowKit::RadioIndex(w->findChild<QGroupBox*>("ComCheck")), 1);
     EXPECT_TRUE(w->Octet("GW", 1)->text().isEmpty());
     EXPECT_EQ(w->findChild<QComboBox*>("Mon")->currentIndex(), -1);
+}
+
+// A fresh window, and one after a failed Receive, has no choices: Transmit is refused with a
+// warning and writes nothing (no 0xFFFF in R000013 / R000015).
+TEST(AnybusSettings, TransmitWithoutChoicesIsRefusedAndWritesNothing) {
+    UnitWindowRig<TCAnyb> rig(1, CAnyb);
+    SimUnit& u = rig.unit(1);
+    u.write('R', 13, 2);
+    u.write('R', 15, 1);
+    TCAnyb* w = rig.open();
+    for (const char* when : {"fresh", "after a failed receive"}) {
+        if (std::string(when) != "fresh") {
+            ASSERT_TRUE(w->Receive());
+            rig.silence(1);
+            EXPECT_FALSE(w->Receive());
+            u.clearFaults();
+        }
+        rig.messages.boxes.clear();
+        const int before = Writes(u);
+        w->Transmit();
+        EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{264}) << when;
+        EXPECT_EQ(Writes(u), before) << when;
+        EXPECT_EQ(u.read('R', 13), 2) << when;
+        EXPECT_EQ(u.read('R', 15), 1) << when;
+        EXPECT_EQ(HistoryLines(), 0) << when;
+    }
 }
 
 namespace {

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -730,4 +731,36 @@ TEST(RevivalWindow, ListsEachResultAndStoresItOnce) {
     settle();  // the wait dialog of the first check is gone
     revi->BitBtnClick(0);
     EXPECT_EQ(list->topLevelItemCount(), 0) << "stored results are not listed";
+}
+
+// Start with the data folder pointed at a file stores nothing: a warning counts 0 of 1, never
+// the "completed" information.
+TEST(RevivalWindow, NothingStoredIsAWarningWithTheCounts) {
+    SimMainRig rig(1, {0}, true);
+    rig.start(1);
+    DBase->SetReceiveValue(1, SpindleReceiveSetting::RingLayout, 1);
+    DBase->SetReceiveValue(1, SpindleReceiveSetting::Wave, 2);
+    ASSERT_TRUE(rig.results->produceResult(1, 4, 1));
+    auto* revi = new TCRevi(rig.main.get());
+    CRevi = revi;
+    rig.main->AddChild(revi);
+    revi->show();
+    revi->Count()->setText("5");
+    revi->BitBtnClick(0);
+    ASSERT_EQ(revi->List()->topLevelItemCount(), 1);
+    const std::string plain = DBase->DataFolder() + "plain-file";
+    std::filesystem::create_directories(DBase->DataFolder());
+    std::ofstream(plain) << "x";
+    std::memset(DBase->FolderSetting.DataSave, 0, sizeof DBase->FolderSetting.DataSave);
+    std::memcpy(DBase->FolderSetting.DataSave, plain.data(),
+                std::min(plain.size(), sizeof DBase->FolderSetting.DataSave - 1));
+    rig.messages.boxes.clear();
+    revi->BitBtnClick(1);
+    EXPECT_FALSE(rig.messages.shown(8));
+    ASSERT_TRUE(rig.messages.shown(293));
+    for (const auto& b : rig.messages.boxes) {
+        if (b.number == 293) {
+            EXPECT_TRUE(b.text.endsWith("0 / 1")) << b.text.toStdString();
+        }
+    }
 }

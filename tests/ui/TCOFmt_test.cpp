@@ -147,6 +147,46 @@ TEST(TCOFmt, RatesTheListDoesNotOfferAreShownAndSentBackUnchanged) {
     EXPECT_EQ(w->BaudBox(1)->currentText(), "38400");
 }
 
+// The word the window does not show is kept per unit: unit 02 never gets unit 01's, and after
+// a failed Receive on unit 02 its Transmit is refused until a Receive succeeds.
+TEST(TCOFmt, KeptWordNeverCrossesToAnotherUnit) {
+    Rig rig(2, COFmt);
+    PutGoodPorts(rig.unit(1));
+    PutGoodPorts(rig.unit(2));
+    rig.unit(1).write('R', 687, 0x1111);
+    rig.unit(2).write('R', 687, 0x2222);
+    TCOFmt* w = rig.open();  // receives unit 01
+    auto* sno = w->findChild<QComboBox*>("SNo");
+    sno->setCurrentIndex(1);  // unit 02 receives
+    rig.silence(2);
+    w->Receive();  // fails: unit 02's word is no longer known
+    rig.unit(2).clearFaults();
+    // Every list chosen again by hand: still refused, nothing sent.
+    for (int n = 1; n <= 3; ++n) {
+        w->BaudBox(n)->setCurrentIndex(0);
+        w->DeviceBox(n)->setCurrentIndex(0);
+    }
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("Prt1"), 0);
+    TWindowKit::SetRadioIndex(w->findChild<QGroupBox*>("Prt2"), 0);
+    rig.unit(2).resetCounters();
+    rig.messages.boxes.clear();
+    w->Transmit();
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{TCOFmt::kNotReceivedMessage});
+    EXPECT_EQ(rig.unit(2).counters().frames, 0u);
+    EXPECT_EQ(rig.unit(2).read('R', 687), 0x2222);
+    // Received again: its own word goes back; unit 01 keeps its own too.
+    ASSERT_TRUE(w->Receive());
+    rig.messages.boxes.clear();
+    w->Transmit();
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
+    EXPECT_EQ(rig.unit(2).read('R', 687), 0x2222);
+    sno->setCurrentIndex(0);
+    rig.messages.boxes.clear();
+    w->Transmit();
+    EXPECT_EQ(MessageNumbers(rig.messages), std::vector<int>{8});
+    EXPECT_EQ(rig.unit(1).read('R', 687), 0x1111);
+}
+
 TEST(TCOFmt, SilentUnitLeavesEveryListEmptyWithoutAMessage) {
     Rig rig(2, COFmt);
     PutGoodPorts(rig.unit(1));

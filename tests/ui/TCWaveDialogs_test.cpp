@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "../results/ResultFactory.h"
@@ -73,6 +74,20 @@ struct SelectRig : ResultsHome {
 };
 
 }  // namespace
+
+// The dialog only reads: a 0-byte file (or any file) is searched without a byte written to
+// it and without log files left beside it.
+TEST(TCWaveF, SearchOfAnEmptyFileWritesNothing) {
+    SelectRig r;
+    const std::string empty = std::filesystem::path(r.file).replace_filename("empty.mdb").string();
+    std::ofstream(empty, std::ios::binary).flush();
+    auto d = r.open(QString::fromStdString(empty));
+    EXPECT_EQ(d->HitCount(), 0);
+    d.reset();
+    EXPECT_EQ(std::filesystem::file_size(empty), 0u);
+    for (const char* tail : {"-wal", "-shm", "-journal"})
+        EXPECT_FALSE(std::filesystem::exists(empty + tail)) << tail;
+}
 
 TEST(TCWaveF, SearchListsTheWavesAndOkTakesTheFirstThirtyReadable) {
     SelectRig r;
@@ -330,7 +345,7 @@ TEST(TCWaveR, AllCheckSaveAndAUnitThatDoesNotAnswer) {
     // Save into a file that already holds one of them without its wave: it is completed and the
     // other one added.
     const std::string file = home::file("saved.mdb").string();
-    ASSERT_TRUE(r.db.InsertNumerical(file, d->ListRecord(2).Nume));
+    ASSERT_TRUE(r.db.InsertNumerical(file, d->ListRecord(2)));
     ReceiveRig::tick(*d, {2, 3});
     TFileDialog::Hook = [&](const TFileDialog::Request&) { return QString::fromStdString(file); };
     d->BitBtnClick(2);

@@ -12,6 +12,7 @@
 #include "../results/ResultFactory.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
+#include "support/StaleLog.h"
 #include "support/TempHome.h"
 #include "waves/TWaveUtil.h"
 #include "waves/WaveCondition.h"
@@ -218,6 +219,33 @@ TEST(WaveEnvelope, SaveReplacesTheFileOnlyWhenBothStoresSucceed) {
     const std::string missing = home.file("plain/env.mdb").string();
     EXPECT_EQ(WaveEnvelope::Save(db, missing, {w.get()}), WaveEnvelope::SaveResult::StoreFailed);
     EXPECT_EQ(db.CountRows(file, {}), 2);
+}
+
+// Saved over a result file that a killed program left with its log files: the new file opens,
+// passes the integrity check and holds exactly the two envelope rows, none of the old ones.
+TEST(WaveEnvelope, SaveOverAFileWithStaleLogFilesHoldsOnlyTheEnvelope) {
+    TempHome home;
+    TDBModule db;
+    const std::string file = home.file("day-GX.mdb").string();
+    const double day = testresults::at(2026, 12, 18, 8, 0, 0);
+    ASSERT_TRUE(testresults::fillFile(db, file, 50,
+                                      [&](int i) { return testresults::numerical(1, i, day); }));
+    ASSERT_TRUE(testsupport::LeaveStaleLog(file, [&] {
+        testresults::fillFile(db, file, 400,
+                              [&](int i) { return testresults::numerical(2, i, day); });
+    }));
+    ASSERT_EQ(db.CountRows(file, {}), 450);
+    auto w = ramp(0, 90, 91, 0.1f);
+    auto w2 = ramp(0, 90, 91, 0.2f);
+    EXPECT_EQ(WaveEnvelope::Save(db, file, {w.get(), w2.get()}), WaveEnvelope::SaveResult::Saved);
+    EXPECT_EQ(db.CountRows(file, {}), 2);
+    SqliteDb check;
+    ASSERT_TRUE(check.openReadOnly(file));
+    SqliteDb::Rows rows;
+    ASSERT_TRUE(check.query(SqlStatement{"PRAGMA integrity_check", {}}, rows));
+    std::string verdict;
+    rows.textAt(0, verdict);
+    EXPECT_EQ(verdict, "ok");
 }
 
 TEST(WaveCsv, LinesTitlesAndName) {

@@ -153,6 +153,35 @@ TEST(WaveReceive, ListsTheNgRingAndFetchesTheTickedEntriesInRingOrder) {
     }
 }
 
+// The Receive dialog's reads: the list holds numerical parts only, the whole records of the
+// ticked entries go straight to out in ring order; both agree with the buffer-per-entry reads.
+TEST(WaveReceive, NumericalListAndDirectFetchAgreeWithTheWholeRecordReads) {
+    RingRig r(0);
+    TWinComms& wc = *r.wc;
+    const int cap = WaveReceive::ListCapacity(wc);
+    for (int i = 0; i < 17; ++i) ASSERT_TRUE(r.results.produceResult(1, 0, 2));
+    std::vector<ZEVWAVE> whole(static_cast<size_t>(cap));
+    ASSERT_TRUE(WaveReceive::List(wc, 1, 1, whole.data(), cap, nullptr));
+    std::vector<ZEVNUME> list;
+    ASSERT_TRUE(WaveReceive::List(wc, 1, 1, list, cap, nullptr));
+    ASSERT_EQ(list.size(), size_t(cap));
+    EXPECT_EQ(WaveReceive::Rows(list), WaveReceive::Rows(whole.data(), cap));
+    for (int i : WaveReceive::Rows(list))
+        EXPECT_EQ(list[size_t(i)].Indx, whole[size_t(i)].Nume.Indx);
+
+    std::vector<ZEVWAVE> out(3);
+    ASSERT_EQ(WaveReceive::Fetch(wc, 1, 1, {9, 2, 4}, cap, out.data(), 3, nullptr), 3);
+    EXPECT_EQ(out[0].Nume.Indx, list[2].Indx);
+    EXPECT_EQ(out[2].Nume.Indx, list[9].Indx);
+    EXPECT_EQ(out[2].HeaderWords[ZEVWAVE::SampleCountWord], 20);
+    EXPECT_EQ(WaveReceive::Fetch(wc, 1, 1, {1, 2, 3}, cap, out.data(), 2, nullptr), 2);
+    r.sim.stop();
+    EXPECT_EQ(WaveReceive::Fetch(wc, 1, 1, {1}, cap, out.data(), 3, nullptr), -1);
+    EXPECT_EQ(out[0].Nume.SpNo, 0);
+    EXPECT_FALSE(WaveReceive::List(wc, 1, 1, list, cap, nullptr));
+    EXPECT_TRUE(WaveReceive::Rows(list).empty());
+}
+
 TEST(WaveReceive, SortsNumbersAsNumbersAndTextsAsTexts) {
     EXPECT_LT(WaveReceive::Compare(1, "9.00", "10.00"), 0);
     EXPECT_GT(WaveReceive::Compare(0, "9", "10"), 0);   // "SP-Pr" is a text

@@ -26,6 +26,7 @@
 namespace {
 constexpr int kNotStoredMessage = 200;
 constexpr int kEmptyColumnMessage = 36;
+constexpr int kInUseMessage = 203;
 }  // namespace
 
 QString TCWave::SaveFilter() {
@@ -41,7 +42,12 @@ void TCWave::SaveCommand() {
     FileSaveFolder = QDir::fromNativeSeparators(QFileInfo(file).absolutePath());
     int notStored = 0;
     if (kind == 2) {
-        notStored = SaveEnvelope(file) == int(WaveEnvelope::SaveResult::StoreFailed) ? 2 : 0;
+        const int saved = SaveEnvelope(file);
+        if (saved == int(WaveEnvelope::SaveResult::InUse)) {
+            if (Msge) Msge->ShowWarning(kInUseMessage);
+            return;
+        }
+        notStored = saved == int(WaveEnvelope::SaveResult::StoreFailed) ? 2 : 0;
     } else if (kind == 3) {
         const int column = Grid()->currentColumn();
         if (column < 0 || column >= SlotCount || Slot(column).Nume.SpNo == 0) {

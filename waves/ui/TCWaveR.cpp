@@ -78,7 +78,7 @@ void TCWaveR::showEvent(QShowEvent* e) {
     ui->Typ->setCurrentIndex(0);
     ui->ListView->clear();
     capacity_ = WinComms ? WaveReceive::ListCapacity(*WinComms) : WaveReceive::NgRingEntries + 1;
-    list_ = std::make_unique<ZEVWAVE[]>(size_t(capacity_));
+    list_.clear();  // filled by a Receive, numerical parts only
 }
 
 void TCWaveR::done(int result) {
@@ -89,29 +89,30 @@ void TCWaveR::done(int result) {
 void TCWaveR::FillList() {
     QTreeWidget* l = ui->ListView;
     l->clear();
-    if (!DBase || !list_) return;
-    for (int i : WaveReceive::Rows(list_.get(), capacity_)) {
+    if (!DBase || list_.empty()) return;
+    for (int i : WaveReceive::Rows(list_)) {
         auto* it = new RingItem(l);
         for (int c = 0; c < WaveReceive::Columns; ++c)
             it->setText(c, QString::fromStdString(DBase->FormatResultColumns(
-                               WaveReceive::ColumnMask(c), 0, list_[size_t(i)].Nume)));
+                               WaveReceive::ColumnMask(c), 0, list_[size_t(i)])));
         it->setData(0, kRingIndexRole, i);
         it->setCheckState(0, Qt::Unchecked);
     }
 }
 
-int TCWaveR::FetchChecked(ZEVWAVE* out, int n) {
-    if (!WinComms || !list_) return -1;
+int TCWaveR::FetchChecked(ZEVWAVE* out, int n, int rows) {
+    if (!WinComms) return -1;
     std::vector<int> entries;
     QTreeWidget* l = ui->ListView;
-    for (int r = 0; r < std::min(n, l->topLevelItemCount()); ++r) {
+    if (rows < 0) rows = n;
+    for (int r = 0; r < std::min(rows, l->topLevelItemCount()); ++r) {
         const QTreeWidgetItem* it = l->topLevelItem(r);
         if (it->checkState(0) == Qt::Checked)
             entries.push_back(it->data(0, kRingIndexRole).toInt());
     }
     reading_ = true;
-    const int got = WaveReceive::Fetch(*WinComms, unit_, listedRing_, entries, list_.get(),
-                                       capacity_, out, n, this);
+    const int got =
+        WaveReceive::Fetch(*WinComms, unit_, listedRing_, entries, capacity_, out, n, this);
     reading_ = false;
     return got;
 }
@@ -122,7 +123,7 @@ void TCWaveR::ListViewColumnClick(int column) {
 }
 
 void TCWaveR::BitBtnClick(int tag) {
-    if (reading_ || !list_) return;
+    if (reading_) return;
     QTreeWidget* l = ui->ListView;
     switch (tag) {
         case 0: {
@@ -150,8 +151,13 @@ void TCWaveR::BitBtnClick(int tag) {
                 QString::fromStdString(DBase ? DBase->DataFolder() : std::string()),
                 QString("Wave file(*.%1)|*.%1").arg("mdb"), "mdb");
             if (file.isEmpty()) return;
-            auto records = std::make_unique<ZEVWAVE[]>(size_t(capacity_));
-            const int n = FetchChecked(records.get(), capacity_);
+            // Only the ticked entries are read whole (the link reads at most 31 of them).
+            int ticked = 0;
+            for (int r = 0; r < std::min(capacity_, l->topLevelItemCount()); ++r)
+                ticked += l->topLevelItem(r)->checkState(0) == Qt::Checked;
+            const int room = std::max(1, std::min(ticked, 31));
+            auto records = std::make_unique<ZEVWAVE[]>(size_t(room));
+            const int n = FetchChecked(records.get(), room, capacity_);
             if (n < 0) {
                 if (Msge) Msge->ShowWarning(kNoAnswerMessage);
                 return;
@@ -167,7 +173,7 @@ void TCWaveR::BitBtnClick(int tag) {
             if (!WinComms) return;
             const int ring = ui->Typ->currentIndex() == 1 ? 1 : 0;
             reading_ = true;
-            const bool ok = WaveReceive::List(*WinComms, unit_, ring, list_.get(), capacity_, this);
+            const bool ok = WaveReceive::List(*WinComms, unit_, ring, list_, capacity_, this);
             reading_ = false;
             if (!ok) return;
             listedRing_ = ring;

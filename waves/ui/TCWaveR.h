@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <memory>
+#include <vector>
 
 #include "link/ZEVWAVE.h"
 
@@ -28,15 +29,16 @@ public:
 
     void BitBtnClick(int tag);
     void FillList();
-    // The whole records of the ticked rows among the first n rows, in ring order, into out (n
-    // records, zeroed first); how many, or -1 when the unit could not be read.
-    int FetchChecked(ZEVWAVE* out, int n);
+    // The whole records of the ticked rows among the first rows rows (n when -1), in ring
+    // order, into out (n records, zeroed first); how many, or -1 when the unit could not be
+    // read.
+    int FetchChecked(ZEVWAVE* out, int n, int rows = -1);
     void ListViewColumnClick(int column);
 
     int Unit() const { return unit_; }
     int Capacity() const { return capacity_; }
     bool Reading() const { return reading_; }
-    const ZEVWAVE& ListRecord(int ringIndex) const { return list_[size_t(ringIndex)]; }
+    const ZEVNUME& ListRecord(int ringIndex) const { return list_[size_t(ringIndex)]; }
     QTreeWidget* List() const;
     QPushButton* Button(int tag) const;
     QComboBox* Type() const;
@@ -52,7 +54,7 @@ private:
     std::unique_ptr<Ui::TCWaveR> ui;
     int unit_;
     ZEVWAVE* buffer_;
-    std::unique_ptr<ZEVWAVE[]> list_;
+    std::vector<ZEVNUME> list_;  // the numerical part of each listed ring entry
     int capacity_ = 0;
     int listedRing_ = 0;
     bool reading_ = false;
