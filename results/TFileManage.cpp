@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "platform/DateTime.h"
+#include "platform/ResultFileRelease.h"
 #include "results/TMdb.h"
 
 namespace fs = std::filesystem;
@@ -92,6 +93,8 @@ bool TFileManage::MoveNoReplace(const std::string& from, const std::string& to) 
     if (result)
         for (const std::string& c : TMdb::CompanionFiles(to))
             if (exists(c)) return false;  // a journal of another file would be taken over
+    // No result goes into a renamed or hidden file: the pump lets go of it first.
+    if (result) resultfiles::Release(from);
     if (!renameNoReplace(from, to)) return false;
     if (result) {
         const auto a = TMdb::CompanionFiles(from), b = TMdb::CompanionFiles(to);
@@ -102,7 +105,10 @@ bool TFileManage::MoveNoReplace(const std::string& from, const std::string& to) 
 }
 
 bool TFileManage::Delete(const std::string& path) {
-    if (IsResultFile(path)) return TMdb::DeleteDatabaseFiles(path);
+    if (IsResultFile(path)) {
+        resultfiles::Release(path);
+        return TMdb::DeleteDatabaseFiles(path);
+    }
     std::error_code ec;
     fs::remove(path, ec);
     return !exists(path);
