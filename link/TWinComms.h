@@ -190,6 +190,8 @@ public:
     // Settings of Ostelin.zin read at construction (and [PortArray] whenever loaded) that were
     // malformed or out of range, each naming file, section, key, value and the default used.
     std::vector<std::string> SettingProblems;
+    // Adds a problem to SettingProblems unless it is there already.
+    void noteProblem(const std::string& problem);
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
     // Ring layout of each enabled unit (unit 0: units 1..32) from its software version

@@ -492,6 +492,7 @@ void TMain::reportSettingProblems() {
     if (!homeWritable_) Msge->ShowWarningDetail(193, QString::fromStdString(home::dir().string()));
     if (!setAside_.empty()) Msge->ShowWarningDetail(192, lines(setAside_));
     std::vector<std::string> problems = WinComms->SettingProblems;
+    problems.insert(problems.end(), DBase->SettingProblems.begin(), DBase->SettingProblems.end());
     problems.insert(problems.end(), startProblems_.begin(), startProblems_.end());
     if (!problems.empty()) Msge->ShowWarningDetail(191, lines(problems));
 }
