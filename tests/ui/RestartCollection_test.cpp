@@ -125,3 +125,39 @@ TEST(RestartCollection, ReopensSocketsOnTheNewPortsAndWarnsWhenOneFails) {
     rig.collect(false);
     close(holder);
 }
+
+// Collect switched on at the first start, or after it was switched off, passes over what waits
+// in the units but the newest, and the note counts it per unit; a restart of the threads while
+// collecting passes nothing over.
+TEST(RestartCollection, CollectSwitchedOnPassesOverAndCountsUnlessItWasCollecting) {
+    RestartRig rig;
+    rig.start(2);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(rig.results->produceResult(1));
+    rig.collect(true);
+    EXPECT_NE(rig.main->CollectNoteText().indexOf("01: 4"), -1)
+        << rig.main->CollectNoteText().toStdString();
+    EXPECT_EQ(rig.main->CollectNoteText().indexOf("02:"), -1);
+    EXPECT_TRUE(waitFor([&] { return rig.results->unread(1) == 0; }, 5000));
+    rig.collect(false);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.results->produceResult(1));
+    rig.collect(true);
+    EXPECT_NE(rig.main->CollectNoteText().indexOf("01: 2"), -1)
+        << rig.main->CollectNoteText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return rig.results->unread(1) == 0; }, 5000));
+    rig.main->Timer(2)->stop();
+    rig.drain();
+    // Collecting: a restart keeps every result waiting.
+    const auto change = [&] {
+        for (int i = 0; i < 3; ++i) rig.results->produceResult(1);
+    };
+    EXPECT_TRUE(rig.main->RestartCollection(change, false, true));
+    int arrived = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            arrived += rig.drain();
+            return arrived >= 3;
+        },
+        5000));
+    EXPECT_EQ(arrived, 3);
+    rig.collect(false);
+}
