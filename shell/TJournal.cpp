@@ -23,7 +23,11 @@ bool TJournal::Open(const std::filesystem::path& file) {
     file_ = file;
     healed_.clear();
     healedAs_.clear();
+    damaged_ = false;
     bool ok = openLocked() && soundLocked();
+    // Only a file found damaged is set aside: one that is merely busy or cannot be reached now
+    // is left as it is (the journal is then off, with a message).
+    if (!ok && !damaged_) return false;
     if (!ok) {
         // Set aside, never deleted: what it still holds can be looked at; a fresh one follows.
         healed_ = error_.empty() ? "damaged" : error_;
@@ -61,8 +65,13 @@ bool TJournal::openLocked() {
         error_ = "cannot create " + file_.string();
         return false;
     }
+    const auto damagedCode = [this] {
+        const int code = db_.lastErrorCode();
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) damaged_ = true;
+    };
     if (!db_.open(file_.string())) {
         error_ = db_.lastError();
+        damagedCode();
         return false;
     }
     // Every append is on the disk before the unit is told to let go of the result. The log
@@ -72,6 +81,7 @@ bool TJournal::openLocked() {
         !db_.execute("PRAGMA journal_size_limit=" + std::to_string(WalLimitBytes)) ||
         !db_.execute(setup[0]) || !db_.execute(setup[1])) {
         error_ = db_.lastError();
+        damagedCode();
         db_.close();
         return false;
     }
@@ -85,11 +95,14 @@ bool TJournal::soundLocked() {
     std::string first;
     if (!db_.query({"PRAGMA quick_check", {}}, rows) || !rows.atRow() || !rows.textAt(0, first)) {
         error_ = db_.lastError();
+        const int code = db_.lastErrorCode();
+        if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT) damaged_ = true;
         return false;
     }
     rows.close();
     if (first != "ok") {
         error_ = first;
+        damaged_ = true;
         return false;
     }
     return true;

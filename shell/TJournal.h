@@ -111,6 +111,7 @@ private:
     SqliteDb db_;
     std::string error_;
     std::string healed_, healedAs_;
+    bool damaged_ = false;  // the last open found the file damaged (not merely busy)
     std::mutex queueMutex_;
     std::condition_variable queued_;
     std::condition_variable idle_;

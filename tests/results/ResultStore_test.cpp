@@ -292,6 +292,26 @@ TEST(ResultStore, JournalHealsAndKeepsItsUnitMarks) {
              for (int i = 0; i < 20000; ++i) o.put(char(rng()));
          },
          true, 0},
+        {"random bytes mid-file",
+         [](const std::filesystem::path& f) {
+             {
+                 TJournal full;
+                 ASSERT_TRUE(full.Open(f));
+                 uint64_t id = 0;
+                 for (int i = 0; i < 200; ++i)
+                     ASSERT_TRUE(full.Append(*withWave(1, i, kHandled, 1000), kHandled, id));
+                 // Everything into the file itself, as after a clean end.
+                 full.Close();
+                 SqliteDb db;
+                 ASSERT_TRUE(db.open(f.string()));
+                 ASSERT_TRUE(db.execute("PRAGMA wal_checkpoint(TRUNCATE)"));
+             }
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(std::streamoff(std::filesystem::file_size(f) / 2));
+             std::mt19937 rng(4);
+             for (int i = 0; i < 8192; ++i) io.put(char(rng()));
+         },
+         true, 0},
         {"previous version",
          [](const std::filesystem::path& f) {
              SqliteDb db;
