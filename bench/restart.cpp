@@ -98,20 +98,22 @@ int main(int argc, char** argv) {
 
         bench::Clock::time_point stopAt;
         uint64_t pollsAtPrepare = 0;
+        int readBefore[kUnits + 1] = {};
         TMain::RestartOrderHook = [&](const char* step) {
             const std::string s = step;
             if (s == "stop") stopAt = bench::Clock::now();
-            if (s == "sync") {
-                // What the synchronisation will pass over: all waiting entries but the newest.
+            // What the synchronisation passed over: how far it moved each read index (no poll
+            // runs between the two steps).
+            if (s == "sync")
+                for (int u = 1; u <= kUnits; ++u) readBefore[u] = sim.unit(u)->read('R', 47211);
+            if (s == "prepare") {
                 for (int u = 1; u <= kUnits; ++u) {
-                    SimUnit* su = sim.unit(u);
                     const int size = 4000;
-                    const int w = su->read('R', 47210), r = su->read('R', 47211);
-                    const int waiting = ((w - r) % size + size) % size;
-                    skipped += std::max(0, waiting - 1);
+                    const int r = sim.unit(u)->read('R', 47211);
+                    skipped += ((r - readBefore[u]) % size + size) % size;
                 }
+                pollsAtPrepare = totalPolls();
             }
-            if (s == "prepare") pollsAtPrepare = totalPolls();
         };
         for (int i = 0; i < kRestarts; ++i) {
             auto* w = new TCRese(&main);

@@ -43,6 +43,9 @@ constexpr int kArrivalDelayMs = 10;
 struct Scenario : bench::CollectScenario {
     bool waveCsv;                          // wave and sample CSV files too
     int arrivalDelayMs = kArrivalDelayMs;  // -1: ticks by the timer alone (before arrivals woke it)
+    // false: each receive thread waits for its record's journal commit (the former way, the
+    // baseline); true: the record goes to the group commit and the thread polls on.
+    bool deferred = true;
 };
 
 void runScenario(const Scenario& s, int round) {
@@ -64,6 +67,7 @@ void runScenario(const Scenario& s, int round) {
     TJournal journal;
     journal.Open(home / TJournal::FileName);
     DataManager->SetJournal(&journal);
+    DataManager->SetDeferredJournal(s.deferred);
     TDBModule db;
     TResultStore store(db, *DBase, &journal);
     rig.StartCollecting();
@@ -105,6 +109,8 @@ void runScenario(const Scenario& s, int round) {
         }
     }
     rig.StopThreads();
+    // What was handed to the journal lands in the queue first.
+    journal.WaitIdle();
     DataManager->SetArrivalHook(nullptr);
     close(wake[0]);
     close(wake[1]);
@@ -120,9 +126,13 @@ void runScenario(const Scenario& s, int round) {
         std::chrono::duration<double>(s.drain ? lastStored - t0 : Clock::now() - t0).count();
     DataManager->SetJournal(nullptr);
 
-    std::printf("%s%s\n    produced %lld, stored %lld, not made for a full ring %lld\n", s.name,
-                s.arrivalDelayMs < 0 ? " (timer alone, no wake on arrival)" : "", totals.produced,
-                stored, totals.overruns);
+    std::printf("%s%s%s\n    produced %lld, stored %lld (stored/produced %.2f), not made for a "
+                "full ring %lld\n",
+                s.name, s.arrivalDelayMs < 0 ? " (timer alone, no wake on arrival)" : "",
+                s.deferred ? "" : " [baseline: a journal commit awaited per result]",
+                totals.produced, stored,
+                totals.produced > 0 ? double(stored) / double(totals.produced) : 0.0,
+                totals.overruns);
     std::printf(
         "    %.1f results/s stored over %.2f s; CPU %.1f%% of one core, %.0f us per result\n"
         "    backlog (collected, not yet stored): largest before a tick %zu, after %zu\n",
@@ -268,6 +278,26 @@ int main(int argc, char** argv) {
         return 0;
     }
     signal(SIGPIPE, SIG_IGN);
+    if (argc > 1 && std::strcmp(argv[1], "--journal") == 0) {
+        // The journal's group commit against a commit awaited per result, flat out and at
+        // 32 x 1/s, each with its baseline in the same run.
+        Scenario flat{{"32 units as fast as they can, 4-channel waves of 1000; database + "
+                       "numerical CSV",
+                       100000, 2, 1000, 8, false},
+                      false};
+        Scenario slow{{"32 units at 1 per second, 4-channel waves of 1000; database + numerical "
+                       "CSV",
+                       1, 2, 1000, 20, true},
+                      false};
+        int round = 0;
+        for (Scenario s : {flat, slow}) {
+            s.deferred = false;
+            runScenario(s, round++);
+            s.deferred = true;
+            runScenario(s, round++);
+        }
+        return 0;
+    }
     const Scenario scenarios[] = {
         {{"32 units as fast as they can, 4-channel waves of 1000; database + numerical CSV", 100000,
           2, 1000, 8, false},

@@ -1,5 +1,7 @@
 #include "link/TDataManager.h"
 
+#include <chrono>
+
 #include "link/LinkStore.h"
 #include "link/RawResult.h"
 #include "link/SpindleReceiveSetting.h"
@@ -20,6 +22,7 @@ bool filterPasses(int filter, int judgeClass) {
 
 TDataManager::TDataManager() : slots_(new ZEVWAVE[SlotCount]) {
     for (auto& f : factor_) f = 0;
+    for (auto& f : flight_) f = NoFlight;
     LoadFactorTable();
 }
 
@@ -92,6 +95,21 @@ int TDataManager::PushJournaled(const short* raw, int layout, bool reserved) {
     if (!buffer) buffer = std::make_unique<ZEVWAVE>();
     int outcome = Prepare(*buffer, raw, layout);
     Tag tag{0, datetime::now()};
+    const int unit = buffer->Nume.SpNo;
+    if (outcome == Queued && deferred_ && unit >= 1 && unit <= 32 &&
+        flight_[unit - 1] == NoFlight) {
+        // The reservation stays with the result until it lands.
+        auto result = std::make_shared<ZEVWAVE>(*buffer);
+        flight_[unit - 1] = Flying;
+        const double received = tag.received;
+        if (journal_->AppendAsync(*result, received, [this, unit, result, received](bool ok,
+                                                                                   uint64_t id) {
+                land(unit, ok, id, *result, received);
+            }))
+            return InFlight;
+        flight_[unit - 1] = NoFlight;
+        outcome = NotJournaled;
+    }
     if (outcome == Queued && !journal_->Append(*buffer, tag.received, tag.journalId))
         outcome = NotJournaled;
     std::shared_ptr<const std::function<void()>> hook;
@@ -105,6 +123,39 @@ int TDataManager::PushJournaled(const short* raw, int layout, bool reserved) {
         hook = arrival_;
     }
     return Arrived(Queued, hook);
+}
+
+void TDataManager::land(int unit, bool ok, uint64_t id, const ZEVWAVE& result, double received) {
+    std::shared_ptr<const std::function<void()>> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (reserved_ > 0) --reserved_;
+        if (ok) {
+            slots_[size_t(write_)] = result;
+            tags_[write_] = Tag{id, received};
+            write_ = (write_ + 1) % SlotCount;
+            hook = arrival_;
+        }
+        flight_[unit - 1] = ok ? Landed : Lost;
+        landing_.notify_all();
+    }
+    Arrived(ok ? Queued : Dropped, hook);
+}
+
+int TDataManager::FlightOf(int unit) const {
+    return unit >= 1 && unit <= 32 ? flight_[unit - 1].load() : NoFlight;
+}
+
+int TDataManager::TakeFlight(int unit) {
+    if (unit < 1 || unit > 32) return NoFlight;
+    int f = flight_[unit - 1].load();
+    if (f == Landed || f == Lost) flight_[unit - 1].compare_exchange_strong(f, NoFlight);
+    return f;
+}
+
+void TDataManager::WaitLanding(int ms) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    landing_.wait_for(lock, std::chrono::milliseconds(ms));
 }
 
 int TDataManager::Arrived(int outcome, const std::shared_ptr<const std::function<void()>>& hook) {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -34,7 +35,10 @@ public:
         Full = -1,          // no room: nothing stored, the caller keeps the result
         Dropped = 0,        // conversion failed or the save rules keep nothing
         Queued = 1,
+        InFlight = 2,  // handed to the journal's group commit; queued once it is on the disk
     };
+    // Where a unit's result handed to the journal stands (one at a time per unit).
+    enum Flight : int { NoFlight = 0, Flying = 1, Landed = 2, Lost = 3 };
     // Save rule bits.
     enum RuleBits : int { KeepNumerical = 1, KeepWave = 2 };
 
@@ -60,6 +64,17 @@ public:
     // With a journal, every result is written to it before it is queued (PushResult then
     // returns NotJournaled when that fails). Set before the receive threads run.
     void SetJournal(TResultJournal* journal) { journal_ = journal; }
+    // With deferred true, a push with a journal does not wait for the journal's commit: the
+    // result is handed to it and PushResult returns InFlight; once it is on the disk it takes
+    // its (reserved) slot and the unit's flight becomes Landed (Lost when it could not be
+    // written). The receive thread writes the read index back only after Landed.
+    void SetDeferredJournal(bool deferred) { deferred_ = deferred; }
+    bool DeferredJournal() const { return deferred_; }
+    // The flight of a unit (1..32); TakeFlight also clears a Landed or Lost one.
+    int FlightOf(int unit) const;
+    int TakeFlight(int unit);
+    // Waits at most ms for any flight to land.
+    void WaitLanding(int ms);
     TResultJournal* Journal() const { return journal_; }
     // Called on the pushing thread after each result that is queued, outside the queue's lock,
     // so that the consumer can take it up soon instead of at its next regular tick. Empty: none.
@@ -93,7 +108,12 @@ private:
     // Calls the arrival hook (taken under the lock) when outcome is Queued.
     static int Arrived(int outcome, const std::shared_ptr<const std::function<void()>>& hook);
 
+    void land(int unit, bool ok, uint64_t id, const ZEVWAVE& result, double received);
+
     mutable std::mutex mutex_;
+    std::condition_variable landing_;
+    std::atomic<int> flight_[32];
+    std::atomic<bool> deferred_{false};
     std::unique_ptr<ZEVWAVE[]> slots_;
     Tag tags_[SlotCount];
     TResultJournal* journal_ = nullptr;

@@ -117,6 +117,16 @@ void TReceiveThread::Sleep(int ms) {
 void TReceiveThread::PollCurrentUnit() {
     const int unitIndex = currentUnit_;
     const int unit = unitIndex + 1;
+    if (DataManager) {
+        const int flight = DataManager->TakeFlight(unit);
+        if (flight == TDataManager::Flying) {
+            // Its last record is not on the disk yet: the unit is left alone until it is.
+            result_ = TWinSocket::kPollNothing;
+            return;
+        }
+        // A record that could not be made safe stays in the unit: it is read again.
+        if (flight == TDataManager::Lost) WinComms->Channel(channel_)->DropDeferredWriteBack(unit);
+    }
     mode_ = CollectMode(unitIndex);
     TLinkStore* store = LinkStore();
     const int layout = store->ReceiveValue(unit, SpindleReceiveSetting::RingLayout) == 1 ? 1 : 0;
@@ -131,7 +141,10 @@ void TReceiveThread::PollCurrentUnit() {
         bool handed = false;
         const TWinSocket::HandOver handOver = [&](const short* raw) {
             handed = true;
-            return DataManager->PushResult(raw, layout, true) != TDataManager::NotJournaled;
+            const int outcome = DataManager->PushResult(raw, layout, true);
+            if (outcome == TDataManager::NotJournaled) return int(TWinSocket::kHandRefused);
+            return outcome == TDataManager::InFlight ? int(TWinSocket::kHandLater)
+                                                     : int(TWinSocket::kHandDone);
         };
         result_ = WinComms->Channel(channel_)->CollectStep(unit, store->UnitGroupIndex(), work_,
                                                            raw_.get(), layout, mode_, &handOver);
@@ -152,6 +165,22 @@ void TReceiveThread::PollCurrentUnit() {
 void TReceiveThread::Execute() {
     while (!terminated_) {
         const int c = channel_;
+        if (active_ && DataManager && currentUnit_ != -1 &&
+            DataManager->FlightOf(currentUnit_ + 1) == TDataManager::Flying) {
+            // The unit waits for its record's commit: the others of the channel go on.
+            int next = currentUnit_;
+            bool found = false;
+            for (int i = 0; i < kUnits && !found; ++i) {
+                next = NextUnit(next);
+                if (next < 0) break;
+                found = DataManager->FlightOf(next + 1) != TDataManager::Flying;
+            }
+            if (!found) {
+                DataManager->WaitLanding(5);
+                continue;
+            }
+            currentUnit_ = next;
+        }
         if (active_ && WinComms && LinkStore() && c >= 0 && c < TWinComms::kChannels &&
             WinComms->RequestFlag[c] == 0 && currentUnit_ != -1) {
             std::lock_guard<std::mutex> lock(WinComms->ChannelMutex(c));

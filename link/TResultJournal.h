@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "link/ZEVWAVE.h"
 
@@ -15,4 +16,15 @@ public:
     // (it chooses the day of its files). False when it could not be written: the caller then
     // leaves the result in its unit.
     virtual bool Append(const ZEVWAVE& result, double received, uint64_t& id) = 0;
+    // Told whether the result is on the disk (its journal id when it is).
+    using Landed = std::function<void(bool ok, uint64_t id)>;
+    // Hands the result over without waiting: landed is called (on another thread, or on this
+    // one before the return) once it is on the disk or could not be written. False when it
+    // was not taken at all (landed is then never called). This form writes at once.
+    virtual bool AppendAsync(const ZEVWAVE& result, double received, Landed landed) {
+        uint64_t id = 0;
+        const bool ok = Append(result, received, id);
+        landed(ok, id);
+        return true;
+    }
 };

@@ -1,5 +1,7 @@
 #include "link/TWinComms.h"
 
+#include <algorithm>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -158,16 +160,26 @@ TWinComms::~TWinComms() {
 void TWinComms::LoadWaveSelect() {
     WaveSelect.clear();
     bool debug = IniFile(home::file("Forms.zin")).readBool("Main", "MainMenu_Debug", false);
-    std::ifstream in(home::file(debug ? "WaveSelect.zls" : "WaveSelect_s.zls"), std::ios::binary);
-    if (!in) return;
+    const std::string name = debug ? "WaveSelect.zls" : "WaveSelect_s.zls";
+    std::ifstream in(home::file(name), std::ios::binary);
+    std::string wrong;
+    const bool missing = !in;
     try {
         std::string line;
-        while (std::getline(in, line)) {
+        int bad = 0;
+        while (in && std::getline(in, line)) {
             while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-            if (line.size() < 10 || line[0] == ';') continue;
+            if (line.empty() || line[0] == ';') continue;
+            if (line.size() < 10) {
+                ++bad;
+                continue;
+            }
             std::vector<std::string> f = splitFields(line);
             long number = 0;
-            if (!parseNonNegative(f[0], &number)) continue;
+            if (!parseNonNegative(f[0], &number)) {
+                ++bad;
+                continue;
+            }
             long factor = 0;
             if (f.size() < 2 || !parseInteger(f[1], &factor)) factor = 0;
             WaveSelectEntry e;
@@ -176,9 +188,30 @@ void TWinComms::LoadWaveSelect() {
             e.Name = f.size() >= 3 ? f[2] : std::string();
             WaveSelect.push_back(std::move(e));
         }
+        if (bad > 0) wrong = std::to_string(bad) + " line(s) could not be read";
     } catch (...) {
-        // The list stays as far as it was filled.
+        wrong = "not readable";
     }
+    if (!WaveSelect.empty()) {
+        // The readable lines are used; the others are named.
+        if (!wrong.empty()) noteProblem(name + ": " + wrong + " and are left out");
+        return;
+    }
+    // A damaged table would change stored wave values without a word: the shipped table is used.
+    WaveSelect.clear();
+    static const WaveSelectEntry shipped[] = {{1, 3, "Speed(rpm)"},    {2, 3, "Current(A)"},
+                                              {3, 3, "Voltage(V)"},    {4, 3, "Position(deg)"},
+                                              {5, 3, "Torque ref.(Nm)"}};
+    const size_t count = debug ? std::size(shipped) : 2;
+    WaveSelect.assign(shipped, shipped + count);
+    // A missing table is installed from the shipped files at start; only a test home lacks it.
+    if (!missing) noteProblem(name + ": " + (wrong.empty() ? "no item" : wrong) +
+                              "; the shipped table is used");
+}
+
+void TWinComms::noteProblem(const std::string& problem) {
+    if (std::find(SettingProblems.begin(), SettingProblems.end(), problem) == SettingProblems.end())
+        SettingProblems.push_back(problem);
 }
 
 bool TWinComms::FindWaveSelect(int number, int* factorIndex, std::string* name) const {

@@ -190,6 +190,8 @@ public:
     // Settings of Ostelin.zin read at construction (and [PortArray] whenever loaded) that were
     // malformed or out of range, each naming file, section, key, value and the default used.
     std::vector<std::string> SettingProblems;
+    // Adds a problem to SettingProblems unless it is there already.
+    void noteProblem(const std::string& problem);
 
     // ---- BEGIN rings and records (TWinCommsRings.cpp, TWinCommsRecords.cpp; collect) ----
     // Ring layout of each enabled unit (unit 0: units 1..32) from its software version
@@ -200,7 +202,14 @@ public:
     // indices, so that only the newest entry of each ring waits (also a read index outside its
     // ring). False when any read or write failed or a unit gave a write index outside its ring
     // (the other units are still done).
-    bool SyncRingIndices(int unit);
+    //
+    // A unit for which resume(unit) is true (the program was collecting from it when it was
+    // interrupted) keeps its read indices where they are, as long as they lie inside their
+    // rings: collection goes on with the first result it has not taken yet. passed (when
+    // given) gets, per unit whose entries were passed over, the number of numerical entries
+    // passed over (-1: unknown, its read index lay outside the ring).
+    bool SyncRingIndices(int unit, const std::function<bool(int unit)>& resume = {},
+                         std::vector<std::pair<int, int>>* passed = nullptr);
     // History decoders: a raw layout-0 numerical record (80 words) or layout-1 record (54
     // words); false (out cleared) when the unit is not 1..32 or the program not 1..31.
     bool DecodeNumerical(ZEVNUME* out, const short* raw) const;

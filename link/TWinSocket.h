@@ -112,9 +112,14 @@ public:
     //
     // handOver (when given) is called with a record just read (raw filled) before the read
     // indices are written back, so the result reaches its safe place while the unit still holds
-    // it; when it returns false nothing is written back and the poll returns kPollNothing (the
-    // unit keeps the entry and it is read again later). Passed-over entries are not handed.
-    using HandOver = std::function<bool(const short* raw)>;
+    // it; when it returns kHandRefused (false) nothing is written back and the poll returns
+    // kPollNothing (the unit keeps the entry and it is read again later). kHandLater: the
+    // record is on its way to its safe place; the write-back is kept back (as an unfinished
+    // one) and done at the unit's next poll, which the caller starts only once the record is
+    // safe, or drops with DropDeferredWriteBack when it could not be made safe. Passed-over
+    // entries are not handed.
+    enum : int { kHandRefused = 0, kHandDone = 1, kHandLater = 2 };
+    using HandOver = std::function<int(const short* raw)>;
     int CollectStep(int unit, int group, UnitStatus* status, short* raw, int layout, int mode,
                     const HandOver* handOver = nullptr);
     // Ring sizes the poll wraps at: layout-0 numerical and wave rings, layout-1 numerical and
@@ -129,6 +134,9 @@ public:
     // of its rings; the other forgets it. Nothing happens when the other knows nothing of the
     // unit. The caller holds both channels' locks.
     void AdoptCollectState(TWinSocket& from, int unit);
+    // Forgets a write-back kept back for a record that could not be made safe: the unit keeps
+    // the entry and it is read again.
+    void DropDeferredWriteBack(int unit);
 
 private:
     struct PendingWriteBack {
@@ -137,6 +145,8 @@ private:
         bool numericalMoved = false, waveMoved = false;
         int numericalFrom = 0, numericalTo = 0, waveFrom = 0, waveTo = 0;
         uint16_t runningIndex = 0;  // of the delivered result
+        bool deferred = false;      // kept back on purpose: nothing was sent to the unit
+        bool verify = false;        // indices moved by other means since: look at the entry
     };
     // Running indices of numerical entries delivered alone in modes 2 and 3 whose wave may
     // still show, oldest first.

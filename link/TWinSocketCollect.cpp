@@ -70,7 +70,14 @@ void TWinSocket::ResetCollectState(int unit) {
         numericalAlone_[u - 1] = 0;
         waveAheadIndex_[u - 1] = 0;
         deliveredAlone_[u - 1] = DeliveredAlone{};
+        pending_[u - 1].verify = true;
     }
+}
+
+void TWinSocket::DropDeferredWriteBack(int unit) {
+    if (unit < 1 || unit > 32) return;
+    PendingWriteBack& p = pending_[unit - 1];
+    if (p.active && p.deferred) p = PendingWriteBack{};
 }
 
 void TWinSocket::AdoptCollectState(TWinSocket& from, int unit) {
@@ -375,12 +382,14 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
         bool redoQ = p.layout == 0 && p.waveMoved && q == p.waveFrom;
         // The read index may have been set back onto the entry by a synchronisation: only an
         // entry that still holds the delivered result is passed.
-        if (redoR) {
+        // A write-back kept back on purpose needs no look at the entry: nothing moved it.
+        const bool look = !p.deferred || p.verify;
+        if (redoR && look) {
             const int holds = StillHoldsDelivered(unit, group, 0, false, r);
             if (holds < 0) return kPollFailed;
             redoR = holds == 1;
         }
-        if (redoQ) {
+        if (redoQ && look) {
             const int holds = StillHoldsDelivered(unit, group, 0, true, q);
             if (holds < 0) return kPollFailed;
             redoQ = holds == 1;
@@ -399,9 +408,14 @@ int TWinSocket::CollectLayout0(int unit, int group, UnitStatus& st, short* raw, 
     if (result != kPollNewData) return result;
 
     // The record is in its safe place before the unit is told to let go of it.
-    if (t.read && handOver && !(*handOver)(raw)) return kPollNothing;
+    const int hand = t.read && handOver ? (*handOver)(raw) : kHandDone;
+    if (hand == kHandRefused) return kPollNothing;
     const int r2 = t.numerical ? advance(r, numSize) : r;
     const int q2 = t.wave ? advance(q, waveSize) : q;
+    if (hand == kHandLater) {
+        p = PendingWriteBack{true, 0, t.numerical, t.wave, r, r2, q, q2, runningIndexOf(raw), true};
+        return kPollNewData;
+    }
     short back[3] = {short(r2), short(q2), 1};
     if (WriteWords(unit, group, 1, back, kIndexBlock0, 3) != kDone) {
         if (!t.read) return kPollFailed;  // only passed-over entries: simply again next time
@@ -428,8 +442,10 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
     PendingWriteBack& p = pending_[unit - 1];
     if (p.active) {
         int holds = 0;
+        // A write-back kept back on purpose needs no look at the entry: nothing moved it.
+        const bool look = !p.deferred || p.verify;
         if (p.layout == 1 && p.numericalMoved && r == p.numericalFrom &&
-            (holds = StillHoldsDelivered(unit, group, 1, false, r)) != 0) {
+            (holds = look ? StillHoldsDelivered(unit, group, 1, false, r) : 1) != 0) {
             if (holds < 0) return kPollFailed;
             short v = short(p.numericalTo);
             if (WriteWords(unit, group, 1, &v, kNumReadIndex1, 1) != kDone) return kPollFailed;
@@ -437,7 +453,7 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
             p.numericalMoved = false;
         }
         if (p.layout == 1 && p.waveMoved && q == p.waveFrom &&
-            (holds = StillHoldsDelivered(unit, group, 1, true, q)) != 0) {
+            (holds = look ? StillHoldsDelivered(unit, group, 1, true, q) : 1) != 0) {
             if (holds < 0) return kPollFailed;
             short v = short(p.waveTo);
             if (WriteWords(unit, group, 1, &v, kWaveReadIndex1, 1) != kDone) return kPollFailed;
@@ -452,9 +468,14 @@ int TWinSocket::CollectLayout1(int unit, int group, UnitStatus& st, short* raw, 
 
     PackRawResult(raw, buf);
     // The record is in its safe place before the unit is told to let go of it.
-    if (t.read && handOver && !(*handOver)(raw)) return kPollNothing;
+    const int hand = t.read && handOver ? (*handOver)(raw) : kHandDone;
+    if (hand == kHandRefused) return kPollNothing;
     const int r2 = t.numerical ? advance(r, numSize) : r;
     const int q2 = t.wave ? advance(q, waveSize) : q;
+    if (hand == kHandLater) {
+        p = PendingWriteBack{true, 1, t.numerical, t.wave, r, r2, q, q2, runningIndexOf(buf), true};
+        return kPollNewData;
+    }
     bool numOk = true, waveOk = true;
     if (t.numerical) {
         short v = short(r2);

@@ -305,6 +305,7 @@ void SqliteDb::installProgress() {
 }
 
 bool SqliteDb::close() {
+    finalizeKept();
     if (!db_) return true;
     int rc = sqlite3_close(db_);
     if (rc != SQLITE_OK) {
@@ -346,6 +347,68 @@ sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
         return nullptr;
     }
     return stmt;
+}
+
+bool SqliteDb::step(sqlite3_stmt* stmt) {
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+    }
+    errorCode_ = 0;
+    if (rc != SQLITE_DONE) {
+        error_ = sqlite3_errmsg(db_);
+        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+        systemErrno_ = sqlite3_system_errno(db_);
+    }
+    return rc == SQLITE_DONE;
+}
+
+bool SqliteDb::executeKept(const SqlStatement& st) {
+    if (!db_) {
+        error_ = "not open";
+        return false;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    for (auto& k : kept_)
+        if (k.first == st.Text) stmt = k.second;
+    if (!stmt) {
+        const char* tail = nullptr;
+        if (sqlite3_prepare_v3(db_, st.Text.c_str(), int(st.Text.size()),
+                               SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK ||
+            !stmt) {
+            error_ = sqlite3_errmsg(db_);
+            errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+            systemErrno_ = sqlite3_system_errno(db_);
+            sqlite3_finalize(stmt);
+            return false;
+        }
+        for (; tail && *tail; ++tail) {
+            if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') {
+                error_ = "more than one statement";
+                sqlite3_finalize(stmt);
+                return false;
+            }
+        }
+        kept_.emplace_back(st.Text, stmt);
+    }
+    sqlite3_reset(stmt);
+    sqlite3_clear_bindings(stmt);
+    if (!bindAll(stmt, st.Params)) {
+        error_ = "parameters do not match the statement";
+        return false;
+    }
+    const bool ok = step(stmt);
+    // Reset at once: a kept statement must not hold a read of the file open between runs.
+    sqlite3_reset(stmt);
+    return ok;
+}
+
+int SqliteDb::changes() const {
+    return db_ ? sqlite3_changes(db_) : 0;
+}
+
+void SqliteDb::finalizeKept() {
+    for (auto& k : kept_) sqlite3_finalize(k.second);
+    kept_.clear();
 }
 
 bool SqliteDb::execute(const SqlStatement& st) {

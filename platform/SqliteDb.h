@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -131,6 +132,11 @@ public:
     // Runs one statement with its parameters (rows it returns are skipped).
     bool execute(const SqlStatement& st);
     bool execute(const std::string& sql) { return execute(SqlStatement{sql, {}}); }
+    // execute() for a statement run many times on a connection kept open: it is prepared once
+    // (per statement text) and reused with new parameters until close().
+    bool executeKept(const SqlStatement& st);
+    // Rows inserted, changed or deleted by the last statement of this connection.
+    int changes() const;
     // Runs a query and returns its rows positioned on the first one (check Rows::atRow()).
     // false when the statement could not be prepared, bound or run.
     bool query(const SqlStatement& st, Rows& rows);
@@ -156,7 +162,11 @@ private:
 
     void installProgress();
 
+    bool step(sqlite3_stmt* stmt);
+    void finalizeKept();
+
     sqlite3* db_ = nullptr;
+    std::vector<std::pair<std::string, sqlite3_stmt*>> kept_;
     std::function<bool()> progress_;
     int progressSteps_ = 0;
     std::string error_;

@@ -315,6 +315,15 @@ bool TDBModule::InsertResults(const std::string& file, const std::vector<const Z
         if (systemErrno) *systemErrno = db.lastSystemErrno();
         return false;
     }
+    return InsertResultsOn(db, results, rows, sqliteCode, systemErrno);
+}
+
+bool TDBModule::InsertResultsOn(SqliteDb& db, const std::vector<const ZEVWAVE*>& results,
+                                std::vector<int>& rows, int& sqliteCode, int* systemErrno) {
+    rows.assign(results.size(), RowFailed);
+    sqliteCode = 0;
+    if (systemErrno) *systemErrno = 0;
+    if (results.empty()) return true;
     BusyScope busy(OnBusy);
     auto fail = [&] {
         sqliteCode = db.lastErrorCode() ? db.lastErrorCode() : SQLITE_ERROR;
@@ -323,7 +332,7 @@ bool TDBModule::InsertResults(const std::string& file, const std::vector<const Z
         rows.assign(results.size(), RowFailed);
         return false;
     };
-    if (!db.execute("BEGIN IMMEDIATE")) return fail();
+    if (!db.executeKept({"BEGIN IMMEDIATE", {}})) return fail();
     for (size_t i = 0; i < results.size(); ++i) {
         // The statement inserts nothing when the key is stored already.
         SqlStatement st = BuildInsertSql(*results[i]);
@@ -331,8 +340,8 @@ bool TDBModule::InsertResults(const std::string& file, const std::vector<const Z
             rows[i] = RowRefused;  // the wave does not compress into its column
             continue;
         }
-        if (db.execute(st)) {
-            rows[i] = RowStored;
+        if (db.executeKept(st)) {
+            rows[i] = db.changes() > 0 ? RowStored : RowAlreadyStored;
             continue;
         }
         switch (db.lastErrorCode()) {
@@ -347,7 +356,7 @@ bool TDBModule::InsertResults(const std::string& file, const std::vector<const Z
                 return fail();
         }
     }
-    if (!db.execute("COMMIT")) return fail();
+    if (!db.executeKept({"COMMIT", {}})) return fail();
     return true;
 }
 

@@ -64,7 +64,9 @@ public:
     SqlStatement BuildInsertSql(const ZEVWAVE& result, bool* waveStored = nullptr);
 
     // What became of each result of InsertResults.
-    enum RowOutcome : int { RowStored = 0, RowRefused = 1, RowFailed = 2 };
+    // RowAlreadyStored: the file held the result's key before (a result read again after a
+    // restart); nothing was written.
+    enum RowOutcome : int { RowStored = 0, RowRefused = 1, RowFailed = 2, RowAlreadyStored = 3 };
     // Stores results into one file over one connection in one transaction (the file created
     // with its table when missing; a result already there counts as stored). A result the
     // database refuses for itself (a constraint, a value it cannot take, a wave that does not
@@ -74,6 +76,10 @@ public:
     // systemErrno (when given) the errno behind it.
     bool InsertResults(const std::string& file, const std::vector<const ZEVWAVE*>& results,
                        std::vector<int>& rows, int& sqliteCode, int* systemErrno = nullptr);
+    // The same on a connection the caller keeps open on the file (its statements prepared once
+    // and kept with the connection).
+    bool InsertResultsOn(SqliteDb& db, const std::vector<const ZEVWAVE*>& results,
+                         std::vector<int>& rows, int& sqliteCode, int* systemErrno = nullptr);
     // ---- many stores into one file on a held connection ----
     // The same statements and duplicate rule as InsertNumerical and StoreWave, run in
     // transactions of up to BatchRows stores on one connection (one file open for a whole

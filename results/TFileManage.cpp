@@ -105,7 +105,10 @@ bool TFileManage::MoveNoReplace(const std::string& from, const std::string& to) 
 }
 
 bool TFileManage::Delete(const std::string& path) {
-    if (IsResultFile(path)) return TMdb::DeleteDatabaseFiles(path);
+    if (IsResultFile(path)) {
+        resultfiles::Release(path);
+        return TMdb::DeleteDatabaseFiles(path);
+    }
     std::error_code ec;
     fs::remove(path, ec);
     return !exists(path);

@@ -11,6 +11,8 @@
 #include <utility>
 
 #include "link/TDataManager.h"
+#include "platform/ResultFileRelease.h"
+#include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
 #include "shell/TDBase.h"
 #include "shell/TJournal.h"
@@ -26,9 +28,128 @@ std::string folderOf(const std::string& file) {
 }  // namespace
 
 TResultStore::TResultStore(TDBModule& db, TDBase& base, TJournal* journal)
-    : db_(db), base_(base), journal_(journal) {}
+    : db_(db), base_(base), journal_(journal), dayDb_(std::make_unique<SqliteDb>()) {
+    resultfiles::SetReleaseHook([this](const std::string& path) { ReleaseFile(path); });
+}
 
-TResultStore::~TResultStore() = default;
+TResultStore::~TResultStore() {
+    resultfiles::SetReleaseHook(nullptr);
+    if (check_.valid()) check_.wait();
+    std::lock_guard<std::mutex> lock(dayMutex_);
+    dayDb_->close();
+}
+
+namespace {
+
+// Whether path names file, or a folder that holds it.
+bool covers(const std::string& path, const std::string& file) {
+    if (path.empty() || file.empty()) return false;
+    const fs::path p = fs::path(path).lexically_normal(), f = fs::path(file).lexically_normal();
+    if (p == f) return true;
+    std::error_code ec;
+    if (fs::exists(p, ec) && fs::exists(f, ec) && fs::equivalent(p, f, ec)) return true;
+    // A folder: file lies below it.
+    auto pi = p.begin(), fi = f.begin();
+    for (; pi != p.end() && fi != f.end(); ++pi, ++fi) {
+        if (pi->empty()) return fi != f.end();  // trailing separator
+        if (*pi != *fi) return false;
+    }
+    return pi == p.end() && fi != f.end();
+}
+
+}  // namespace
+
+void TResultStore::ReleaseFile(const std::string& path) {
+    std::lock_guard<std::mutex> lock(dayMutex_);
+    if (dayDb_->isOpen() && covers(path, dayFile_)) {
+        dayDb_->close();
+        dayFile_.clear();
+    }
+}
+
+std::string TResultStore::OpenDayFile() {
+    std::lock_guard<std::mutex> lock(dayMutex_);
+    return dayDb_->isOpen() ? dayFile_ : std::string();
+}
+
+int TResultStore::CheckFile(const std::string& file) {
+    SqliteDb db;
+    if (!db.open(file))
+        return db.lastErrorCode() == SQLITE_NOTADB || db.lastErrorCode() == SQLITE_CORRUPT ? 0
+                                                                                          : -1;
+    SqliteDb::Rows rows;
+    if (!db.query({"PRAGMA quick_check", {}}, rows)) {
+        const int code = db.lastErrorCode();
+        return code == SQLITE_NOTADB || code == SQLITE_CORRUPT ? 0 : -1;
+    }
+    std::string first;
+    const bool got = rows.atRow() && rows.textAt(0, first);
+    rows.close();
+    return got && first == "ok" ? 1 : 0;
+}
+
+bool TResultStore::dayFileReady(const std::string& file,
+                                std::chrono::steady_clock::time_point until) {
+    if (file == checkedFile_) return true;
+    if (checkingFile_ != file) {
+        if (check_.valid()) check_.wait();  // a check of another day's file: its day is over
+        checkingFile_.clear();
+        std::error_code ec;
+        if (!fs::exists(file, ec)) {
+            // A new file: nothing in it to check.
+            checkedFile_ = file;
+            return true;
+        }
+        checkingFile_ = file;
+        check_ = std::async(std::launch::async, [file] { return CheckFile(file); });
+    }
+    if (check_.wait_until(until) != std::future_status::ready) return false;
+    const int sound = check_.get();
+    checkingFile_.clear();
+    checkedFile_ = file;
+    if (sound == 0) {
+        // Damaged inside: set aside before anything is written into it; a new file follows.
+        const std::string as = SetAsideFile(file);
+        if (as.empty())
+            fail(Cause::Damaged, file, "the damaged file could not be renamed");
+        else
+            setAside_.push_back({file, as});
+        return !as.empty();
+    }
+    return true;
+}
+
+bool TResultStore::insertKept(const std::string& file, const std::vector<const ZEVWAVE*>& batch,
+                              std::vector<int>& rows, int& code, int& sysErr) {
+    std::lock_guard<std::mutex> lock(dayMutex_);
+    code = 0;
+    sysErr = 0;
+    if (!dayDb_->isOpen() || dayFile_ != file) {
+        dayDb_->close();
+        dayFile_.clear();
+        errno = 0;
+        if (db_.CreateDatabase(file, TDBModule::DataTableStatements()) == 2) {
+            rows.assign(batch.size(), TDBModule::RowFailed);
+            code = SQLITE_CANTOPEN;
+            sysErr = errno;
+            return false;
+        }
+        if (!dayDb_->open(file)) {
+            rows.assign(batch.size(), TDBModule::RowFailed);
+            code = dayDb_->lastErrorCode() ? dayDb_->lastErrorCode() : SQLITE_CANTOPEN;
+            sysErr = dayDb_->lastSystemErrno();
+            return false;
+        }
+        dayFile_ = file;
+    }
+    const bool ok = db_.InsertResultsOn(*dayDb_, batch, rows, code, &sysErr);
+    // After a failure the file is opened afresh next time (it may have been replaced meanwhile).
+    if (!ok) {
+        dayDb_->close();
+        dayFile_.clear();
+    }
+    return ok;
+}
 
 std::vector<TResultStore::SetAside> TResultStore::TakeSetAside() {
     return std::exchange(setAside_, {});
@@ -49,6 +170,8 @@ unsigned TResultStore::Needed(const ZEVWAVE& r) const {
 }
 
 std::string TResultStore::SetAsideFile(const std::string& file) {
+    // No connection of the pump stays on the file under its new name.
+    resultfiles::Release(file);
     std::error_code ec;
     for (int n = 1; n < 1000; ++n) {
         const std::string as = file + ".damaged" + (n > 1 ? "-" + std::to_string(n) : "");
@@ -120,7 +243,7 @@ int TResultStore::Replay() {
     return n;
 }
 
-size_t TResultStore::storeDatabase() {
+size_t TResultStore::storeDatabase(std::chrono::steady_clock::time_point until) {
     size_t i = 0;
     while (i < held_.size()) {
         Item& first = held_[i];
@@ -141,9 +264,11 @@ size_t TResultStore::storeDatabase() {
             if (!(it.done & TJournal::Database)) batch.push_back(it.result.get());
         }
         const std::string file = first.database;
+        // Results wait while the file's check runs.
+        if (!dayFileReady(file, until)) return i;
         std::vector<int> rows;
         int code = 0, sysErr = 0;
-        bool ok = db_.InsertResults(file, batch, rows, code, &sysErr);
+        bool ok = insertKept(file, batch, rows, code, sysErr);
         if (!ok && (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)) {
             // Not a database, or a damaged one: set aside, never deleted; a new file follows.
             const std::string as = SetAsideFile(file);
@@ -152,7 +277,7 @@ size_t TResultStore::storeDatabase() {
                 return i;
             }
             setAside_.push_back({file, as});
-            ok = db_.InsertResults(file, batch, rows, code, &sysErr);
+            ok = insertKept(file, batch, rows, code, sysErr);
         }
         if (!ok) {
             Cause cause = Cause::Other;
@@ -178,6 +303,10 @@ size_t TResultStore::storeDatabase() {
             if (row == TDBModule::RowRefused) {
                 it.refused = true;
                 refused_.push_back({it.result->Nume.SpNo, it.result->Nume.Indx, file});
+            } else if (row == TDBModule::RowAlreadyStored) {
+                // The same result read again (a restart before its unit was told to let go of
+                // it): its CSV lines are looked for first, so none is written twice.
+                it.replayed = true;
             }
         }
         i = end;
@@ -229,7 +358,7 @@ int TResultStore::Pump(TDataManager* queue, int budgetMs) {
         // A part batch is stored and the tick ends: what arrives meanwhile gathers into the next
         // tick's batch instead of paying a connection and a journal commit for a few results.
         const bool fullBatch = held_.size() >= BatchSize;
-        const size_t ready = storeDatabase();
+        const size_t ready = storeDatabase(until);
         std::vector<TJournal::Change> changes;
         size_t finished = 0;
         bool stopped = ready < held_.size();

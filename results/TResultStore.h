@@ -10,12 +10,22 @@
 // line. A day file that the database reports as not a database or corrupt is renamed beside
 // itself (with its -wal and -shm files) and a new one is started.
 //
+// The day's file stays open between calls (its statements prepared once); it is closed at a day
+// change, when it is found damaged, at the end, and whenever something is about to rename,
+// replace or delete it (resultfiles::Release): the next store opens it again by its name. The
+// first time a file that exists already is written after the start or a day change, a
+// quick check of it runs on a thread of its own (the caller's thread waits at most its time
+// budget; results wait meanwhile); a damaged file is set aside as above and a new one started.
+//
 // No Qt, no windows: the main window shows what Status() and the reports say.
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
+#include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -25,6 +35,7 @@ class TDBModule;
 class TDBase;
 class TDataManager;
 class TJournal;
+class SqliteDb;
 
 class TResultStore {
 public:
@@ -63,6 +74,14 @@ public:
     // first, each store only where the journal has not marked it done. Returns their number.
     int Replay();
 
+    // Closes the kept connection when it is on path (a file, or a folder holding it).
+    void ReleaseFile(const std::string& path);
+    // The file the kept connection is open on (empty: none).
+    std::string OpenDayFile();
+    // Runs SQLite's quick check of a result file: 1 sound, 0 damaged (or no database),
+    // -1 when it could not be checked (missing, locked).
+    static int CheckFile(const std::string& file);
+
     // Results taken from the queue (or the journal) and not yet stored everywhere.
     size_t Held() const { return held_.size(); }
     // How the last Pump ended: cause None when everything it took was stored.
@@ -89,10 +108,15 @@ private:
         bool refused = false;   // the database refused it
         std::string database;   // the day file, fixed when the result is first handled
     };
+    // Whether results may go into file now: false while its check runs (waited for until
+    // `until`); a damaged file is set aside on the way.
+    bool dayFileReady(const std::string& file, std::chrono::steady_clock::time_point until);
+    bool insertKept(const std::string& file, const std::vector<const ZEVWAVE*>& batch,
+                    std::vector<int>& rows, int& code, int& sysErr);
     void fill(TDataManager* queue);
     // Database stage for the items not yet in their file; returns how many items from the
     // front may go on to the CSV stage (all, or up to the first whose store failed).
-    size_t storeDatabase();
+    size_t storeDatabase(std::chrono::steady_clock::time_point until);
     bool storeCsv(Item& item);
     void fail(Cause cause, const std::string& place, const std::string& detail);
     Cause causeOfErrno(int err) const;
@@ -105,4 +129,11 @@ private:
     Status status_;
     std::vector<SetAside> setAside_;
     std::vector<Refused> refused_;
+
+    std::mutex dayMutex_;  // the kept connection, used by the pump and by ReleaseFile
+    std::unique_ptr<SqliteDb> dayDb_;
+    std::string dayFile_;
+    std::string checkedFile_;  // the file checked (or new) since the start or the day change
+    std::string checkingFile_;
+    std::future<int> check_;
 };

@@ -190,6 +190,9 @@ public:
     // A display format read from a settings file: kept when it holds exactly one floating
     // conversion (and only literal text besides, "%%" allowed), else the default.
     static std::string CheckFormat(const std::string& format, const std::string& def);
+    // Settings found unusable at start (file, what was wrong, what is used instead), for the
+    // start-up message.
+    std::vector<std::string> SettingProblems;
     // One value in a display format (checked as above), always with '.' as decimal point.
     static std::string FormatValue(const std::string& format, double value);
 

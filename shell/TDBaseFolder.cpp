@@ -10,6 +10,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileReplace.h"
 #include "platform/Home.h"
+#include "platform/ResultFileRelease.h"
 #include "shell/TDBase.h"
 
 namespace {
@@ -31,6 +32,8 @@ void TDBase::MaintainDataFolder() {
             if (e.Directory) continue;
             if (now > e.Time + Maintenance.SpecifiedDays) {
                 std::error_code ec;
+                // The pump lets go of a day file it keeps open before it goes.
+                resultfiles::Release(DataFolder() + e.Name);
                 std::filesystem::remove(DataFolder() + e.Name, ec);
                 deleted = true;
             }
@@ -51,6 +54,7 @@ void TDBase::MaintainDataFolder() {
         // Compared as signed numbers: a limit below 0 is below every total, 0 MB included.
         if (int64_t(Maintenance.TotalFileSize) < int64_t(totalMB) && oldest && count > 1) {
             std::error_code ec;
+            resultfiles::Release(DataFolder() + oldest->Name);
             std::filesystem::remove(DataFolder() + oldest->Name, ec);
             deleted = true;
         }

@@ -109,8 +109,14 @@ void TDBase::MainSettings(int mode) {
         std::memset(&Maintenance, 0, sizeof Maintenance);
         for (auto& k : kMaintenance)
             Maintenance.*k.member = ini.readInteger("Maintenance", k.key, k.def);
-        for (auto& k : kFormats)
-            this->*k.member = CheckFormat(ini.readString("Forms", k.key, k.def), k.def);
+        for (auto& k : kFormats) {
+            const std::string text = ini.readString("Forms", k.key, k.def);
+            this->*k.member = CheckFormat(text, k.def);
+            if (this->*k.member != text)
+                SettingProblems.push_back(std::string(kMain) + " [Forms] " + k.key + "=" + text +
+                                          ": not a usable display format; " + k.def +
+                                          " is used");
+        }
 
         std::memset(&CsvSetting, 0, sizeof CsvSetting);
         CsvSettings& c = CsvSetting;
@@ -259,6 +265,10 @@ bool TDBase::ReceiveSettings(int mode) {
                 if (!ReadWholeFile(path, bytes, kBytes)) unreadable = true;
             } else if (FILE* f = std::fopen(path.c_str(), "rb")) {
                 std::fclose(f);  // readable, only of the wrong size: replaced at the next save
+                SettingProblems.push_back(
+                    std::string(kReceive) + ": " + std::to_string(st.st_size) + " bytes instead of " +
+                    std::to_string(kBytes) +
+                    "; every unit is off (not collected) until the receive settings are saved");
             } else {
                 unreadable = true;
             }

@@ -7,7 +7,21 @@
 // A result the database refuses for itself is kept aside here (never replayed, never removed),
 // so a look at the file shows what was not stored.
 //
-// A SQLite file with one table; safe to call from the receive threads and the GUI thread.
+// Group commit: AppendAsync hands a result to the journal's writer thread and returns at once;
+// the writer puts everything handed in meanwhile (by all four receive threads) into one
+// transaction with one synchronisation and then tells each caller whether its result is on the
+// disk. Append waits for that.
+//
+// The file also keeps the units the program is collecting from (table Collecting): set when
+// collection starts on a unit, cleared only when collection is switched off or the unit
+// disabled, so that a start after an interruption goes on where collection stopped.
+//
+// A journal that cannot be opened or read is set aside (".damaged", with its -wal and -shm) and
+// a fresh one started (Healed() says so). Its -wal is checkpointed after applied changes and
+// kept below WalLimitBytes; after a write that failed for lack of space it is truncated, so that
+// space freed on the disk is used again without a restart.
+//
+// A SQLite file; safe to call from the receive threads and the GUI thread.
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "link/TResultJournal.h"
@@ -41,15 +56,29 @@ public:
     TJournal() = default;
     ~TJournal() override;
 
-    // Opens (creating when missing) the journal file. False, with a reason in Error(), when it
-    // cannot be opened.
+    // Opens (creating when missing) the journal file; a damaged one is set aside and a fresh one
+    // started. False, with a reason in Error(), when no journal could be opened.
     bool Open(const std::filesystem::path& file);
+    // After Open: what was wrong with the file found (empty when nothing) and its new name.
+    const std::string& Healed() const { return healed_; }
+    const std::string& HealedAs() const { return healedAs_; }
     void Close();
+    // Waits until every result handed in has been written (or failed) and its caller told.
+    void WaitIdle();
     bool IsOpen() const;
     const std::filesystem::path& File() const { return file_; }
     std::string Error() const;
 
     bool Append(const ZEVWAVE& result, double received, uint64_t& id) override;
+    bool AppendAsync(const ZEVWAVE& result, double received, Landed landed) override;
+    // Units (1..32) marked as being collected from.
+    std::vector<int> CollectingUnits();
+    // Marks (on) or clears the mark of the units; false when it could not be written.
+    bool SetCollecting(const std::vector<int>& units, bool on);
+    // Clears every mark.
+    bool ClearCollecting();
+
+    static constexpr int64_t WalLimitBytes = 1 << 20;
     // Applies marks, removals and set-asides in one transaction; false when it failed (nothing
     // changed then).
     bool Apply(const std::vector<Change>& changes);
@@ -62,27 +91,34 @@ public:
     static constexpr const char* FileName = "ResultJournal.zdb";
 
 private:
-    // One append waiting for its commit. Appends of several threads that meet go to the disk in
-    // one transaction (one synchronisation), written by whichever of them comes first.
     struct Waiter {
         std::vector<uint8_t> packed;
         double received = 0;
         uint64_t id = 0;
-        bool done = false;
         bool ok = false;
+        Landed landed;
     };
-    void writeBatch(const std::vector<Waiter*>& batch);
+    void writeBatch(std::vector<Waiter>& batch);
+    void writerLoop();
+    void startWriter();
+    void stopWriter();
     bool openLocked();
+    bool soundLocked();
     int countLocked(const char* where);
 
     mutable std::mutex mutex_;
     std::filesystem::path file_;
     SqliteDb db_;
     std::string error_;
+    std::string healed_, healedAs_;
+    bool damaged_ = false;  // the last open found the file damaged (not merely busy)
     std::mutex queueMutex_;
-    std::condition_variable committed_;
-    std::vector<Waiter*> queue_;
+    std::condition_variable queued_;
+    std::condition_variable idle_;
+    std::vector<Waiter> queue_;
     bool writing_ = false;
+    bool stopping_ = false;
+    std::thread writer_;
 };
 
 extern TJournal* Journal;

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/Home.h"
+#include "platform/HomeLock.h"
 #include "shell/TPasswordHash.h"
 #include "shell/app/CommandLine.h"
 #include "shell/app/TDemo.h"
@@ -53,6 +54,20 @@ int main(int argc, char** argv) {
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName("ZEVGX");
+
+    // One copy per home folder, before anything in it is read or written (the journal of a
+    // running copy replayed here would store its results twice).
+    HomeLock homeLock;
+    if (homeLock.Acquire(home::dir()) == HomeLock::HeldElsewhere) {
+        const QString text =
+            QString("Ostelin is already running on the home folder %1; this copy ends.")
+                .arg(QString::fromStdString(home::dir().string()));
+        std::fprintf(stderr, "Ostelin: %s\n", qPrintable(text));
+        const QString platform = QGuiApplication::platformName();
+        if (platform != "offscreen" && platform != "minimal")
+            QMessageBox::warning(nullptr, "Ostelin", text);
+        return 3;
+    }
 
     TDemo sim;
     try {

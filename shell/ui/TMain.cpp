@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -379,11 +380,23 @@ void TMain::FormCreate() {
     // The journal: results are on disk before a unit lets go of them. Without it (the home
     // folder cannot take it) collection works as before, results waiting only in memory.
     journal_ = std::make_unique<TJournal>();
-    if (journal_->Open(home::file(TJournal::FileName)))
+    if (journal_->Open(home::file(TJournal::FileName))) {
         DataManager->SetJournal(journal_.get());
-    else
+        // Receive threads hand results to the journal's group commit and go on polling.
+        DataManager->SetDeferredJournal(true);
+        if (!journal_->Healed().empty()) {
+            const QString text = Msge->Text(309).arg(
+                QString::fromStdString(journal_->File().string()),
+                QString::fromStdString(journal_->Healed()),
+                QString::fromStdString(journal_->HealedAs()));
+            storeNotice_ = text;
+            startProblems_.push_back(text.toStdString());
+        }
+    } else {
         storeNotice_ = Msge->Text(185).arg(QString::fromStdString(journal_->File().string()),
                                            QString::fromStdString(journal_->Error()));
+        startProblems_.push_back(storeNotice_.toStdString());
+    }
     store_ = std::make_unique<TResultStore>(*DBModule, *DBase,
                                             DataManager->Journal() ? journal_.get() : nullptr);
     // A result arriving while the pump waits out its full interval brings the next tick forward
@@ -487,6 +500,7 @@ void TMain::reportSettingProblems() {
         Msge->ShowWarningModeless(this, 193, QString::fromStdString(home::dir().string()));
     if (!setAside_.empty()) Msge->ShowWarningModeless(this, 192, lines(setAside_));
     std::vector<std::string> problems = WinComms->SettingProblems;
+    problems.insert(problems.end(), DBase->SettingProblems.begin(), DBase->SettingProblems.end());
     problems.insert(problems.end(), startProblems_.begin(), startProblems_.end());
     if (!problems.empty()) Msge->ShowWarningModeless(this, 191, lines(problems));
 }
@@ -577,6 +591,8 @@ void TMain::FormDestroy() {
     }
     ServiceLog << "-ReceiveThread";
     if (DataManager) DataManager->SetArrivalHook(nullptr);
+    // Results handed to the journal land in the queue before it is drained.
+    if (journal_) journal_->WaitIdle();
     drainQueue();
     store_.reset();
     if (DataManager) DataManager->SetJournal(nullptr);
@@ -933,16 +949,48 @@ void TMain::collect(QObject* sender) {
         Msge->ShowWarning(190);
     }
     if (item->isChecked()) {
+        markCollecting();
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Prepare(true);
         timer2_.start(pumpInterval_);
     } else {
         for (int i = 0; i < 4; ++i) ReceiveThread[i]->Stop();
         timer2_.stop();
+        // Switched off by the user: the next start passes over what waits in the units. The
+        // program's own stop (no space left) keeps the mark, so nothing waiting is passed over.
+        if (!programStop_ && journal_) journal_->ClearCollecting();
     }
     for (int i = 2; i < kPanelCount; ++i) setPanel(i, QString());
-    setCollectNote(silent.isEmpty() || !item->isChecked()
-                       ? QString()
-                       : Msge->Text(197) + " " + silent.join(' '));
+    QStringList notes;
+    if (!silent.isEmpty() && item->isChecked()) notes << Msge->Text(197) + " " + silent.join(' ');
+    if (!passedOver_.isEmpty() && item->isChecked()) notes << passedOver_;
+    passedOver_.clear();
+    setCollectNote(notes.join(' '));
+}
+
+// The units being collected from are marked in the journal; units no longer enabled lose
+// their mark.
+void TMain::markCollecting() {
+    if (!journal_ || !DataManager || !DataManager->Journal()) return;
+    std::vector<int> on, off;
+    for (int u = 1; u <= 32; ++u) (DBase->ReceiveValue(u, 70) != 0 ? on : off).push_back(u);
+    journal_->SetCollecting(off, false);
+    journal_->SetCollecting(on, true);
+}
+
+// What SyncRingIndices needs to know: whether collection goes on where it stopped for a unit.
+std::function<bool(int)> TMain::resumeRule() {
+    std::vector<int> units;
+    if (journal_ && DataManager && DataManager->Journal()) units = journal_->CollectingUnits();
+    return [units](int u) { return std::find(units.begin(), units.end(), u) != units.end(); };
+}
+
+void TMain::notePassedOver(const std::vector<std::pair<int, int>>& passed) {
+    if (passed.empty()) return;
+    QStringList parts;
+    for (auto [unit, count] : passed)
+        parts << QString::asprintf("%02d: ", unit) +
+                     (count < 0 ? QString("?") : QString::number(count));
+    passedOver_ = Msge->Text(308).arg(parts.join(", "));
 }
 
 // The ring layout check and the index synchronisation of every enabled unit, one unit after
@@ -957,15 +1005,19 @@ bool TMain::prepareUnits(QStringList& silent) {
     TLinkUi& ui = LinkUi();
     ui.WaitOpen(this, false, int(units.size()));
     bool cancelled = false;
+    const auto resume = resumeRule();
+    std::vector<std::pair<int, int>> passed;
     for (int u : units) {
         if ((cancelled = ui.WaitCancelled())) break;
         WinComms->CheckRingLayout(u);
         const int channel = WinComms->ChannelOfUnit(u, nullptr);
         const bool answered = WinComms->LastCode(channel) == TWinSocket::kDone;
-        if (!answered || !WinComms->SyncRingIndices(u)) silent << QString::asprintf("%02d", u);
+        if (!answered || !WinComms->SyncRingIndices(u, resume, &passed))
+            silent << QString::asprintf("%02d", u);
         ui.ProcessMessages();
         ui.WaitStep(1);
     }
+    notePassedOver(passed);
     if (!cancelled) cancelled = ui.WaitCancelled();
     ui.WaitClose();
     return !cancelled;
@@ -993,8 +1045,17 @@ bool TMain::RestartCollection(const std::function<void()>& change, bool reopenSo
     }
     if (sync && collecting && WinComms) {
         step("sync");
-        WinComms->SyncRingIndices(0);
+        // Units collected from before go on where they stopped; units newly enabled start with
+        // their newest result.
+        std::vector<std::pair<int, int>> passed;
+        WinComms->SyncRingIndices(0, resumeRule(), &passed);
+        if (Msge) {
+            notePassedOver(passed);
+            if (!passedOver_.isEmpty()) setCollectNote(passedOver_);
+            passedOver_.clear();
+        }
     }
+    if (collecting) markCollecting();
     step("prepare");
     for (TReceiveThread* t : ReceiveThread)
         if (t) t->Prepare(collecting);
@@ -1135,7 +1196,9 @@ void TMain::Timer2Timer() {
             freeMb < DBase->FolderSetting.WriteStopRemainderSize && Collecting()) {
             // Collection off (Timer2 stays off); what is queued is safe in the journal and is
             // stored when collection is switched on again or at exit.
+            programStop_ = true;
             ActionByTag(CollectTag)->trigger();
+            programStop_ = false;
             storeNotice_ =
                 TMsge::FormatNumber(Msge->Text(187), DBase->FolderSetting.WriteStopRemainderSize);
             setStoreError(storeNotice_);

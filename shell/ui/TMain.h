@@ -167,6 +167,9 @@ private:
     void FormIdle();
     void FormDestroy();
     void collect(QObject* sender);
+    void markCollecting();
+    std::function<bool(int)> resumeRule();
+    void notePassedOver(const std::vector<std::pair<int, int>>& passed);
     void settingFileCommand(int tag);
     void openToolBarEditor();
     bool prepareUnits(QStringList& silent);
@@ -194,6 +197,8 @@ private:
     QMdiArea* mdi_ = nullptr;
     QTimer timer1_, timer2_, timer3_;
     int pumpInterval_ = 400;                // Forms.zin [Main] Timer2Interval
+    bool programStop_ = false;  // collection switched off by the program, not the user
+    QString passedOver_;        // results passed over by the last preparation of the units
     std::atomic<bool> wakePending_{false};  // a wakePump call is posted and not yet run
     QList<QLabel*> panels_;
     QLabel* storeError_ = nullptr;

@@ -127,6 +127,58 @@ TEST(Collect, SynchronisationLeavesOnlyTheNewestEntry) {
     EXPECT_EQ(u1->read('R', 47211), 9);
 }
 
+TEST(Collect, SynchronisationResumesWhereCollectionStoppedAndCountsWhatItPassesOver) {
+    // Five results wait in the unit. A unit collected from before the interruption keeps its
+    // read indices (every result then comes, in order); otherwise all but the newest are passed
+    // over and counted; a read index outside the ring is never kept.
+    struct Case {
+        const char* what;
+        bool resume;
+        bool readOutsideRing;
+        int passed;     // counted (-1 unknown, 0 none listed)
+        int collected;  // results the polls take afterwards
+    } cases[] = {
+        {"resumed", true, false, 0, 5},
+        {"first start", false, false, 4, 1},
+        {"resumed, index outside the ring", true, true, -1, 1},
+    };
+    for (int layout : {0, 1}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " layout " + std::to_string(layout));
+            RingRig r(layout, 2, 20);
+            ASSERT_TRUE(r.u && r.start());
+            for (int i = 0; i < 5; ++i) ASSERT_TRUE(r.results.produceResult(1));
+            const char area = layout == 0 ? 'D' : 'R';
+            const uint32_t numRead = layout == 0 ? 130 : 47211;
+            if (c.readOutsideRing) r.u->write(area, numRead, 0xFFFF);
+            r.u->resetCounters();
+            std::vector<std::pair<int, int>> passed;
+            EXPECT_TRUE(WinComms->SyncRingIndices(1, [&](int unit) { return c.resume && unit == 1; },
+                                                  &passed));
+            if (c.passed == 0) {
+                EXPECT_TRUE(passed.empty());
+                EXPECT_EQ(r.u->counters().writes, 0u);  // nothing moved
+            } else {
+                ASSERT_EQ(passed.size(), 1u);
+                EXPECT_EQ(passed[0], std::make_pair(1, c.passed));
+            }
+            std::vector<int> got;
+            UnitStatus st[32];
+            for (int i = 0; i < 20; ++i) {
+                auto raw = freshRaw();
+                if (r.poll(1, st, raw.data()) == TWinSocket::kPollNewData)
+                    got.push_back(uint16_t(raw[37]));
+            }
+            const auto log = r.results.log(1);
+            std::vector<int> want;
+            for (size_t i = log.size() - size_t(c.collected); i < log.size(); ++i)
+                want.push_back(log[i].index);
+            EXPECT_EQ(got, want);
+            EXPECT_EQ(r.results.unread(1), 0);
+        }
+    }
+}
+
 TEST(Collect, SynchronisationMendsAReadIndexOutsideTheRing) {
     // A read index no poll can use, beside a sound write index: the unit would never be
     // collected again unless the synchronisation brings the read index next to the write index.

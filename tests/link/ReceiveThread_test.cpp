@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "CollectRig.h"
+#include "link/TResultJournal.h"
 
 namespace {
 
@@ -181,5 +183,90 @@ TEST(ReceiveThread, UnitMovedToAnotherChannelTakesItsOwedWriteBackAlong) {
         ASSERT_EQ(r.poll(1, st, raw.data()), TWinSocket::kPollNothing) << layout;
         EXPECT_EQ(m->read(area, layout == 0 ? 130 : 47211), 1) << layout;
         moved.stop();
+    }
+}
+
+namespace {
+
+// A journal whose commits the test lets land (or fail) one by one.
+struct HeldJournal : TResultJournal {
+    std::mutex mutex;
+    std::vector<Landed> waiting;
+    std::vector<int> handed;  // running indices in the order handed in
+    uint64_t next = 1;
+    bool Append(const ZEVWAVE&, double, uint64_t&) override { return false; }
+    bool AppendAsync(const ZEVWAVE& result, double, Landed landed) override {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting.push_back(std::move(landed));
+        handed.push_back(uint16_t(result.Nume.Indx));
+        return true;
+    }
+    size_t handedCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return handed.size();
+    }
+    size_t waitingCount() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return waiting.size();
+    }
+    void land(bool ok) {
+        Landed l;
+        uint64_t id = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            ASSERT_FALSE(waiting.empty());
+            l = std::move(waiting.front());
+            waiting.erase(waiting.begin());
+            id = next++;
+        }
+        l(ok, id);
+    }
+};
+
+}  // namespace
+
+TEST(ReceiveThread, WriteBackNeverPrecedesTheJournalCommit) {
+    for (int layout : {0, 1}) {
+        SCOPED_TRACE(layout);
+        CollectRig r;
+        SimUnit* u = r.addUnit(1, 0, layout, 2, true, 0, 30, 60);
+        ASSERT_TRUE(u && r.start());
+        HeldJournal journal;
+        DataManager->SetJournal(&journal);
+        DataManager->SetDeferredJournal(true);
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(r.results.produceResult(1));
+        ReceiveThread[0] = new TReceiveThread(0);
+        ASSERT_TRUE(ReceiveThread[0]->Prepare(true));
+        ASSERT_TRUE(waitUntil([&] { return journal.handedCount() == 1; }, 10000));
+        // The commit stalls: the unit is not polled for another record, its read index stays
+        // and nothing is queued.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(journal.handedCount(), 1u);
+        EXPECT_EQ(r.results.unread(1), 3);
+        EXPECT_EQ(DataManager->PendingCount(), 0);
+        // The commit fails: the unit keeps the entry and it is handed again.
+        journal.land(false);
+        ASSERT_TRUE(waitUntil([&] { return journal.handedCount() == 2; }, 10000));
+        EXPECT_EQ(r.results.unread(1), 3);
+        EXPECT_EQ(DataManager->PendingCount(), 0);
+        // Commits that land: each is queued, and only then its read index moves on.
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_TRUE(waitUntil([&] { return journal.waitingCount() == 1; }, 10000)) << k;
+            EXPECT_EQ(r.results.unread(1), 3 - k);
+            journal.land(true);
+        }
+        ASSERT_TRUE(waitUntil([&] { return r.results.unread(1) == 0; }, 10000));
+        ASSERT_TRUE(ReceiveThread[0]->Stop());
+        const auto log = r.results.log(1);
+        EXPECT_EQ(journal.handed, (std::vector<int>{log[0].index, log[0].index, log[1].index,
+                                                    log[2].index}));
+        std::vector<int> queued;
+        auto w = std::make_unique<ZEVWAVE>();
+        while (DataManager->PopResult(w.get())) queued.push_back(w->Nume.Indx);
+        EXPECT_EQ(queued, (std::vector<int>{log[0].index, log[1].index, log[2].index}));
+        EXPECT_EQ(DataManager->ReservedCount(), 0);
+        delete ReceiveThread[0];
+        ReceiveThread[0] = nullptr;
+        DataManager->SetJournal(nullptr);
     }
 }

@@ -337,6 +337,9 @@ TEST_F(WinCommsTest, WaveSelectFileLines) {
     writeLines("WaveSelect.zls", {"99,1,Debug only item"});
     TWinComms wc;
     ASSERT_EQ(wc.WaveSelect.size(), 4u);
+    // The lines left out are named.
+    ASSERT_EQ(wc.SettingProblems.size(), 1u);
+    EXPECT_EQ(wc.SettingProblems[0], "WaveSelect_s.zls: 3 line(s) could not be read and are left out");
     int factor = -1;
     std::string name;
     ASSERT_TRUE(wc.FindWaveSelect(12, &factor, &name));
@@ -356,6 +359,24 @@ TEST_F(WinCommsTest, WaveSelectFileLines) {
     ASSERT_EQ(debug.WaveSelect.size(), 1u);
     EXPECT_TRUE(debug.FindWaveSelect(99, &factor, &name));
     EXPECT_EQ(name, "Debug only item");
+}
+
+TEST_F(WinCommsTest, EmptyOrDamagedWaveSelectFallsBackToTheShippedTableAndSaysSo) {
+    const std::vector<std::vector<std::string>> files = {{}, {"\x01\x02\xff garbage line here"}};
+    for (const auto& lines : files) {
+        writeLines("WaveSelect_s.zls", lines);
+        TWinComms wc;
+        int factor = -1;
+        std::string name;
+        ASSERT_TRUE(wc.FindWaveSelect(1, &factor, &name));
+        EXPECT_EQ(factor, 3);
+        EXPECT_EQ(name, "Speed(rpm)");
+        ASSERT_TRUE(wc.FindWaveSelect(2, &factor, &name));
+        EXPECT_EQ(name, "Current(A)");
+        ASSERT_EQ(wc.SettingProblems.size(), 1u);
+        EXPECT_NE(wc.SettingProblems[0].find("WaveSelect_s.zls"), std::string::npos);
+        EXPECT_NE(wc.SettingProblems[0].find("the shipped table is used"), std::string::npos);
+    }
 }
 
 TEST(WinCommsCodecs, WorkedValues) {

@@ -7,10 +7,13 @@
 #include <csignal>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <random>
 
 #include "ResultFactory.h"
+#include "platform/ResultFileRelease.h"
 #include "platform/SqliteDb.h"
+#include "results/TFileManage.h"
 #include "results/TDBModule.h"
 #include "results/TResultStore.h"
 #include "shell/TDBase.h"
@@ -196,5 +199,175 @@ TEST(ResultStore, FullDiskLosesNothingAndResumes) {
     EXPECT_EQ(rig.store->LastStatus().cause, TResultStore::Cause::None);
     EXPECT_EQ(rig.rows(), 43);
     for (int i = 0; i < 43; ++i) EXPECT_EQ(rig.csvCount(i), 1) << i;
+    EXPECT_EQ(rig.journal.PendingCount(), 0);
+}
+
+namespace {
+
+std::string fileBytes(const std::string& f) {
+    std::ifstream in(f, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+}  // namespace
+
+// A day file damaged inside while the program was stopped is found by its check before
+// anything is written into it: set aside untouched, and the results go into a new file.
+TEST(ResultStore, DayFileDamagedInsideIsFoundBeforeItIsWritten) {
+    for (bool damaged : {true, false}) {
+        SCOPED_TRACE(damaged ? "random bytes mid-file" : "sound file");
+        Rig rig;
+        {
+            std::vector<std::unique_ptr<ZEVWAVE>> old;
+            std::vector<const ZEVWAVE*> batch;
+            for (int i = 0; i < 300; ++i) {
+                old.push_back(withWave(1 + i % 4, 1000 + i, kHandled, 1000));
+                batch.push_back(old.back().get());
+            }
+            std::vector<int> rows;
+            int code = 0;
+            ASSERT_TRUE(rig.db.InsertResults(rig.dayFile, batch, rows, code));
+        }
+        ASSERT_EQ(rig.rows(), 300);
+        if (damaged) {
+            std::fstream f(rig.dayFile, std::ios::in | std::ios::out | std::ios::binary);
+            const auto size = std::filesystem::file_size(rig.dayFile);
+            f.seekp(std::streamoff(size / 2));
+            std::mt19937 rng(11);
+            for (int i = 0; i < 8192; ++i) f.put(char(rng()));
+        }
+        const std::string before = fileBytes(rig.dayFile);
+        rig.journalResults(0, 5);
+        ASSERT_EQ(rig.store->Replay(), 5);
+        EXPECT_EQ(rig.store->Pump(nullptr, 10000), 5);
+        EXPECT_EQ(rig.store->LastStatus().cause, TResultStore::Cause::None);
+        auto aside = rig.store->TakeSetAside();
+        if (damaged) {
+            ASSERT_EQ(aside.size(), 1u);
+            EXPECT_EQ(fileBytes(aside[0].as), before);  // nothing written into it
+            EXPECT_EQ(rig.rows(), 5);
+        } else {
+            EXPECT_TRUE(aside.empty());
+            EXPECT_EQ(rig.rows(), 305);
+        }
+        EXPECT_EQ(rig.journal.PendingCount(), 0);
+    }
+}
+
+// The day file stays open between ticks; a rename (here: hiding it in the file manager) lets
+// go of it first, and no result goes into the renamed file.
+TEST(ResultStore, DayFileStaysOpenUntilSomethingRenamesIt) {
+    Rig rig;
+    rig.journalResults(0, 3);
+    rig.store->Replay();
+    ASSERT_EQ(rig.store->Pump(nullptr, 10000), 3);
+    EXPECT_EQ(rig.store->OpenDayFile(), rig.dayFile);
+    const std::string hidden = rig.dayFile + "_";
+    ASSERT_TRUE(TFileManage::MoveNoReplace(rig.dayFile, hidden));
+    EXPECT_EQ(rig.store->OpenDayFile(), "");
+    rig.journalResults(3, 2);
+    rig.store->Replay();
+    ASSERT_EQ(rig.store->Pump(nullptr, 10000), 2);
+    EXPECT_EQ(rig.rows(), 2);
+    EXPECT_EQ(rig.db.CountRows(hidden, {}), 3);
+    // A folder given to the release lets go of the files in it.
+    EXPECT_EQ(rig.store->OpenDayFile(), rig.dayFile);
+    resultfiles::Release(std::filesystem::path(rig.dayFile).parent_path().string() + "/");
+    EXPECT_EQ(rig.store->OpenDayFile(), "");
+}
+
+// The journal: a damaged one is set aside and a fresh one started; one of the previous
+// version (no unit marks yet) still replays; unit marks last across opens.
+TEST(ResultStore, JournalHealsAndKeepsItsUnitMarks) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        bool healed;
+        int pending;
+    } cases[] = {
+        {"random bytes",
+         [](const std::filesystem::path& f) {
+             std::ofstream o(f, std::ios::binary);
+             std::mt19937 rng(3);
+             for (int i = 0; i < 20000; ++i) o.put(char(rng()));
+         },
+         true, 0},
+        {"random bytes mid-file",
+         [](const std::filesystem::path& f) {
+             {
+                 TJournal full;
+                 ASSERT_TRUE(full.Open(f));
+                 uint64_t id = 0;
+                 for (int i = 0; i < 200; ++i)
+                     ASSERT_TRUE(full.Append(*withWave(1, i, kHandled, 1000), kHandled, id));
+                 // Everything into the file itself, as after a clean end.
+                 full.Close();
+                 SqliteDb db;
+                 ASSERT_TRUE(db.open(f.string()));
+                 ASSERT_TRUE(db.execute("PRAGMA wal_checkpoint(TRUNCATE)"));
+             }
+             std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+             io.seekp(std::streamoff(std::filesystem::file_size(f) / 2));
+             std::mt19937 rng(4);
+             for (int i = 0; i < 8192; ++i) io.put(char(rng()));
+         },
+         true, 0},
+        {"previous version",
+         [](const std::filesystem::path& f) {
+             SqliteDb db;
+             ASSERT_EQ(SqliteDb::createFile(
+                           f.string(),
+                           {"CREATE TABLE Journal (Id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                            "Received REAL NOT NULL, Done INTEGER NOT NULL DEFAULT 0, "
+                            "SetAside INTEGER NOT NULL DEFAULT 0, Record BLOB NOT NULL)"}),
+                       SqliteDb::Created);
+             TJournal old;
+             ASSERT_TRUE(old.Open(f));
+             uint64_t id = 0;
+             for (int i = 0; i < 2; ++i)
+                 ASSERT_TRUE(old.Append(*withWave(1, i, kHandled, 100), kHandled, id));
+         },
+         false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const auto file = home.file(TJournal::FileName);
+        c.make(file);
+        const std::string before = fileBytes(file.string());
+        TJournal j;
+        ASSERT_TRUE(j.Open(file));
+        EXPECT_EQ(!j.Healed().empty(), c.healed);
+        if (c.healed) {
+            EXPECT_EQ(fileBytes(j.HealedAs()), before);
+        }
+        EXPECT_EQ(j.PendingCount(), c.pending);
+        uint64_t id = 0;
+        EXPECT_TRUE(j.Append(*withWave(2, 9, kHandled, 100), kHandled, id));
+        EXPECT_EQ(j.PendingCount(), c.pending + 1);
+        EXPECT_TRUE(j.SetCollecting({1, 3, 32}, true));
+        j.Close();
+        TJournal again;
+        ASSERT_TRUE(again.Open(file));
+        EXPECT_TRUE(again.Healed().empty());
+        EXPECT_EQ(again.CollectingUnits(), (std::vector<int>{1, 3, 32}));
+        EXPECT_TRUE(again.SetCollecting({3}, false));
+        EXPECT_EQ(again.CollectingUnits(), (std::vector<int>{1, 32}));
+        EXPECT_TRUE(again.ClearCollecting());
+        EXPECT_TRUE(again.CollectingUnits().empty());
+    }
+}
+
+// Results that come and go keep the journal's log file below its limit.
+TEST(ResultStore, JournalLogStaysBelowItsLimit) {
+    Rig rig;
+    for (int round = 0; round < 30; ++round) {
+        rig.journalResults(round * 20, 20, 1000);
+        rig.store->Replay();
+        ASSERT_EQ(rig.store->Pump(nullptr, 10000), 20);
+    }
+    std::error_code ec;
+    const auto wal = std::filesystem::file_size(rig.home.file(TJournal::FileName).string() + "-wal", ec);
+    EXPECT_LE(wal, uintmax_t(2 * TJournal::WalLimitBytes));
     EXPECT_EQ(rig.journal.PendingCount(), 0);
 }

@@ -130,6 +130,12 @@ TEST(TDBaseSettings, TextsAreCutToTheirFieldsAndBadFormatsFallBack) {
         ini.writeString("Forms", "TorqueFormat", c.text);
         auto db = std::make_unique<TDBase>();
         EXPECT_EQ(db->TorqueFormat, c.loaded) << c.text;
+        // A format not used is named, with the one used instead.
+        const bool named =
+            !db->SettingProblems.empty() &&
+            db->SettingProblems[0] == std::string("Ostelin.zin [Forms] TorqueFormat=") + c.text +
+                                          ": not a usable display format; %1.2f is used";
+        EXPECT_EQ(named, std::string(c.text) != c.loaded) << c.text;
         EXPECT_EQ(std::string(db->CsvSetting.Sample[0].Title), std::string(31, 'T'));
         EXPECT_EQ(std::string(db->WorkPositionNames[2]), "ABCDEFGHIJKLMNO");
         db.reset();
@@ -149,6 +155,11 @@ TEST(TDBaseSettings, ReceiveFileOfWrongSizeLoadsZeroAndIsReplaced) {
             auto db = std::make_unique<TDBase>();
             for (int u = 1; u <= 32; ++u)
                 ASSERT_EQ(db->ReceiveValue(u, SpindleReceiveSetting::Numerical), 0) << size;
+            ASSERT_EQ(db->SettingProblems.size(), 1u);
+            EXPECT_EQ(db->SettingProblems[0].rfind("ReceiveSetting.zdt: " + std::to_string(size) +
+                                                       " bytes instead of 9216",
+                                                   0),
+                      0u);
         }
         EXPECT_EQ(std::filesystem::file_size(home.file("ReceiveSetting.zdt")), 9216u);
     }

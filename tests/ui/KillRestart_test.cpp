@@ -46,11 +46,15 @@ struct Watch {
     int readIndex[kUnits + 1] = {};
     int lastRead[kUnits + 1] = {};
     std::set<std::pair<int, int>> handed, skipped;  // unit, ring entry
+    int run = -1;
+    int firstCollectingRun = -1;         // the first run that took a result from a unit
+    std::map<int, int> skippedInRun;     // entries passed over, by run
 
     // A new run of the program has read nothing yet: its synchronisation passes entries over.
     void newRun() {
         std::lock_guard lock(mutex);
         for (int& r : lastRead) r = -1;
+        ++run;
     }
     void install(UnitSimulator& sim) {
         for (int u = 1; u <= kUnits; ++u) {
@@ -72,8 +76,12 @@ struct Watch {
                 if (now == was) return;
                 if (now == (was + 1) % kRing && lastRead[u] == was) {
                     handed.insert({u, was});
+                    if (firstCollectingRun < 0) firstCollectingRun = run;
                 } else {
-                    for (int e = was; e != now; e = (e + 1) % kRing) skipped.insert({u, e});
+                    for (int e = was; e != now; e = (e + 1) % kRing) {
+                        skipped.insert({u, e});
+                        ++skippedInRun[run];
+                    }
                 }
                 was = now;
             });
@@ -225,6 +233,15 @@ void runKills(int signal, int rounds, uint32_t seed) {
                     skipped.insert({u, indexOfEntry[entry]});
         }
     }
+    // Once the program has collected from the units, every later start goes on where
+    // collection stopped: nothing waiting in a unit is passed over again.
+    {
+        std::lock_guard lock(watch.mutex);
+        EXPECT_GE(watch.firstCollectingRun, 0);
+        for (auto [run, n] : watch.skippedInRun)
+            EXPECT_TRUE(run <= watch.firstCollectingRun || n == 0)
+                << n << " entries passed over at the start of run " << run;
+    }
     size_t produced = 0;
     for (int u = 1; u <= kUnits; ++u) produced += results.log(u).size();
     EXPECT_EQ(handed.size() + skipped.size(), produced) << "every result taken or passed over";
@@ -248,6 +265,50 @@ void runKills(int signal, int rounds, uint32_t seed) {
 }
 
 }  // namespace
+
+TEST(KillRestart, SecondCopyOnTheSameHomeEndsAndWritesNothing) {
+    Home h;
+    UnitSimulator sim(h.simBase, h.ports);
+    for (int u = 1; u <= kUnits; ++u) ASSERT_TRUE(sim.addUnit(u, (u - 1) % 4));
+    SimResults results(sim);
+    SimResultConfig cfg;
+    cfg.layout = 1;
+    cfg.ratePerSecond = 4;
+    for (int u = 1; u <= kUnits; ++u) {
+        cfg.seed = 50 + uint32_t(u);
+        ASSERT_TRUE(results.attach(u, cfg));
+    }
+    sim.start();
+    pid_t first = startProgram(h.home.path());
+    ASSERT_GT(first, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    pid_t second = startProgram(h.home.path());
+    ASSERT_GT(second, 0);
+    int status = 0;
+    ASSERT_TRUE(waitEnd(second, 20000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
+    // The first copy goes on alone; it ends cleanly once the units have nothing left.
+    for (int u = 1; u <= kUnits; ++u) results.setRate(u, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto unread = [&] {
+        int n = 0;
+        for (int u = 1; u <= kUnits; ++u) n += results.unread(u);
+        return n;
+    };
+    while (unread() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(unread(), 0);
+    kill(first, SIGTERM);
+    ASSERT_TRUE(waitEnd(first, 30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    sim.stop();
+    const auto rows = databaseRows(h.data);
+    const auto lines = csvRows(h.data);
+    EXPECT_GT(rows.size(), size_t(kUnits));
+    for (const Key& k : rows) EXPECT_EQ(rows.count(k), 1u) << k.first << " " << k.second;
+    EXPECT_EQ(rows.size(), lines.size());
+    for (const Key& k : lines) EXPECT_EQ(lines.count(k), 1u) << k.first << " " << k.second;
+}
 
 TEST(KillRestart, KilledAtRandomMomentsLosesNoHandedOverResult) {
     runKills(SIGKILL, 4, 21);

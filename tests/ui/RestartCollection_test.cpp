@@ -48,7 +48,7 @@ TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
         stoppedDuringChange = true;
         for (TReceiveThread* t : ReceiveThread)
             stoppedDuringChange = stoppedDuringChange && !t->Active() && !t->Polling();
-        // Results made while the threads stand: the sync passes all but the newest over.
+        // Results made while the threads stand.
         for (int i = 0; i < 5; ++i) rig.results->produceResult(1);
     };
     EXPECT_TRUE(rig.main->RestartCollection(change, false, true));
@@ -57,9 +57,18 @@ TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
     EXPECT_TRUE(ReceiveThread[0]->Active());
     EXPECT_TRUE(ReceiveThread[1]->Active());
     EXPECT_FALSE(ReceiveThread[2]->Active());
-    // Polling goes on: a result made after the restart arrives.
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_LE(rig.drain(), 1);
+    // The units were being collected from: the sync keeps their read indices and every
+    // result made during the change arrives, then polling goes on.
+    int arrived = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            arrived += rig.drain();
+            return arrived >= 5;
+        },
+        5000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    arrived += rig.drain();
+    EXPECT_EQ(arrived, 5);
     ASSERT_TRUE(rig.results->produceResult(2));
     EXPECT_TRUE(waitFor([&] { return DataManager->PendingCount() == 1; }, 3000));
 
@@ -115,4 +124,40 @@ TEST(RestartCollection, ReopensSocketsOnTheNewPortsAndWarnsWhenOneFails) {
     EXPECT_TRUE(rig.messages.shown(11));
     rig.collect(false);
     close(holder);
+}
+
+// Collect switched on at the first start, or after it was switched off, passes over what waits
+// in the units but the newest, and the note counts it per unit; a restart of the threads while
+// collecting passes nothing over.
+TEST(RestartCollection, CollectSwitchedOnPassesOverAndCountsUnlessItWasCollecting) {
+    RestartRig rig;
+    rig.start(2);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(rig.results->produceResult(1));
+    rig.collect(true);
+    EXPECT_NE(rig.main->CollectNoteText().indexOf("01: 4"), -1)
+        << rig.main->CollectNoteText().toStdString();
+    EXPECT_EQ(rig.main->CollectNoteText().indexOf("02:"), -1);
+    EXPECT_TRUE(waitFor([&] { return rig.results->unread(1) == 0; }, 5000));
+    rig.collect(false);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.results->produceResult(1));
+    rig.collect(true);
+    EXPECT_NE(rig.main->CollectNoteText().indexOf("01: 2"), -1)
+        << rig.main->CollectNoteText().toStdString();
+    EXPECT_TRUE(waitFor([&] { return rig.results->unread(1) == 0; }, 5000));
+    rig.main->Timer(2)->stop();
+    rig.drain();
+    // Collecting: a restart keeps every result waiting.
+    const auto change = [&] {
+        for (int i = 0; i < 3; ++i) rig.results->produceResult(1);
+    };
+    EXPECT_TRUE(rig.main->RestartCollection(change, false, true));
+    int arrived = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            arrived += rig.drain();
+            return arrived >= 3;
+        },
+        5000));
+    EXPECT_EQ(arrived, 3);
+    rig.collect(false);
 }

@@ -128,8 +128,9 @@ TEST(TCRese, OkWhileCollectingRestartsSyncsAndKeepsTheRingLayout) {
     const int layout = DBase->ReceiveValue(7, E::RingLayout);
     DBase->SetReceiveValue(7, E::RingLayout, 1 - layout);
     w->StringGridMouseUp(1, 2);  // unit 1 judge: OK
-    // While the threads stand, each unit makes three results; the sync passes them over on the
-    // collected units and touches no other unit.
+    // While the threads stand, each unit makes three results; the sync keeps the read indices
+    // of the collected units (collection goes on where it stopped, nothing passed over) and
+    // touches no other unit.
     bool wroteIndex[9] = {};
     TMain::RestartOrderHook = [&](const char* step) {
         rig.order.push_back(step);
@@ -151,7 +152,17 @@ TEST(TCRese, OkWhileCollectingRestartsSyncsAndKeepsTheRingLayout) {
     EXPECT_EQ(DBase->ReceiveValue(1, E::NumericalJudge), 1);
     EXPECT_EQ(DBase->ReceiveValue(7, E::RingLayout), 1 - layout);
     EXPECT_EQ(DBase->ReceiveValue(2, E::RingLayout), 1);
-    for (int u = 1; u <= 8; ++u) EXPECT_EQ(wroteIndex[u], u <= 6) << u;
+    for (int u = 1; u <= 8; ++u) EXPECT_FALSE(wroteIndex[u]) << u;
+    // The 18 results of the collected units all arrive.
+    int arrived = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            ZEVWAVE r;
+            while (DataManager->PopResult(&r)) ++arrived;
+            return arrived >= 18;
+        },
+        5000));
+    EXPECT_EQ(arrived, 18);
     std::ifstream f(home::file("ReceiveSetting.zdt"), std::ios::binary | std::ios::ate);
     EXPECT_EQ(int(f.tellg()), 9216);
     // Polling resumes on every channel.
