@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QPointer>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -140,8 +141,10 @@ void TCTool::ComboBoxChange() {
     const int index = ui->Sp->currentIndex();
     ui->BitBtn4->setEnabled(index != 0);
     if (index == 0) {
-        auto* sele = new TASele(flags_.data(), this, true, 32, 1);
+        // Freed when it closes (one dialog per Select).
+        QPointer<TASele> sele = new TASele(flags_.data(), this, true, 32, 1);
         sele->exec();
+        delete sele.data();
     }
 }
 
