@@ -12,7 +12,6 @@
 #include "platform/IniFile.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
-#include "shell/ui/TAWait.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
@@ -124,7 +123,6 @@ void TFeatureFrame::BeginBusy() {
     if (busy_++ == 0)
         operation_ = std::make_unique<TWindowLife::Operation>(window_, [this] {
             if (StopBusy) StopBusy();
-            else if (AWait) AWait->CancelFlag = true;
         });
 }
 

@@ -97,8 +97,8 @@ public:
     static void Poll(QTimer* timer, const std::function<void()>& tick);
     void SetEscapeCloses(bool on) { escapeCloses_ = on; }
     // While busy (an operation of the window runs) a close request is put off and the
-    // operation asked to stop (StopBusy, else the wait dialog's Cancel); EndBusy closes the
-    // window when one came.
+    // operation asked to stop through StopBusy (a transfer under the link's wait dialog is
+    // stopped by that dialog's own rule); EndBusy closes the window when one came.
     void BeginBusy();
     void EndBusy();
     std::function<void()> StopBusy;

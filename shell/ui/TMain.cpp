@@ -540,8 +540,9 @@ void TMain::CloseOnSignal(int signal) {
     if (destroyed_) return;
     if (closeRequested_ && signal != 0) endAtOnce();
     closeRequested_ = true;
-    // Running operations are asked to stop at once (also from inside their own processing).
-    TWindowLife::Stop();
+    // Running operations are asked to stop at once (also from inside their own processing);
+    // the close waits for their end.
+    TWindowLife::PutOff(this, true);
     if (!signalClose_.isActive()) {
         signalClose_.setInterval(100);
         connect(&signalClose_, &QTimer::timeout, this, &TMain::signalCloseStep,

@@ -294,10 +294,15 @@ void TCTool::transmit() {
 }
 
 void TCTool::transmitSeveral() {
-    frame_.BeginBusy();
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
     auto* wait = new TAWait(this, 1 | 2 | 8);
     AWait = wait;
+    // A close meanwhile stops the loop as Cancel does, after the unit being written.
+    QPointer<TAWait> guard(wait);
+    frame_.StopBusy = [guard] {
+        if (guard) guard->CancelFlag = true;
+    };
+    frame_.BeginBusy();
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
     wait->SetRunning(true);
     wait->ShowProgress(32);
     int failures = 0;
