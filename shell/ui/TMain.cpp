@@ -519,6 +519,7 @@ void TMain::closeEvent(QCloseEvent* e) {
         setPanel(4, "Busy: closing when the operation ends");
         panels_[4]->setToolTip(Msge->Text(199));
         e->ignore();
+        TWindowLife::SetClosing();
         TWindowLife::PutOff(this, true);
         return;
     }
@@ -541,7 +542,8 @@ void TMain::CloseOnSignal(int signal) {
     if (closeRequested_ && signal != 0) endAtOnce();
     closeRequested_ = true;
     // Running operations are asked to stop at once (also from inside their own processing);
-    // the close waits for their end.
+    // the close waits for their end. One that starts meanwhile is stopped as it starts.
+    TWindowLife::SetClosing();
     TWindowLife::PutOff(this, true);
     if (!signalClose_.isActive()) {
         signalClose_.setInterval(100);
@@ -615,6 +617,8 @@ void TMain::drainQueue() {
 void TMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
+    signalClose_.stop();
+    TWindowLife::SetClosing(false);
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();

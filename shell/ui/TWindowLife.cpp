@@ -41,6 +41,31 @@ TWindowLife::Operation::Operation(QWidget* window, std::function<void()> stop) {
     TWindowLife& life = instance();
     id_ = life.nextId_++;
     life.ops_.push_back(Op{id_, window, std::move(stop)});
+    // While the program closes, a new operation is stopped once it runs (after its set-up:
+    // the call is queued, and the link's hold-back lets queued calls through).
+    if (life.closing_) {
+        const int id = id_;
+        QMetaObject::invokeMethod(&life, [id] { instance().stopOne(id); }, Qt::QueuedConnection);
+    }
+}
+
+void TWindowLife::stopOne(int id) {
+    auto it = std::find_if(ops_.begin(), ops_.end(), [id](const Op& o) { return o.id == id; });
+    if (it == ops_.end() || it->stopAsked) return;
+    it->stopAsked = true;
+    const std::function<void()> stop = it->stop;
+    if (stop)
+        stop();
+    else if (AWait)
+        AWait->CancelFlag = true;
+}
+
+void TWindowLife::SetClosing(bool on) {
+    instance().closing_ = on;
+}
+
+bool TWindowLife::Closing() {
+    return instance().closing_;
 }
 
 TWindowLife::Operation::~Operation() {

@@ -60,6 +60,11 @@ public:
     // Puts a close of window off until it is no longer busy (the close filter and the link's
     // event hold-back use it); with stop its operations are asked to stop.
     static void PutOff(QWidget* window, bool stop = true);
+    // The program is closing (the main window's close or a signal is put off): every
+    // operation that starts from now on is asked to stop as soon as it runs.
+    // (Cleared when the main window is gone.)
+    static void SetClosing(bool on = true);
+    static bool Closing();
     // Closes put off and not yet made.
     static int PendingCount();
     // True when a close of window (or of its frame) is put off.
@@ -97,4 +102,6 @@ private:
     int nextId_ = 1;
     bool installed_ = false;
     bool retryQueued_ = false;
+    bool closing_ = false;
+    void stopOne(int id);
 };
