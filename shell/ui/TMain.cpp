@@ -177,6 +177,8 @@ TMain::TMain(QWidget* parent)
     connect(&timer2_, &QTimer::timeout, this, &TMain::Timer2Timer);
     connect(&timer3_, &QTimer::timeout, this, &TMain::Timer3Timer);
 
+    // Every close of a window from here on passes the window lifetime rule.
+    TWindowLife::Install();
     FormCreate();
     timer1_.start();
 }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -264,8 +265,9 @@ void TWindowLife::retry() {
 bool TWindowLife::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Close || !watched->isWidgetType()) return false;
     auto* w = static_cast<QWidget*>(watched);
-    // The wait dialog keeps its own rule (only its operation closes it).
-    if (qobject_cast<TAWait*>(w)) return false;
+    // The wait dialog keeps its own rule (only its operation closes it); the main window
+    // applies this rule in its own close handling (with a note in its status bar).
+    if (qobject_cast<TAWait*>(w) || qobject_cast<QMainWindow*>(w)) return false;
     if (!Busy(w)) return false;
     event->ignore();
     PutOff(w, true);
