@@ -16,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolButton>
 #include <atomic>
 #include <csignal>
 #include <functional>
@@ -24,6 +25,8 @@
 
 #include "SimMainRig.h"
 #include "maintenance/ui/TAMemory.h"
+#include "maintenance/ui/TCBackV.h"
+#include "maintenance/ui/TCCSmo.h"
 #include "maintenance/ui/TCBack.h"
 #include "platform/IniFile.h"
 #include "shell/app/WindowRegistration.h"
@@ -384,4 +387,47 @@ TEST(WindowLifetime, SelectionDialogsAreFreedWhenTheyClose) {
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(CTool->findChildren<TASele*>().isEmpty());
     EXPECT_TRUE(CBack->findChildren<TASele*>().isEmpty());
+}
+
+// The main window closed a moment into Connected spindle's Scan: it stays until the scan has
+// stopped (after the unit being asked), then closes as File > Exit does, its place saved.
+TEST(WindowLifetime, MainCloseDuringAScanWaitsThenClosesAsExit) {
+    LifeRig rig(2);
+    rig.main->OpenWindow(2070);
+    settle();
+    ASSERT_NE(CCSmo, nullptr);
+    TCCSmo* scan = CCSmo;
+    int asked = 0;
+    bool visibleMeanwhile = false;
+    scan->AfterUnit = [&](int) {
+        ++asked;
+        visibleMeanwhile = visibleMeanwhile || (asked > 1 && rig.main->isVisible());
+    };
+    rig.slow(1, 5);
+    rig.slow(2, 5);
+    QMetaObject::invokeMethod(qApp, [&] { rig.main->close(); }, Qt::QueuedConnection);
+    scan->ScanButton()->setChecked(true);
+    scan->SpeedButtonClick();
+    EXPECT_TRUE(visibleMeanwhile || asked <= 1);
+    EXPECT_LT(asked, 32);  // stopped early
+    EXPECT_TRUE(rig.waitQuiet());
+    EXPECT_TRUE(waitFor([&] { return rig.mainClosed(); }, 3000));
+    EXPECT_TRUE(mainGeometrySaved());
+    EXPECT_EQ(CCSmo, nullptr);
+}
+
+// The main window destroyed without a close while the backup window and the views it opened
+// are open: each window is freed once.
+TEST(WindowLifetime, MainDestroyedWithoutACloseFreesEachWindowOnce) {
+    LifeRig rig(3);
+    ASSERT_NE(openBackupWithImage(rig), nullptr);
+    CBack->BitBtnClick(6);
+    CBack->BitBtnClick(8);
+    settle();
+    ASSERT_NE(CTool, nullptr);
+    ASSERT_NE(CBackV, nullptr);
+    rig.main.reset();
+    EXPECT_EQ(CBack, nullptr);
+    EXPECT_EQ(CTool, nullptr);
+    EXPECT_EQ(CBackV, nullptr);
 }
