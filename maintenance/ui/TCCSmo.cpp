@@ -90,11 +90,14 @@ void TCCSmo::scan() {
     QPointer<TCCSmo> self(this);
     scanning_ = true;
     stop_ = false;
-    // A close of this window or of the program meanwhile stops the scan after the unit being
-    // asked, and is made once it has ended.
-    TWindowLife::Operation operation(this, [self] {
-        if (self) self->stop_ = true;
-    });
+    // The window's own close stays refused while the scan runs; the program's close stops the
+    // scan after the unit being asked and is made once it has ended.
+    TWindowLife::Operation operation(
+        this,
+        [self] {
+            if (self) self->stop_ = true;
+        },
+        true);
     for (int u = 1; u <= TConnectedList::kLastUnit && !stop_; ++u) {
         asking_ = u;
         ui->StringGrid->viewport()->update();

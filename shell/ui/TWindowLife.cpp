@@ -37,11 +37,12 @@ void TWindowLife::Install() {
     qApp->installEventFilter(&life);
 }
 
-TWindowLife::Operation::Operation(QWidget* window, std::function<void()> stop) {
+TWindowLife::Operation::Operation(QWidget* window, std::function<void()> stop,
+                                  bool refuseClose) {
     Install();
     TWindowLife& life = instance();
     id_ = life.nextId_++;
-    life.ops_.push_back(Op{id_, window, std::move(stop)});
+    life.ops_.push_back(Op{id_, window, std::move(stop), false, refuseClose});
     // While the program closes, a new operation is stopped once it runs (after its set-up:
     // the call is queued, and the link's hold-back lets queued calls through).
     if (life.closing_) {
@@ -183,9 +184,18 @@ bool TWindowLife::Replace(QWidget* window, std::function<void()> then) {
     return true;
 }
 
+bool TWindowLife::refuses(const QWidget* window) {
+    if (!window || qobject_cast<const QMainWindow*>(window)) return false;
+    for (const Op& o : instance().ops_)
+        if (o.window && o.refuseClose && within(o.window, window)) return true;
+    return false;
+}
+
 void TWindowLife::PutOff(QWidget* window, bool stop) {
     if (!window) return;
     Install();
+    // A window whose own rule refuses the close while its operation runs stays as it is.
+    if (refuses(window)) return;
     TWindowLife& life = instance();
     const bool known = std::any_of(life.pending_.begin(), life.pending_.end(), [window](const Pending& p) {
         return p.frame == window && !p.replace;

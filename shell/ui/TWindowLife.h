@@ -28,10 +28,14 @@ class TWindowLife : public QObject {
     Q_OBJECT
 public:
     // An operation of window from construction to destruction. stop asks it to stop (called at
-    // most once per request); without one the open wait dialog's Cancel is pressed.
+    // most once per request); without one the open wait dialog's Cancel is pressed. With
+    // refuseClose a close of the window itself (its close box, its button, "All close") is
+    // refused while it runs, as that window's own rule says, rather than put off; the program's
+    // close still stops it and waits.
     class Operation {
     public:
-        explicit Operation(QWidget* window, std::function<void()> stop = {});
+        explicit Operation(QWidget* window, std::function<void()> stop = {},
+                           bool refuseClose = false);
         ~Operation();
         Operation(const Operation&) = delete;
         Operation& operator=(const Operation&) = delete;
@@ -90,7 +94,10 @@ private:
         QPointer<QWidget> window;
         std::function<void()> stop;
         bool stopAsked = false;
+        bool refuseClose = false;
     };
+    // True when a close of window is refused (not put off) by one of its operations.
+    static bool refuses(const QWidget* window);
     struct Pending {
         QPointer<QWidget> frame;
         std::function<void()> then;  // a replacement's next step (the frame is freed first)
