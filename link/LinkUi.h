@@ -24,6 +24,10 @@ public:
     virtual void WaitStep(int /*bar*/) {}
     virtual bool WaitCancelled() { return false; }
     virtual void WaitClose() {}
+    // Brackets the writing of one unit that a stop in its middle would leave inconsistent (a
+    // restore, a program transmit). A stop the program asks for meanwhile (a window's close,
+    // a signal) is held until the unit is written; the Cancel button is not held back.
+    virtual void WritingUnit(bool /*on*/) {}
 
     // Lets the GUI process its pending messages.
     virtual void ProcessMessages() {}

@@ -183,11 +183,14 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
                 ui.WaitStep(1);
                 break;
             }
+            // A stop asked by the program (not Cancel) lets this unit's restore finish.
+            ui.WritingUnit(true);
             bool failed = !TransferImageBlocks(*this, ui, u, w, true, 2, cancelled);
             // A failed write-back of the protected ranges counts as a failed restore.
             if (!TransferBackupExceptions(u, saved.data(), true)) failed = true;
             short one = 1;
             if (!WriteWords(u, 1, &one, "D008601", 1)) failed = true;
+            ui.WritingUnit(false);
             AddHistory(owner, u);
             result = failed ? 2 : 0;
         }

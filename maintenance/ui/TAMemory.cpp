@@ -180,6 +180,8 @@ TAMemory::TAMemory(QWidget* owner)
                                                       ui->Dec, ui->BitBtn1})
         w->installEventFilter(this);
 
+    // A close while a receive or fill runs stops it as Cancel does.
+    frame_.StopBusy = [this] { cancel_ = true; };
     frame_.OwnSettings = [this](IniFile& ini, int mode) {
         if (mode == 0) {
             const int w = ini.readInteger(kSection, "FormWidth", width());

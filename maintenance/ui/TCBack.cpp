@@ -29,6 +29,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWaitScope.h"
 #include "shell/ui/TWindowKit.h"
+#include "shell/ui/TWindowLife.h"
 #include "tools/ui/CalibrationKit.h"
 #include "tools/ui/TCTool.h"
 #include "ui_TCBack.h"
@@ -52,18 +53,6 @@ QString fileFilter() {
 QString defaultFolder() {
     return QString::fromStdString(home::file("Backup").string());
 }
-// Closes an open window through its frame (it keeps its settings as on any close) and frees
-// it at once, so that its global pointer is clear before a new window takes it. False when the
-// window refused to close.
-bool closeNow(QWidget* window) {
-    if (!window) return true;
-    QPointer<QWidget> frame = TFormPosition::Frame(window);
-    if (!frame->close()) return false;
-    QApplication::processEvents();
-    delete frame.data();
-    return true;
-}
-
 }  // namespace
 
 TCBack::TCBack(QWidget* owner)
@@ -97,9 +86,11 @@ TCBack::TCBack(QWidget* owner)
 
 TCBack::~TCBack() {
     // The views and the list opened here go with the window, without their own closing (they
-    // keep no settings then).
+    // keep no settings then). This window closes only while none of them runs an operation
+    // (the window lifetime rule); one that still does is closed through its frame once it has
+    // ended.
     for (QPointer<QWidget>& w : owned_)
-        if (w) delete TFormPosition::Frame(w);
+        if (w && !TWindowLife::Busy(TFormPosition::Frame(w))) delete TFormPosition::Frame(w);
     if (CBack == this) CBack = nullptr;
 }
 
@@ -136,8 +127,10 @@ int TCBack::receiveUnit() const {
 
 void TCBack::ComboBoxChange() {
     if (ui->TSNo->currentIndex() != 0) return;
-    auto* dialog = new TASele(flags_, this, true, 32, 1);
+    // Freed when it closes (one dialog per Select).
+    QPointer<TASele> dialog = new TASele(flags_, this, true, 32, 1);
     dialog->exec();
+    delete dialog.data();
 }
 
 void TCBack::busy(bool on) {
@@ -327,19 +320,26 @@ void TCBack::showOwned(QWidget* view) {
                                 [](const QPointer<QWidget>& p) { return p.isNull(); }),
                  owned_.end());
     owned_.emplace_back(view);
+    TWindowLife::Own(this, view);
     TFeatureFrame::ShowChild(view);
 }
 
+// A view replaces an open window of its kind (closed through its frame, so it keeps its
+// settings, and freed so that its global pointer is clear); while that window runs an
+// operation it is asked to stop and the view opens once it has ended.
 void TCBack::toolView() {
     const ToolRecord record = BackupFile::ToolSlice(*image_);
-    if (!closeNow(CTool)) return;
-    // The calibration windows opened from the tool view read this window's image.
-    calkit::CurrentBackupImage = []() -> const BackupImage* {
-        return CBack ? &CBack->Image() : nullptr;
-    };
-    auto* view = new TCTool(&record, Main ? static_cast<QWidget*>(Main) : this);
-    CTool = view;
-    showOwned(view);
+    QPointer<TCBack> self(this);
+    TWindowLife::Replace(CTool, [self, record] {
+        if (!self || CTool) return;
+        // The calibration windows opened from the tool view read this window's image.
+        calkit::CurrentBackupImage = []() -> const BackupImage* {
+            return CBack ? &CBack->Image() : nullptr;
+        };
+        auto* view = new TCTool(&record, Main ? static_cast<QWidget*>(Main) : self.data());
+        CTool = view;
+        self->showOwned(view);
+    });
 }
 
 void TCBack::programView() {
@@ -352,8 +352,11 @@ void TCBack::programView() {
 }
 
 void TCBack::othersView() {
-    if (!closeNow(CBackV)) return;
-    auto* view = new TCBackV(*image_, Main ? static_cast<QWidget*>(Main) : this);
-    CBackV = view;
-    showOwned(view);
+    QPointer<TCBack> self(this);
+    TWindowLife::Replace(CBackV, [self] {
+        if (!self || CBackV) return;
+        auto* view = new TCBackV(self->Image(), Main ? static_cast<QWidget*>(Main) : self.data());
+        CBackV = view;
+        self->showOwned(view);
+    });
 }

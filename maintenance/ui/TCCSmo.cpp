@@ -12,6 +12,7 @@
 #include "maintenance/TConnectedList.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowLife.h"
 #include "ui_TCCSmo.h"
 
 TCCSmo* CCSmo = nullptr;
@@ -89,6 +90,14 @@ void TCCSmo::scan() {
     QPointer<TCCSmo> self(this);
     scanning_ = true;
     stop_ = false;
+    // The window's own close stays refused while the scan runs; the program's close stops the
+    // scan after the unit being asked and is made once it has ended.
+    TWindowLife::Operation operation(
+        this,
+        [self] {
+            if (self) self->stop_ = true;
+        },
+        true);
     for (int u = 1; u <= TConnectedList::kLastUnit && !stop_; ++u) {
         asking_ = u;
         ui->StringGrid->viewport()->update();

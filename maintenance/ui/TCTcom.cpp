@@ -8,7 +8,9 @@
 
 #include "link/TWinComms.h"
 #include "maintenance/ui/TCOFmt.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TWindowLife.h"
 #include "shell/ui/TWindowKit.h"
 #include "ui_TCTcom.h"
 
@@ -81,13 +83,18 @@ void TCTcom::Reset() {
 }
 
 void TCTcom::OpenSetting() {
-    if (!COFmt) COFmt = new TCOFmt(this);
+    if (!COFmt) {
+        COFmt = new TCOFmt(this);
+        setting_ = COFmt;
+        TWindowLife::Own(this, COFmt);
+    }
     TFeatureFrame::ShowChild(COFmt);
 }
 
 void TCTcom::closeEvent(QCloseEvent* e) {
     if (Running()) SpeedButtonClick(false);
     // The port settings window this one opened goes with it.
-    if (COFmt && COFmt->parent() == this) COFmt->close();
+    // (Shown as a child of the main window, its parent is its frame, not this window.)
+    if (setting_) TFormPosition::Close(setting_);
     QWidget::closeEvent(e);
 }

@@ -4,6 +4,7 @@
 // stop code of the direction chosen at that moment.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -34,6 +35,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // The port settings window opened here (it closes with this window).
+    QPointer<QWidget> setting_;
     std::unique_ptr<Ui::TCTcom> ui;
     TFeatureFrame frame_;
     QTimer* timer_;

@@ -30,6 +30,7 @@
 #include "shell/ui/TFeatureFrame.h"
 #include "shell/ui/TFormPosition.h"
 #include "shell/ui/TMain.h"
+#include "shell/ui/TWindowLife.h"
 #include "tools/ui/CalibrationRegistration.h"
 #include "tools/ui/TCTool.h"
 #include "waves/ui/WaveRegistration.h"
@@ -82,15 +83,16 @@ void RegisterProgramWindows() {
     registerChild(7060, CStartDisp, [](TMain* m) { return new TCStartDisp(m); });
     RegisterUnitMaintenanceWindows();
     RegisterFieldbusDebugWindows();
-    // Setting > Tool: an open backup view of the tool window is closed first.
+    // Setting > Tool: an open backup view of the tool window is closed first. While the view
+    // transmits, it is asked to stop and the command is carried out once it has ended.
     TFeatureFrame::Register(
         6050, CTool, [](TMain* m) { return new TCTool(m); },
         [] {
-            if (CTool && CTool->property("Tag").toInt() == TCTool::BackupTag) {
-                QWidget* frame = TFormPosition::Frame(CTool);
-                frame->close();
-                delete CTool;  // gone before the menu looks for the window
-            }
+            if (!CTool || CTool->property("Tag").toInt() != TCTool::BackupTag) return true;
+            TWindowLife::Replace(CTool, [] {
+                if (Main && !CTool) Main->OpenWindow(6050);
+            });
+            return false;
         });
     registerChild(10010, CNumeF, [](TMain* m) { return new TCNumeF(m, 0, 0); });
     registerChild(11010, CStatistics, [](TMain* m) { return new TCStatistics(m); });

@@ -107,19 +107,31 @@ bool TFeatureFrame::Transmit(int unit, const std::function<bool()>& op, int ques
     return true;
 }
 
+// The timer's timeouts are held back while the tick runs (a timed read processes events). A
+// tick or a command meanwhile that stops the timer (auto receive "No") leaves it stopped; else
+// the next tick comes a whole interval after this one's end.
 void TFeatureFrame::Poll(QTimer* timer, const std::function<void()>& tick) {
     QPointer<QTimer> guard(timer);
-    timer->stop();
+    const bool blocked = timer->blockSignals(true);
     tick();
-    if (guard) guard->start();
+    if (!guard) return;
+    guard->blockSignals(blocked);
+    if (guard->isActive()) guard->start();
+}
+
+void TFeatureFrame::BeginBusy() {
+    if (busy_++ == 0)
+        operation_ = std::make_unique<TWindowLife::Operation>(window_, [this] {
+            if (StopBusy) StopBusy();
+        });
 }
 
 void TFeatureFrame::EndBusy() {
-    if (busy_ > 0) --busy_;
-    if (busy_ == 0 && closePending_) {
-        closePending_ = false;
-        Close();
-    }
+    if (busy_ > 0 && --busy_ == 0) operation_.reset();
+    if (busy_ > 0) return;
+    const bool asked = TWindowLife::TakePending(window_) || closePending_;
+    closePending_ = false;
+    if (asked) Close();
 }
 
 void TFeatureFrame::Close() {
@@ -137,7 +149,7 @@ void TFeatureFrame::ShowChild(QWidget* window) {
 }
 
 void TFeatureFrame::registerWindow(int tag, QWidget** global, std::function<QWidget*(TMain*)> make,
-                                   std::function<void()> before) {
+                                   std::function<bool()> before) {
     TMain::WindowEntry entry;
     entry.Pointer = global;
     entry.Create = [make](TMain* main) {

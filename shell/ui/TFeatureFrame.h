@@ -21,10 +21,12 @@
 #include <QPointer>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "shell/ui/FKeyRange.h"
+#include "shell/ui/TWindowLife.h"
 
 class IniFile;
 class QComboBox;
@@ -94,11 +96,14 @@ public:
     // Stops the timer, runs the tick, starts the timer again (when the window still lives).
     static void Poll(QTimer* timer, const std::function<void()>& tick);
     void SetEscapeCloses(bool on) { escapeCloses_ = on; }
-    // While busy a close request is put off; EndBusy closes the window when one came.
-    void BeginBusy() { ++busy_; }
+    // While busy (an operation of the window runs) a close request is put off and the
+    // operation asked to stop through StopBusy (a transfer under the link's wait dialog is
+    // stopped by that dialog's own rule); EndBusy closes the window when one came.
+    void BeginBusy();
     void EndBusy();
+    std::function<void()> StopBusy;
     bool Busy() const { return busy_ > 0; }
-    bool ClosePending() const { return closePending_; }
+    bool ClosePending() const { return closePending_ || TWindowLife::ClosePending(window_); }
     // Closes the window through its MDI frame.
     void Close();
 
@@ -109,9 +114,9 @@ public:
     // --- registration ---
     // The window of the menu Tag made once into its global pointer as a child of the main
     // window.
-    // before (optional) runs first at every menu click.
+    // before (optional) runs first at every menu click; false puts the command off.
     template <class W, class Make>
-    static void Register(int tag, W*& global, Make make, std::function<void()> before = {}) {
+    static void Register(int tag, W*& global, Make make, std::function<bool()> before = {}) {
         registerWindow(
             tag, reinterpret_cast<QWidget**>(&global),
             [&global, make](TMain* main) {
@@ -127,7 +132,7 @@ protected:
 
 private:
     static void registerWindow(int tag, QWidget** global, std::function<QWidget*(TMain*)> make,
-                               std::function<void()> before);
+                               std::function<bool()> before);
     void firstShow();
 
     QWidget* window_;
@@ -141,4 +146,5 @@ private:
     bool escapeCloses_ = false;
     int busy_ = 0;
     bool closePending_ = false;
+    std::unique_ptr<TWindowLife::Operation> operation_;
 };

@@ -63,6 +63,8 @@ void TLinkUiWindow::WaitOpen(void* owner, bool secondBar, int firstMax) {
     wait_ = dialog;
     AWait = dialog;
     dialog->SetRunning(true);
+    stopHeld_ = false;
+    operation_ = std::make_unique<TWindowLife::Operation>(parent, [this] { stop(); });
     // Showing the dialog processes events too.
     HoldingBack([&] { dialog->ShowProgress(firstMax); });
 }
@@ -90,9 +92,29 @@ bool TLinkUiWindow::WaitCancelled() {
 void TLinkUiWindow::WaitClose() {
     if (!OnWindowThread() || waitDepth_ == 0) return;
     if (--waitDepth_ > 0) return;
+    operation_.reset();
     if (wait_ && !borrowed_) wait_->Finish();  // frees the dialog, which clears AWait
     borrowed_ = false;
     wait_ = nullptr;
+}
+
+void TLinkUiWindow::stop() {
+    if (writingUnit_ > 0)
+        stopHeld_ = true;
+    else if (wait_)
+        wait_->CancelFlag = true;
+}
+
+void TLinkUiWindow::WritingUnit(bool on) {
+    if (!OnWindowThread()) return;
+    if (on) {
+        ++writingUnit_;
+        return;
+    }
+    if (writingUnit_ > 0 && --writingUnit_ == 0 && stopHeld_) {
+        stopHeld_ = false;
+        if (wait_) wait_->CancelFlag = true;
+    }
 }
 
 bool TLinkUiWindow::ProcessesDuringTransfers() {
@@ -150,10 +172,19 @@ bool TLinkUiWindow::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::TabletPress:
         case QEvent::TabletRelease:
         case QEvent::Drop:
-        case QEvent::Close:
-            // Only the wait dialog takes input; a window does not close under its operation.
+            // Only the wait dialog takes input.
             if (watched->isWidgetType()) return !InsideWaitDialog(watched);
             return false;
+        case QEvent::Close: {
+            // A window does not close under the operation: the close is refused now and made
+            // once the operation has returned (a busy window's operation is asked to stop).
+            if (!watched->isWidgetType() || InsideWaitDialog(watched)) return false;
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip) return false;
+            event->ignore();
+            TWindowLife::PutOff(w, TWindowLife::Busy(w));
+            return true;
+        }
         default:
             return false;
     }

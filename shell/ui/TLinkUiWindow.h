@@ -16,8 +16,10 @@
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "link/LinkUi.h"
+#include "shell/ui/TWindowLife.h"
 
 class TAWait;
 class QWidget;
@@ -35,6 +37,7 @@ public:
     void WaitStep(int bar) override;
     bool WaitCancelled() override;
     void WaitClose() override;
+    void WritingUnit(bool on) override;
     void ProcessMessages() override;
     bool ProcessesDuringTransfers() override;
     std::string WindowCaption(void* window) override;
@@ -55,4 +58,9 @@ private:
     int waitDepth_ = 0;
     bool borrowed_ = false;  // wait_ is a window's own dialog, not made here
     int processing_ = 0;
+    // The operation of the dialog's owner (a close of it waits; a stop presses Cancel).
+    std::unique_ptr<TWindowLife::Operation> operation_;
+    int writingUnit_ = 0;
+    bool stopHeld_ = false;  // a stop asked while a unit was written
+    void stop();
 };

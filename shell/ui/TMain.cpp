@@ -17,10 +17,15 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QMessageBox>
+#include <QPointer>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+
+#include <unistd.h>
 
 #include "link/TDataManager.h"
 #include "link/TReceiveThread.h"
@@ -43,6 +48,7 @@
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TShippedFiles.h"
 #include "shell/ui/TToolTableDialog.h"
+#include "shell/ui/TWindowLife.h"
 #include "ui_TMain.h"
 
 TMain* Main = nullptr;
@@ -80,13 +86,6 @@ bool isDirectCommand(int tag) {
     }
 }
 
-// True when the wait dialog of a running long operation belongs to this child window.
-bool ownsWaitDialog(const QWidget* child) {
-    for (const QWidget* w = AWait; w; w = w->parentWidget())
-        if (w == child) return true;
-    return false;
-}
-
 int tagOf(const QObject* o) {
     return o ? o->property("Tag").toInt() : 0;
 }
@@ -122,12 +121,12 @@ std::vector<TMain::ResultView>& TMain::resultViews() {
     return v;
 }
 
-std::map<int, std::function<void()>>& TMain::beforeOpen() {
-    static std::map<int, std::function<void()>> m;
+std::map<int, std::function<bool()>>& TMain::beforeOpen() {
+    static std::map<int, std::function<bool()>> m;
     return m;
 }
 
-void TMain::RegisterBeforeOpen(int tag, std::function<void()> before) {
+void TMain::RegisterBeforeOpen(int tag, std::function<bool()> before) {
     beforeOpen()[tag] = std::move(before);
 }
 
@@ -181,6 +180,8 @@ TMain::TMain(QWidget* parent)
     connect(&timer2_, &QTimer::timeout, this, &TMain::Timer2Timer);
     connect(&timer3_, &QTimer::timeout, this, &TMain::Timer3Timer);
 
+    // Every close of a window from here on passes the window lifetime rule.
+    TWindowLife::Install();
     FormCreate();
     // No result database is replaced or deleted while it is the day's file being collected
     // into, or a file a window walks.
@@ -535,13 +536,15 @@ void TMain::FormIdle() {
 // ---- shut-down ------------------------------------------------------------------------------
 
 void TMain::closeEvent(QCloseEvent* e) {
-    // A window in the middle of a long operation (wait dialog open) runs code that must not be
-    // torn down under it: the program ends once that operation has finished.
-    if (AWait) {
+    // A window in the middle of a long operation runs code that must not be torn down under
+    // it: the operation is asked to stop, and the program closes once it has ended.
+    if (AWait || TWindowLife::AnyBusy()) {
         // Short enough for the panel; the whole note is the panel's tool tip.
-        setPanel(4, "Busy: close refused");
+        setPanel(4, "Busy: closing when the operation ends");
         panels_[4]->setToolTip(Msge->Text(199));
         e->ignore();
+        TWindowLife::SetClosing();
+        TWindowLife::PutOff(this, true);
         return;
     }
     // Every child gets its own close handling (settings, operations under way).
@@ -552,18 +555,77 @@ void TMain::closeEvent(QCloseEvent* e) {
     }
     FormSettings(1);
     e->accept();
+    // A close asked for by a signal ends the event loop also when other top-level windows
+    // (a window shown outside the main window) are still open.
+    if (closeRequested_)
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
-void TMain::CloseOnSignal(int) {
+void TMain::CloseOnSignal(int signal) {
+    if (destroyed_) return;
+    if (closeRequested_ && signal != 0) endAtOnce();
     closeRequested_ = true;
-    if (destroyed_ || !isVisible()) return;
-    if (AWait) {
-        // The operation under way is asked to stop; the close is tried again when it has.
-        AWait->CancelFlag = true;
-        QTimer::singleShot(200, this, [this] { CloseOnSignal(0); });
+    // Running operations are asked to stop at once (also from inside their own processing);
+    // the close waits for their end. One that starts meanwhile is stopped as it starts.
+    TWindowLife::SetClosing();
+    TWindowLife::PutOff(this, true);
+    if (!signalClose_.isActive()) {
+        signalClose_.setInterval(100);
+        connect(&signalClose_, &QTimer::timeout, this, &TMain::signalCloseStep,
+                Qt::UniqueConnection);
+        signalClose_.start();
+    }
+    signalCloseStep();
+}
+
+void TMain::signalCloseStep() {
+    if (destroyed_) return;
+    // A popup menu first, then the innermost modal box: answered as Cancel or No (a message
+    // box by its escape button). The box's caller goes on; the next step takes the next box.
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        popup->close();
         return;
     }
-    if (!close()) QTimer::singleShot(500, this, [this] { CloseOnSignal(0); });
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        if (qobject_cast<TAWait*>(modal)) {
+            static_cast<TAWait*>(modal)->CancelFlag = true;
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            box->close();
+            if (box->isVisible()) box->reject();
+        } else if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        return;
+    }
+    TWindowLife::Stop();
+    if (AWait || TWindowLife::AnyBusy()) return;
+    signalClose_.stop();
+    if (!isVisible()) {
+        // Not shown yet or already closed: only the event loop is left to end.
+        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        return;
+    }
+    if (!close()) signalClose_.start();
+}
+
+void TMain::endAtOnce() {
+    destroyed_ = true;
+    timer1_.stop();
+    timer2_.stop();
+    timer3_.stop();
+    for (int i = 0; i < 4; ++i) {
+        delete ReceiveThread[i];
+        ReceiveThread[i] = nullptr;
+    }
+    if (DataManager) DataManager->SetArrivalHook(nullptr);
+    drainQueue();
+    store_.reset();
+    if (DataManager) DataManager->SetJournal(nullptr);
+    journal_.reset();
+    std::fflush(nullptr);
+    ::_exit(0);
 }
 
 // Stores every result still waiting in the queue (collection already stopped). What cannot be
@@ -580,11 +642,16 @@ void TMain::FormDestroy() {
     if (destroyed_) return;
     destroyed_ = true;
     resultdb::SetInUseCheck(nullptr);
+    signalClose_.stop();
+    TWindowLife::SetClosing(false);
     timer1_.stop();
     timer2_.stop();
     timer3_.stop();
-    // Children go first: they read the services in their own destruction.
-    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+    // Children go first: they read the services in their own destruction. A child may take
+    // others with it (the windows it opened), so each is looked at again before it goes.
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) children << w;
+    for (const QPointer<QMdiSubWindow>& w : children) delete w.data();
     for (int i = 0; i < 4; ++i) {
         delete ReceiveThread[i];
         ReceiveThread[i] = nullptr;
@@ -774,7 +841,8 @@ void TMain::openWindow(int tag) {
     auto it = windows().find(tag);
     if (it == windows().end()) return;
     WindowEntry& e = it->second;
-    if (auto b = beforeOpen().find(tag); b != beforeOpen().end() && b->second) b->second();
+    if (auto b = beforeOpen().find(tag); b != beforeOpen().end() && b->second && !b->second())
+        return;
     QWidget* w = e.Pointer ? *e.Pointer : nullptr;
     if (!w) {
         w = e.Create(this);
@@ -1063,14 +1131,11 @@ bool TMain::RestartCollection(const std::function<void()>& change, bool reopenSo
 }
 
 // Every child is asked to close, so that its own close handling runs (settings saved,
-// operations under way ended). A child running a long operation under the wait dialog stays.
+// operations under way ended). A child running a long operation is asked to stop it and
+// closes when it has.
 void TMain::allClose() {
     const QList<QMdiSubWindow*> list = mdi_->subWindowList();
-    for (int i = list.size() - 1; i >= 0; --i) {
-        QMdiSubWindow* s = list[i];
-        if (ownsWaitDialog(s)) continue;
-        s->close();
-    }
+    for (int i = list.size() - 1; i >= 0; --i) TWindowLife::Close(list[i]);
 }
 
 // ---- timers and the result pump ------------------------------------------------------------

@@ -64,7 +64,11 @@ public:
     static void RegisterService(Service service);
     // Runs before the window of the tag is looked for at every command (closes a window of
     // another kind that holds the same global pointer, e.g. the tool window's backup view).
-    static void RegisterBeforeOpen(int tag, std::function<void()> before);
+    // False puts the command off: the hook itself opens the window later (when the window it
+    // replaces has ended its operation).
+    static void RegisterBeforeOpen(int tag, std::function<bool()> before);
+    // Opens (or shows) the window of the tag as its menu command does.
+    void OpenWindow(int tag) { openWindow(tag); }
     static void ClearRegistrations();
     // The Tags of the registered windows, ascending.
     static std::vector<int> RegisteredTags();
@@ -136,8 +140,10 @@ public:
     QString CollectNoteText() const;
     QTimer* Timer(int n) const;
     // A signal asked the program to end (SIGTERM, SIGINT, SIGHUP): closes as File > Exit does.
-    // While a long operation runs (wait dialog) it is asked to stop (Cancel) and the close
-    // follows when it has ended.
+    // Open modal boxes are answered Cancel or No (nested ones one after the other), running
+    // operations are asked to stop (a unit being restored or programmed is finished first), and
+    // the close follows when they have ended; the event loop then ends with status 0. A second
+    // signal while this runs ends the program at once after the result store has been flushed.
     void CloseOnSignal(int signal);
     bool CloseRequested() const { return closeRequested_; }
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
@@ -186,6 +192,11 @@ private:
     void wakePump();
     void showStoreStatus();
     void drainQueue();
+    // One step of the close a signal asked for (answers a modal box, asks operations to stop,
+    // closes once nothing runs).
+    void signalCloseStep();
+    // The second signal: results stored, then the process ends.
+    [[noreturn]] void endAtOnce();
     void setPanel(int panel, const QString& text);
     void setStoreError(const QString& text);
     void updateCommandStates();
@@ -222,6 +233,7 @@ private:
     bool homeWritable_ = true;
     bool destroyed_ = false;
     bool closeRequested_ = false;
+    QTimer signalClose_;
     // Timer1 state.
     int rrIndex_ = -1;
     int lastAppCode_ = 0;
@@ -230,7 +242,7 @@ private:
     bool midnightDone_ = false;
 
     static std::map<int, WindowEntry>& windows();
-    static std::map<int, std::function<void()>>& beforeOpen();
+    static std::map<int, std::function<bool()>>& beforeOpen();
     static std::vector<ResultView>& resultViews();
     static std::vector<Service>& services();
 };

@@ -9,10 +9,14 @@ TWaitScope::TWaitScope(QWidget* owner, int panels, int firstMax) {
     dialog_ = dialog;
     AWait = dialog;
     dialog->SetRunning(true);
+    operation_ = std::make_unique<TWindowLife::Operation>(owner, [this] {
+        if (dialog_) dialog_->CancelFlag = true;
+    });
     dialog->ShowProgress(firstMax);
 }
 
 TWaitScope::~TWaitScope() {
+    operation_.reset();
     if (!dialog_) return;
     dialog_->Finish();
     delete dialog_.data();  // at once, so that AWait is clear when the operation returns

@@ -7,6 +7,9 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
+
+#include "shell/ui/TWindowLife.h"
 
 class QWidget;
 class TAWait;
@@ -27,4 +30,6 @@ public:
 
 private:
     QPointer<TAWait> dialog_;
+    // The owner runs an operation until the scope ends (its close waits, Cancel stops it).
+    std::unique_ptr<TWindowLife::Operation> operation_;
 };

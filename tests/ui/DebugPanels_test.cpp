@@ -15,6 +15,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <atomic>
+#include <memory>
 #include <fstream>
 #include <mutex>
 
@@ -459,4 +461,45 @@ TEST(MemoryControl, NamedItemSetsTheFieldsAndHistoryIsKept) {
     std::string line;
     std::getline(in, line);
     EXPECT_EQ(line.substr(0, 7), "R001000");
+}
+
+// The port settings window opened from the communication test closes with it (also once it
+// sits in its own frame as a child of the main window).
+TEST(DebugPanels, CommunicationTestClosesItsPortWindow) {
+    UnitWindowRig<TCTcom> rig(1, CTcom);
+    TCTcom* w = rig.open();
+    w->OpenSetting();
+    ASSERT_NE(COFmt, nullptr);
+    QPointer<TCOFmt> port(COFmt);
+    TFormPosition::Frame(w)->close();
+    settle();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(port.isNull());
+    EXPECT_EQ(COFmt, nullptr);
+}
+
+// Auto receive "No" chosen while a timed read runs: the timer stays off.
+TEST(MemoryControl, AutoReceiveNoDuringATimedReadStops) {
+    UnitWindowRig<TAMemory> rig(1, AMemory);
+    TAMemory* w = OpenMemory(rig, 1, "R047210", 10, 20);
+    SimFaults slow;
+    slow.delay.percent = 100;
+    slow.delayMs = 5;
+    rig.unit(1).setFaults(slow);
+    auto reads = std::make_shared<std::atomic<int>>(0);
+    QPointer<TAMemory> guard(w);
+    rig.unit(1).addReadHook([reads, guard](SimUnit&, char, uint32_t, int) {
+        if (++*reads == 2)
+            QMetaObject::invokeMethod(qApp, [guard] {
+                if (guard) guard->MenuItemClick(31);
+            }, Qt::QueuedConnection);
+    });
+    w->MenuItemClick(32);  // every 200 ms
+    ASSERT_TRUE(waitFor([&] { return reads->load() >= 2; }, 3000));
+    waitFor([] { return false; }, 600);  // the read ends, then two more intervals
+    EXPECT_FALSE(w->Timer()->isActive());
+    EXPECT_TRUE(w->MenuAction(31)->isChecked());
+    const int after = reads->load();
+    waitFor([] { return false; }, 500);
+    EXPECT_EQ(reads->load(), after);
 }

@@ -317,3 +317,82 @@ TEST(KillRestart, KilledAtRandomMomentsLosesNoHandedOverResult) {
 TEST(KillRestart, TerminatedByASignalClosesLikeExitAndLosesNothing) {
     runKills(SIGTERM, 3, 37);
 }
+
+// SIGTERM while modal boxes are open (a start-up warning, the message of a data folder made
+// inside show(), both followed by the start-up question of the data folder maintenance) or while
+// the wait dialog of collection's start runs for units that do not answer: the program ends
+// with status 0 within 5 s, Forms.zin holds the main window's place, and every result the units
+// handed over is in the database.
+TEST(KillRestart, SignalUnderModalBoxesEndsTheProgram) {
+    enum class Kind { StartWarning, MessageFromShow, BoxesInARow, WaitDialog };
+    const struct {
+        Kind kind;
+        const char* name;
+    } cases[] = {{Kind::StartWarning, "start-up warning"},
+                 {Kind::MessageFromShow, "message from show()"},
+                 {Kind::BoxesInARow, "warning, message and question in a row"},
+                 {Kind::WaitDialog, "wait dialog"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Home h;
+        IniFile ini(home::file("Ostelin.zin"));
+        if (c.kind == Kind::StartWarning || c.kind == Kind::BoxesInARow)
+            ini.writeString("TWinComms", "RetryCount", "abc");
+        if (c.kind == Kind::MessageFromShow || c.kind == Kind::BoxesInARow) {
+            // A data folder that does not exist yet: made at start, with its message.
+            h.data = h.home.path() / "NewData";
+            WriteDataFolder(h.data);
+        }
+        if (c.kind == Kind::BoxesInARow) {
+            ini.writeInteger("Maintenance", "AtStart", 1);
+            ini.writeInteger("Maintenance", "Flg1", 1);
+        }
+        std::unique_ptr<UnitSimulator> sim;
+        std::unique_ptr<SimResults> results;
+        Watch watch;
+        if (c.kind == Kind::WaitDialog) {
+            // Silent units: each one's layout check waits out its retries.
+            ini.writeInteger("TWinComms", "Timeout", 400);
+            ini.writeInteger("TWinComms", "RetryCount", 4);
+        } else {
+            sim = std::make_unique<UnitSimulator>(h.simBase, h.ports);
+            for (int u = 1; u <= kUnits; ++u) ASSERT_TRUE(sim->addUnit(u, (u - 1) % 4));
+            results = std::make_unique<SimResults>(*sim);
+            SimResultConfig cfg;
+            cfg.layout = 1;
+            cfg.ratePerSecond = 2;
+            for (int u = 1; u <= kUnits; ++u) {
+                cfg.seed = uint32_t(u);
+                ASSERT_TRUE(results->attach(u, cfg));
+            }
+            watch.install(*sim);
+            sim->start();
+        }
+        watch.newRun();
+        pid_t pid = startProgram(h.home.path());
+        ASSERT_GT(pid, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        int status = 0;
+        EXPECT_TRUE(waitEnd(pid, 5000, &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        if (sim) sim->stop();
+        EXPECT_GT(IniFile(home::file("Forms.zin")).readInteger("Main", "FormWidth", -1), 0);
+        if (!results) continue;
+        std::set<Key> handed;
+        {
+            std::lock_guard lock(watch.mutex);
+            for (int u = 1; u <= kUnits; ++u) {
+                std::map<int, int> indexOfEntry;
+                for (const auto& r : results->log(u)) indexOfEntry[r.numericalEntry] = r.index;
+                for (auto [unit, entry] : watch.handed)
+                    if (unit == u && indexOfEntry.count(entry))
+                        handed.insert({u, indexOfEntry[entry]});
+            }
+        }
+        const auto rows = std::filesystem::exists(h.data) ? databaseRows(h.data)
+                                                          : std::multiset<Key>{};
+        for (const Key& k : handed)
+            EXPECT_EQ(rows.count(k), 1u) << "unit " << k.first << " index " << k.second;
+    }
+}

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "shell/ui/TMsge.h"
 #include "support/TempHome.h"
 #include "waves/ui/TCWave.h"
+#include "waves/ui/TCWaveN.h"
 #include "waves/ui/TCWaveS.h"
 
 namespace {
@@ -166,4 +168,61 @@ TEST(TCWaveCommands, SkipNavigatorStepsThroughTheFileInTimeOrder) {
     QApplication::processEvents();
     EXPECT_EQ(single.Info()->text(), "1 / 1");
     for (int tag = 0; tag < 4; ++tag) EXPECT_FALSE(single.Button(tag)->isEnabled()) << tag;
+}
+
+// The navigator goes with its viewer: the next viewer's Skip makes its own, and Next loads
+// into that viewer.
+TEST(TCWaveCommands, SkipNavigatorClosesWithItsViewer) {
+    CommandRig r;
+    const std::string file = r.home.file("skip2.mdb").string();
+    for (int i = 0; i < 3; ++i) {
+        auto w = RisingWave(1, 200 + i, 90, 10);
+        w->Nume.Dttm = 42500.5 + i * 0.01;
+        ASSERT_TRUE(r.db.InsertResult(file, *w));
+    }
+    r.window->OpenFileName = QString::fromStdString(file);
+    r.window->BitBtnClick(4);
+    ASSERT_NE(CWaveS, nullptr);
+    QPointer<TCWaveS> first(CWaveS);
+    r.window.reset();  // the viewer closes
+    CWave[1] = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(CWaveS, nullptr);
+
+    auto second = std::make_unique<TCWave>(nullptr, 1);
+    CWave[1] = second.get();
+    second->show();
+    second->OpenFileName = QString::fromStdString(file);
+    second->BitBtnClick(4);
+    ASSERT_NE(CWaveS, nullptr);
+    EXPECT_EQ(CWaveS->Viewer(), second.get());
+    CWaveS->BitBtnClick(0);  // first
+    CWaveS->BitBtnClick(2);  // next
+    EXPECT_EQ(second->Slot(0).Nume.Indx, 201);
+    second.reset();
+    CWave[1] = nullptr;
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Clear empties the numerical rows window only when it shows the clearing window's rows.
+TEST(TCWaveCommands, ClearLeavesTheOtherWindowsRows) {
+    CommandRig r;
+    auto a = RisingWave(4, 127, 90, 10);
+    r.window->LoadWaves(a.get(), 1, 0, nullptr);
+    r.window->DataCommand();
+    ASSERT_NE(CWaveN, nullptr);
+    QPointer<TCWaveN> rows(CWaveN);
+    ASSERT_FALSE(rows->Grid()->item(1, 1)->text().isEmpty());
+    auto monitor = std::make_unique<TCWave>(nullptr, 0);
+    CWave[0] = monitor.get();
+    monitor->ClearWaves();
+    EXPECT_FALSE(rows->Grid()->item(1, 1)->text().isEmpty());
+    r.window->ClearWaves();
+    EXPECT_TRUE(rows->Grid()->item(1, 1)->text().isEmpty());
+    monitor.reset();
+    CWave[0] = nullptr;
+    if (rows) delete rows.data();
 }

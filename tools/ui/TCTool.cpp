@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
+#include <QPointer>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -141,8 +142,10 @@ void TCTool::ComboBoxChange() {
     const int index = ui->Sp->currentIndex();
     ui->BitBtn4->setEnabled(index != 0);
     if (index == 0) {
-        auto* sele = new TASele(flags_.data(), this, true, 32, 1);
+        // Freed when it closes (one dialog per Select).
+        QPointer<TASele> sele = new TASele(flags_.data(), this, true, 32, 1);
         sele->exec();
+        delete sele.data();
     }
 }
 
@@ -300,10 +303,15 @@ void TCTool::transmit() {
 }
 
 void TCTool::transmitSeveral() {
-    frame_.BeginBusy();
-    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
     auto* wait = new TAWait(this, 1 | 2 | 8);
     AWait = wait;
+    // A close meanwhile stops the loop as Cancel does, after the unit being written.
+    QPointer<TAWait> guard(wait);
+    frame_.StopBusy = [guard] {
+        if (guard) guard->CancelFlag = true;
+    };
+    frame_.BeginBusy();
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
     wait->SetRunning(true);
     wait->ShowProgress(32);
     int failures = 0;

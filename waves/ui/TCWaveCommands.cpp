@@ -15,6 +15,7 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TFileDialog.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TWindowLife.h"
 #include "waves/WaveCsv.h"
 #include "waves/WaveEnvelope.h"
 #include "waves/ui/TCWave.h"
@@ -86,7 +87,9 @@ void TCWave::ClearWaves() {
     if (DBase) std::memset(static_cast<void*>(DBase->LatestWaves), 0, sizeof DBase->LatestWaves);
     for (int k = 0; k < SlotCount; ++k) Slot(k) = ZEVWAVE{};
     PlotCharts(0);
-    if (CWaveN) CWaveN->ClearRows();
+    // The numerical rows window only when it shows this window's rows (the monitor and the
+    // viewer share it).
+    if (CWaveN && CWaveN->Owner() == this) CWaveN->ClearRows();
 }
 
 bool TCWave::OpenWaveFile(const QString& file) {
@@ -145,13 +148,17 @@ void TCWave::DataCommand() {
 
 void TCWave::SkipCommand() {
     if (OpenFileName.isEmpty() || !QFileInfo::exists(OpenFileName)) return;
-    if (CWaveS) {
+    if (CWaveS && CWaveS->Viewer() == this) {
         QWidget* frame = CWaveS->parentWidget() ? CWaveS->parentWidget() : CWaveS;
         frame->showNormal();
         return;
     }
+    // A navigator left by another viewer goes first.
+    if (CWaveS && !TWindowLife::Replace(CWaveS, nullptr)) return;
     auto* s = new TCWaveS(OpenFileName, this, RecordNumber);
     CWaveS = s;
+    // It closes with this viewer.
+    TWindowLife::Own(this, s);
     // Beside the viewer: in its MDI area when it has one.
     auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
     if (sub && sub->mdiArea()) {

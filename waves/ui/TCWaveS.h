@@ -32,6 +32,8 @@ public:
     int Position() const { return position_; }
     int LastPosition() const { return last_; }
     const QString& File() const { return file_; }
+    // The viewer it steps (nullptr once that viewer is gone).
+    TCWave* Viewer() const { return viewer_.data(); }
     QPushButton* Button(int tag) const;
     QLabel* Info() const;
     QLabel* Indx() const;
