@@ -4,6 +4,7 @@
 // (19-byte request, 211-byte reply, answered by an echo thread) and the same read request sent
 // bare to the simulator. The four take turns in blocks of rounds (each block a steady ping-pong,
 // the turns spreading any change in the machine's load over all four). Prints medians and ratios.
+// Run it pinned (taskset -c N, or two CPUs) for the figures the goals name.
 #include <arpa/inet.h>
 #include <crelmo/Crelmo.h>
 #include <modbus.h>
@@ -207,7 +208,7 @@ int main() {
     }
     for (const auto& r : runners) print(r);
     const double crelmo = bench::median(runners[0].times);
-    std::printf("  Crelmo / libmodbus:                     %.2f  (goal <= 1.00)\n",
+    std::printf("  Crelmo / libmodbus:                     %.2f  (goal <= 0.80, pinned)\n",
                 crelmo / bench::median(runners[1].times));
     std::printf("  Crelmo / bare ping-pong:                %.2f  (goal <= 1.50)\n",
                 crelmo / bench::median(runners[2].times));

@@ -186,7 +186,8 @@ int main() {
         std::printf("pinned: the process could not be placed on one CPU\n");
     }
     std::printf(
-        "ratios: ReadWords to sim / bare ping-pong (goal: within 1.5 on one CPU), ReadWords to\n"
+        "ratios: ReadWords to sim / bare ping-pong (goals on one CPU: within 1.2 for 1 word,\n"
+        "        within 1.5 for 502 words), ReadWords to\n"
         "        sim / bare client to sim, ReadWords to a minimal blocking unit / bare ping-pong;\n"
         "        each against its baseline in the same placement\n");
     std::printf("failed reads: %d\n", failures);

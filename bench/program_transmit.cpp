@@ -1,7 +1,8 @@
 // Programs on 32 simulated units on loopback, with the link's default time-out:
 //   Transmit from the program window to all 32 units chosen under "Select" (the tool check and
-//     the transfer of each unit, the history line, the wait dialog's steps), beside the bare
-//     link doing the same reads and writes (baseline). Goal: under 1 s.
+//     the transfer of each unit, the history lines written in one go, the wait dialog's steps),
+//     beside the bare link doing the same reads and writes (baseline). Goals: under 1 s, and
+//     within 2x the bare link's time.
 //   Cancel: the longest stretch between two looks at the wait dialog's Cancel during that loop
 //     (one unit's tool check and transfer). Goal: under 100 ms.
 //   One unit's program list (31 programs stored): the list dialog's reload, beside the bare
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     CancelProbe probe;
     SetLinkUi(&probe);
     std::printf("programs, 32 simulated units, time-out %d ms\n", WinComms->Timeout);
-    // With the operation history on (a line per unit, as shipped) and off.
+    // With the operation history on (a line per unit, as shipped, written at the end) and off.
     for (const bool history : {true, false}) {
         DBase->OperationHistoryOn = history;
         std::vector<double> loop, bare, gaps;
@@ -114,14 +115,14 @@ int main(int argc, char** argv) {
             bare.push_back(bench::millisSince(t0));
             bareFrames = frames(sim);
         }
-        std::printf("operation history %s\n", history ? "on (a line per unit)" : "off");
+        std::printf("operation history %s\n", history ? "on (a line per unit, one write)" : "off");
         std::printf(
             "  Select transmit to 32 units  median %7.1f ms  worst %7.1f ms  frames %zu  "
             "(goal < 1000 ms)\n",
             bench::median(loop), bench::worst(loop), loopFrames);
         std::printf(
             "  bare link, same transfers    median %7.1f ms  frames %zu  ratio "
-            "window/bare %.2f\n",
+            "window/bare %.2f (goal <= 2.00)\n",
             bench::median(bare), bareFrames, bench::medianRatio(loop, bare));
         std::printf(
             "  Cancel looked at every       median %7.2f ms  worst %7.2f ms  (goal < 100 "

@@ -1,7 +1,9 @@
 // The numerical file viewer, the search, the sort, the statistics and the printout on a day
 // file of 100,000 results, each beside a baseline measured in the same run:
 //   - first screen (count, first row, first paint) and the full list in the viewer window;
-//     baseline: reading every Numerical field of the file with plain SQLite;
+//     baseline: reading every Numerical field of the file with plain SQLite; the same on a day
+//     file of 100,000 results each with a 1000-sample wave, next to the first row of the
+//     whole-row query sorted by date (what a list that read the waves waited for);
 //   - a two-criteria search (unit and judgement) listed in the viewer;
 //   - a text sort (serial numbers) of the list; baseline: sorting the 100,000 indexes;
 //   - statistics over 100,000 values with charts in the statistics window; baseline: the
@@ -22,6 +24,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include "bench/BenchEvents.h"
@@ -31,6 +34,7 @@
 #include "platform/Home.h"
 #include "platform/SqliteDb.h"
 #include "results/TDBModule.h"
+#include "results/TMdb.h"
 #include "results/TNumeCondition.h"
 #include "results/TStatCalc.h"
 #include "results/ui/TCNumeF.h"
@@ -67,14 +71,26 @@ ZEVNUME result(int i, std::mt19937& gen) {
     return n;
 }
 
-bool makeDayFile(TDBModule& db, const std::string& file) {
+bool makeDayFile(TDBModule& db, const std::string& file, bool waves = false) {
     db.PrepareFile(file);
     MDBFIND table;
     bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
     auto w = std::make_unique<ZEVWAVE>();
     std::mt19937 gen(11);
     for (int i = 0; ok && i < kRows; ++i) {
+        if (waves) {
+            // A measured wave is noisy: a jitter on torque and angle makes the stored waves about
+            // as large as real ones (some 3 KB each).
+            *w = bench::curveWave(1 + i % 32, i);
+            uint32_t noise = uint32_t(i) * 2654435761u + 1;
+            for (int k = 0; k < 1000; ++k) {
+                noise = noise * 1664525u + 1013904223u;
+                w->Ch[ZEVWAVE::Torque][k] += float(noise >> 24) * 0.004f;
+                w->Ch[ZEVWAVE::Angle][k] += float((noise >> 16) & 0xFF) * 0.004f;
+            }
+        }
         w->Nume = result(i, gen);
+        if (waves) w->Nume.WaveCnt = 1000;
         ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
     }
     ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
@@ -95,6 +111,43 @@ double plainRead(const std::string& file) {
     const double ms = bench::millisSince(t0);
     if (bytes != long(kRows) * 188) std::fprintf(stderr, "plain read saw %ld bytes\n", bytes);
     return ms;
+}
+
+// The time to the first row of the whole-row query sorted by date.
+double wholeRowFirst(const std::string& file) {
+    const auto t0 = bench::Clock::now();
+    SqliteDb conn;
+    SqliteDb::Rows rows;
+    bool ok = conn.open(file) && conn.query({"SELECT * FROM Data ORDER BY Dttm", {}}, rows) &&
+              rows.atRow();
+    const double ms = bench::millisSince(t0);
+    rows.close();
+    conn.close();
+    return ok ? ms : -1;
+}
+
+// The first screen of a file in a new viewer window: the time from Open to the first progress
+// step (rows counted, the first ones read and painted) and to the end of the list.
+std::pair<double, double> viewerOpen(const std::string& file) {
+    TFileDialog::Hook = [file](const TFileDialog::Request&) {
+        return QString::fromStdString(file);
+    };
+    auto viewer = std::make_unique<TCNumeF>(nullptr, 0, 0);
+    viewer->resize(1200, 700);
+    viewer->show();
+    QApplication::processEvents();
+    double firstScreen = -1;
+    const auto t0 = bench::Clock::now();
+    viewer->OnProgress = [&](int, int) {
+        if (firstScreen >= 0) return;
+        viewer->Grid()->viewport()->repaint();
+        firstScreen = bench::millisSince(t0);
+    };
+    viewer->BitBtnClick(0);
+    const double all = bench::millisSince(t0);
+    if (viewer->List().Records.size() != size_t(kRows))
+        std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
+    return {firstScreen, all};
 }
 
 void line(const char* what, double ms, double goalMs, double baselineMs = -1) {
@@ -123,7 +176,9 @@ int main(int argc, char** argv) {
     std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field", baseline);
 
     // ---- the viewer: first screen and the full list ----
-    TFileDialog::Hook = [&](const TFileDialog::Request&) { return QString::fromStdString(file); };
+    TFileDialog::Hook = [file](const TFileDialog::Request&) {
+        return QString::fromStdString(file);
+    };
     auto viewer = std::make_unique<TCNumeF>(nullptr, 0, 0);
     viewer->resize(1200, 700);
     viewer->show();
@@ -143,6 +198,32 @@ int main(int argc, char** argv) {
     line("viewer: full list of 100,000 rows", fullList, 2000, baseline);
     if (viewer->List().Records.size() != size_t(kRows))
         std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
+
+    // ---- the first screen of a day file with waves ----
+    {
+        const std::string waveFile = (dir / "Data" / "2016-05-13-GX.mdb").string();
+        t0 = bench::Clock::now();
+        if (!makeDayFile(db, waveFile, true)) {
+            std::fprintf(stderr, "the day file with waves could not be made\n");
+            return 1;
+        }
+        std::printf("day file of %d results with waves made in %.1f s (%.1f MB)\n", kRows,
+                    bench::millisSince(t0) / 1000.0,
+                    double(std::filesystem::file_size(waveFile)) / 1e6);
+        const double waveBaseline = plainRead(waveFile);
+        const double whole = wholeRowFirst(waveFile);
+        std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field",
+                    waveBaseline);
+        std::printf("%-52s %9.1f ms\n", "  first row of the whole-row query by date", whole);
+        const auto [first, all] = viewerOpen(waveFile);
+        line("viewer with waves: first screen", first, 300, waveBaseline);
+        line("viewer with waves: full list of 100,000 rows", all, 2000, waveBaseline);
+        std::filesystem::remove(waveFile);
+        for (const std::string& c : TMdb::CompanionFiles(waveFile)) std::filesystem::remove(c);
+        TFileDialog::Hook = [&](const TFileDialog::Request&) {
+            return QString::fromStdString(file);
+        };
+    }
 
     // ---- two-criteria search ----
     NumeCriteria c;

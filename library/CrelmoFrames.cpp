@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint8_t SYN = 0x16, STX = 0x02, ETX = 0x03, ACK = 0x06;
+constexpr uint8_t SYN = 0x16, STX = 0x02, ETX = 0x03, ACK = 0x06, NAK = 0x15;
 constexpr int kWordsPerFrame = 490;
 constexpr int kFrameBuffer = 1024;
 constexpr int kAnswerBuffer = 128;
@@ -189,17 +189,57 @@ void Crelmo::Flush() {
 }
 
 bool Crelmo::Send(int spindle, const char* frame, int length) {
-    Flush();
-    if (serial_ != nullptr) return serial_->Write(frame, length);
+    if (serial_ != nullptr) {
+        Flush();
+        return serial_->Write(frame, length);
+    }
     if (udp_ != nullptr) {
-        char to[80];
-        Destination(spindle, to, sizeof to);
-        return udp_->Send(sockets_, to, lanPort_, frame, length);
+        // No flush before a datagram goes: a late or foreign datagram is passed over when it
+        // arrives (Receive, ReadAnswer). The destination is made and resolved once per spindle.
+        uint32_t to = 0;
+        if (!udp_->Remembered(spindle, to)) {
+            char text[80];
+            Destination(spindle, text, sizeof text);
+            if (!crelmo::TUdp::Resolve(text, to))
+                return udp_->Send(sockets_, text, lanPort_, frame, length);
+            udp_->Remember(spindle, to);
+        }
+        return udp_->SendTo(sockets_, to, lanPort_, frame, length);
     }
     return false;
 }
 
-bool Crelmo::Receive(char* buffer, int size, int spindle) {
+namespace {
+
+// The sum of a whole data reply (SYN SYN SYN STX ... ETX sum, by its own length field) in the
+// first `have` bytes of a datagram, checked without counting or logging; false for anything
+// else.
+bool wholeReply(const uint8_t* d, int have) {
+    if (have < 11 || d[0] != SYN || d[1] != SYN || d[2] != SYN || d[3] != STX) return false;
+    const int length = endian::getU16BE(d + 7);
+    if (have < length + 11 || d[9 + length] != ETX) return false;
+    uint8_t sum = 0;
+    for (int i = 3; i <= 9 + length; ++i) sum = uint8_t(sum + d[i]);
+    return d[10 + length] == sum;
+}
+
+// A write answer: ACK or NAK and a frame number.
+bool writeAnswer(const uint8_t* d, int n) {
+    return n == 2 && (d[0] == ACK || d[0] == NAK);
+}
+
+}  // namespace
+
+int Crelmo::ReceiveDatagram(char* buffer, int size, int spindle) {
+    // A reply counts only from the address the request went to (any address for broadcasts).
+    uint32_t from = 0;
+    if (spindle == 255 || !udp_->Remembered(spindle, from)) from = 0;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(0, udp_->ReadTimeout()));
+    return udp_->ReceiveUntil(sockets_, buffer, size, from, deadline);
+}
+
+bool Crelmo::Receive(char* buffer, int size, int spindle, int frameNumber) {
     std::memset(buffer, 0, size_t(size));
     if (serial_ != nullptr) {
         serial_->Read(buffer, size);
@@ -207,11 +247,31 @@ bool Crelmo::Receive(char* buffer, int size, int spindle) {
         return CheckFrame(buffer, 0, size);
     }
     if (udp_ == nullptr) return false;
-    char from[80];
-    Destination(spindle, from, sizeof from);
-    // A reply counts only from the address the request went to (any address for broadcasts).
-    int n = udp_->Receive(sockets_, lanPort_, buffer, size, spindle == 255 ? nullptr : from);
-    if (n <= 0) return false;  // nothing in time, or an error (an oversize datagram included)
+    // The whole datagram is taken, so that a reply to an earlier request (of any length) is
+    // told apart and passed over while the wait goes on for the rest of the time-out.
+    char datagram[kFrameBuffer];
+    int n;
+    for (;;) {
+        n = ReceiveDatagram(datagram, sizeof datagram, spindle);
+        if (n <= 0) return false;  // nothing in time, or an error
+        const auto* d = reinterpret_cast<const uint8_t*>(datagram);
+        const int have = std::min(n, int(sizeof datagram));
+        if (writeAnswer(d, n)) continue;  // a late answer to an earlier write
+        if (wholeReply(d, have) && d[6] != uint8_t(frameNumber)) {
+            char text[96];
+            std::snprintf(text, sizeof text, "ZEVRead(FrameNo Write=%02X Read=%02X",
+                          uint8_t(frameNumber), d[6]);
+            WriteLog(text);
+            continue;
+        }
+        std::memcpy(buffer, datagram, size_t(std::min(have, size)));
+        break;
+    }
+    if (n > size) {
+        // An oversize datagram is a receive error; its first bytes stay in the buffer.
+        udp_->CountReceiveError();
+        return false;
+    }
     return CheckFrame(buffer, 0, size);
 }
 
@@ -221,9 +281,30 @@ int Crelmo::ReadAnswer(int frameNumber, int spindle) {
     if (serial_ != nullptr) {
         n = serial_->ReadAnswer(answer, sizeof answer);
     } else if (udp_ != nullptr) {
-        char from[80];
-        Destination(spindle, from, sizeof from);
-        n = udp_->Receive(sockets_, lanPort_, answer, sizeof answer, from);
+        char datagram[kFrameBuffer];
+        for (;;) {
+            n = ReceiveDatagram(datagram, sizeof datagram, spindle);
+            if (n <= 0) break;
+            const auto* d = reinterpret_cast<const uint8_t*>(datagram);
+            const int have = std::min(n, int(sizeof datagram));
+            // A late data reply, or the answer to an earlier write frame, is no answer to this
+            // frame: passed over, and the wait goes on for the rest of the time-out.
+            if (wholeReply(d, have)) continue;
+            if (writeAnswer(d, n) && d[1] != uint8_t(frameNumber)) {
+                char text[96];
+                std::snprintf(text, sizeof text, "ReadAnser(FrameNo Write=%02X Read=%02X",
+                              uint8_t(frameNumber), d[1]);
+                WriteLog(text);
+                continue;
+            }
+            std::memcpy(answer, datagram, size_t(std::min(have, int(sizeof answer))));
+            if (n > int(sizeof answer)) {
+                // An oversize answer is a receive error; its first bytes stay in the buffer.
+                udp_->CountReceiveError();
+                n = -1;
+            }
+            break;
+        }
     } else {
         return 0;
     }
@@ -267,7 +348,9 @@ bool Crelmo::ZEVWrite(const int spindle, const int block, const short* data, con
             bool ok = Send(spindle, reinterpret_cast<char*>(frame), 2 * n + 19);
             if (ok && spindle != 255) ok = ReadAnswer(frameNo, spindle) == ACK;
             walk.settle(ok, attempt);
-            Flush();
+            // A datagram answers only its own frame, so no flush is needed between frames; the
+            // serial line is emptied, and so is input after a broadcast.
+            if (serial_ != nullptr || spindle == 255) Flush();
             pause(ok ? packetSleep_ : errorSleep_);
             gWriteFrame.fetch_add(1);
         }
@@ -293,7 +376,7 @@ bool Crelmo::ZEVRead(const int spindle, const int block, short* data, const char
             CheckFrame(reinterpret_cast<char*>(request), 1, sizeof request);
             const int size = 2 * n + 11;
             bool ok = Send(spindle, reinterpret_cast<char*>(request), sizeof request) &&
-                      Receive(reply, size, spindle);
+                      Receive(reply, size, spindle, frameNo);
             if (ok && uint8_t(reply[6]) != frameNo) {
                 std::snprintf(text, sizeof text, "ZEVRead(FrameNo Write=%02X Read=%02X", frameNo,
                               uint8_t(reply[6]));

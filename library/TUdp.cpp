@@ -37,7 +37,10 @@ bool TUdp::Open(SocketSet& set, int port, int readTimeoutMs, const char* bindAdd
     // Unit 255 goes out as a directed broadcast.
     setsockopt(set.sendSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
     set.receiveSocket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    receiveTimeoutMs_ = -1;
     if (set.receiveSocket >= 0) {
+        // Frames leave from this socket while it is bound (see Send), broadcasts too.
+        setsockopt(set.receiveSocket, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
         sockaddr_in local{};
         local.sin_family = AF_INET;
         local.sin_addr.s_addr = htonl(INADDR_ANY);
@@ -55,24 +58,51 @@ bool TUdp::Open(SocketSet& set, int port, int readTimeoutMs, const char* bindAdd
 
 void TUdp::Close(SocketSet& set) {
     if (!started_) return;
+    receiveTimeoutMs_ = -1;
     if (set.sendSocket >= 0) close(set.sendSocket);
     if (set.receiveSocket >= 0) close(set.receiveSocket);
     set = SocketSet{};
     Count(kCloses);
 }
 
+bool TUdp::Resolve(const char* text, uint32_t& address) {
+    in_addr addr{};
+    if (!parseAddress(text, addr)) return false;
+    address = addr.s_addr;
+    return true;
+}
+
+bool TUdp::Remembered(int spindle, uint32_t& address) const {
+    if (spindle < 0 || spindle > 255 || !remembered_[spindle]) return false;
+    address = destinations_[spindle];
+    return true;
+}
+
+void TUdp::Remember(int spindle, uint32_t address) {
+    if (spindle < 0 || spindle > 255) return;
+    destinations_[spindle] = address;
+    remembered_[spindle] = true;
+}
+
 bool TUdp::Send(SocketSet& set, const char* destination, int port, const char* bytes, int length) {
     if (!started_) return false;
+    uint32_t to = 0;
+    if (Resolve(destination, to)) return SendTo(set, to, port, bytes, length);
+    Count(kSends);
+    Count(kSendErrors);
+    return false;
+}
+
+bool TUdp::SendTo(SocketSet& set, uint32_t destination, int port, const char* bytes, int length) {
+    if (!started_) return false;
     bool ok = false;
-    in_addr addr{};
-    if (set.sendSocket >= 0 && parseAddress(destination, addr) && port > 0 && port < 65536 &&
-        bytes != nullptr && length >= 0) {
+    const int fd = set.bound && set.receiveSocket >= 0 ? set.receiveSocket : set.sendSocket;
+    if (fd >= 0 && port > 0 && port < 65536 && bytes != nullptr && length >= 0) {
         sockaddr_in to{};
         to.sin_family = AF_INET;
-        to.sin_addr = addr;
+        to.sin_addr.s_addr = destination;
         to.sin_port = htons(uint16_t(port));
-        ok = sendto(set.sendSocket, bytes, size_t(length), 0, reinterpret_cast<sockaddr*>(&to),
-                    sizeof to) >= 0;
+        ok = sendto(fd, bytes, size_t(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to) >= 0;
     }
     Count(kSends);
     if (!ok) Count(kSendErrors);
@@ -81,6 +111,10 @@ bool TUdp::Send(SocketSet& set, const char* destination, int port, const char* b
 
 int TUdp::WaitFor(SocketSet& set, int timeoutMs, int* readyFd) {
     Count(kWaits);
+    return WaitForUncounted(set, timeoutMs, readyFd);
+}
+
+int TUdp::WaitForUncounted(SocketSet& set, int timeoutMs, int* readyFd) {
     pollfd fds[2];
     int n = 0;
     if (set.receiveSocket >= 0) fds[n++] = pollfd{set.receiveSocket, POLLIN, 0};
@@ -114,35 +148,67 @@ int TUdp::Poll(SocketSet& set) {
 
 int TUdp::Receive(SocketSet& set, int /*port*/, char* buffer, int size, const char* from) {
     if (!started_ || buffer == nullptr || size <= 0) return 0;
-    in_addr expected{};
-    bool check = from != nullptr && parseAddress(from, expected);
+    uint32_t expected = 0;
+    if (from != nullptr && !Resolve(from, expected)) expected = 0;
+    const int n = ReceiveUntil(set, buffer, size, expected,
+                               std::chrono::steady_clock::now() +
+                                   std::chrono::milliseconds(readTimeout_ < 0 ? 0 : readTimeout_));
+    if (n > size) {
+        // An oversize datagram leaves its first `size` bytes in the buffer, as the socket
+        // layer gives them, so that a caller can still tell what began to arrive.
+        Count(kReceiveErrors);
+        return -1;
+    }
+    return n;
+}
+
+int TUdp::ReceiveUntil(SocketSet& set, char* buffer, int size, uint32_t from,
+                       std::chrono::steady_clock::time_point deadline) {
+    if (!started_ || buffer == nullptr || size <= 0) return 0;
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::milliseconds(readTimeout_ < 0 ? 0 : readTimeout_);
+    const bool single = set.bound && set.receiveSocket >= 0;
     for (bool first = true;; first = false) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // The time left, rounded up to whole ms: the first wait is the whole read time-out,
+        // the same on every call, so the socket's time-out need not be set again.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+        const int waitMs = left.count() > 0 ? int(left.count()) : 0;
         // Once the time-out has passed, stray datagrams no longer keep the wait going.
-        if (!first && left.count() <= 0) return 0;
-        int fd = -1;
-        if (WaitFor(set, left.count() < 0 ? 0 : int(left.count()), &fd) <= 0 || fd < 0) return 0;
+        if (!first && waitMs == 0) return 0;
+        Count(kWaits);
+        int fd = set.receiveSocket;
+        int flags = MSG_TRUNC;
+        if (single) {
+            if (waitMs == 0) {
+                flags |= MSG_DONTWAIT;
+            } else if (waitMs != receiveTimeoutMs_) {
+                timeval tv{};
+                tv.tv_sec = waitMs / 1000;
+                tv.tv_usec = (waitMs % 1000) * 1000;
+                if (setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return 0;
+                receiveTimeoutMs_ = waitMs;
+            }
+        } else {
+            // Not bound: a reply may come to either socket.
+            fd = -1;
+            if (WaitForUncounted(set, waitMs, &fd) <= 0 || fd < 0) return 0;
+            flags |= MSG_DONTWAIT;
+        }
         sockaddr_in peer{};
         socklen_t peerLen = sizeof peer;
         // MSG_TRUNC gives the datagram's real length, so an oversize one is told apart.
-        ssize_t n = recvfrom(fd, buffer, size_t(size), MSG_DONTWAIT | MSG_TRUNC,
-                             reinterpret_cast<sockaddr*>(&peer), &peerLen);
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) continue;
-        Count(kReceives);
-        if (n >= 0 && check && peer.sin_addr.s_addr != expected.s_addr) {
-            // Not from the unit asked: drop it and keep waiting.
-            std::memset(buffer, 0, size_t(size));
-            continue;
+        const ssize_t n =
+            recvfrom(fd, buffer, size_t(size), flags, reinterpret_cast<sockaddr*>(&peer), &peerLen);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
+            if (Clock::now() >= deadline) return 0;
+            continue;  // a signal cut the wait short: the rest of it
         }
-        if (n < 0 || n > size) {
-            // An oversize datagram leaves its first `size` bytes in the buffer, as the socket
-            // layer gives them, so that a caller can still tell what began to arrive.
+        Count(kReceives);
+        if (n < 0) {
             Count(kReceiveErrors);
             return -1;
         }
+        // Not from the unit asked: dropped, and the wait goes on.
+        if (from != 0 && peer.sin_addr.s_addr != from) continue;
         return int(n);
     }
 }

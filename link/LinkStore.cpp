@@ -17,6 +17,15 @@ void SetLinkStoreSource(TLinkStore* (*source)()) {
     storeSource.store(source, std::memory_order_release);
 }
 
+LinkHistoryBatch::LinkHistoryBatch() : store_(LinkStore()) {
+    if (store_) store_->BeginOperationHistory();
+}
+
+LinkHistoryBatch::~LinkHistoryBatch() {
+    // Only the store that opened the batch ends it, and only while it is still the one in use.
+    if (store_ && store_ == LinkStore()) store_->EndOperationHistory();
+}
+
 int LinkUnitChannel(int unit) {
     TLinkStore* store = LinkStore();
     return store ? store->UnitChannel(unit) : 0;

@@ -28,6 +28,22 @@ public:
     // Appends a line to the operation history (when it is switched on).
     virtual void AddOperationHistory(const std::string& caption, int unit,
                                      const std::string& code) = 0;
+    // Between the two, the lines of an operation on several units are kept and then written in
+    // one go (nothing to do for a store that writes each line at once).
+    virtual void BeginOperationHistory() {}
+    virtual void EndOperationHistory() {}
+};
+
+// The history lines of an operation on several units, written in one go when it ends.
+class LinkHistoryBatch {
+public:
+    LinkHistoryBatch();
+    ~LinkHistoryBatch();
+    LinkHistoryBatch(const LinkHistoryBatch&) = delete;
+    LinkHistoryBatch& operator=(const LinkHistoryBatch&) = delete;
+
+private:
+    TLinkStore* store_;
 };
 
 // The store the link works with; null while the program has none.

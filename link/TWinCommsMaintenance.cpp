@@ -169,6 +169,7 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
     int result = 0;
     bool cancelled = false;
     std::vector<short> saved(BackupImage::Words);
+    const LinkHistoryBatch history;  // the units' lines written at the end, in one go
     for (int u = 1; u <= kUnits && result == 0; ++u) {
         // Cancel pressed while the last block of the previous unit was written still keeps
         // every further unit untouched.
@@ -704,6 +705,7 @@ bool TWinComms::TransferAlarmHistory(int unit, AlarmHistoryRecord& record, int d
 bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window) {
     if (dir != 0 && dir != 1) return true;
     bool ok = true;
+    const LinkHistoryBatch history;  // the units' lines written at the end, in one go
     for (int u = 1; u <= kUnits; ++u) {
         const bool enabled = LinkReceiveValue(u, 70) != 0;
         if (dir == 0) {

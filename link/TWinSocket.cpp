@@ -104,6 +104,14 @@ bool TWinSocket::FrameChecksum(char* frame, bool set) {
     return f[10 + length] == uint8_t(sum);
 }
 
+bool TWinSocket::WholeFrame(char* frame, int received) {
+    if (received < 11) return false;
+    const int length = endian::getU16BE(reinterpret_cast<const uint8_t*>(frame) + 7);
+    // Bytes beyond the frame (a longer datagram) are not looked at.
+    return length >= 1 && length <= kMaxLength && received >= length + 11 &&
+           FrameChecksum(frame, false);
+}
+
 void TWinSocket::DrainInput() {
     for (int i = 0; i < kDrainCount; ++i) {
         if (!WaitData(0)) break;
@@ -115,24 +123,25 @@ int TWinSocket::AwaitAnswer(char* buffer, int size, const char* sent, int sentLe
                             std::chrono::steady_clock::time_point deadline) {
     using clock = std::chrono::steady_clock;
     for (;;) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-        // A time-out of 0 still polls once. With an idle hook the wait goes in slices, the hook
-        // running after each slice that brought nothing.
-        int waitMs = int(left.count());
+        // The time left, rounded up to whole ms: the first wait of an attempt is the whole
+        // reply time-out, the same on every call, so the socket's receive time-out need not be
+        // set again. A time left of 0 still takes a datagram already there. With an idle hook
+        // the wait goes in slices, the hook running after each slice that brought nothing.
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - clock::now());
+        const int waitMs = left.count() > 0 ? int(left.count()) : 0;
         const bool slice = idle_ != nullptr && waitMs > IdleSliceMs;
-        if (waitMs <= 0) {
-            if (!WaitData(0)) return 0;
-        } else if (!WaitData(slice ? IdleSliceMs : waitMs)) {
-            if (!slice) return 0;
-            idle_(idleContext_);
+        uint32_t from = 0;
+        const int n = ReceiveWithin(buffer, size, slice ? IdleSliceMs : waitMs, &from);
+        if (n < 0) return -1;
+        if (n == 0) {
+            // Nothing (or an empty datagram, never an answer) in this wait.
+            if (waitMs == 0 || clock::now() >= deadline) return 0;
+            if (slice) idle_(idleContext_);
             continue;
         }
-        uint32_t from = 0;
-        int n = RecvFrom(buffer, size, 0, &from);
-        if (n < 0) return -1;
         // Only the unit the request went to may answer. A request to an address that nobody
         // serves comes back to this very socket: never take it for the answer.
-        bool own = n == sentLength && std::memcmp(buffer, sent, size_t(n)) == 0;
+        const bool own = n == sentLength && std::memcmp(buffer, sent, size_t(n)) == 0;
         if (from == destinationIp_ && !own) return n;
         if (clock::now() >= deadline) return 0;
     }
@@ -153,13 +162,27 @@ bool TWinSocket::StartCall(int unit, int group, int block, const void* data, con
     }
     uint64_t start = uint64_t(base) + uint64_t(count) * uint64_t(block - 1);
     if (start + uint64_t(count) > 0x100000000ull || (!broadcastAllowed && unit == 255) ||
-        !MakeDestination(destination_, sizeof destination_, unit, group, ip1_, ip2_, ip3_)) {
+        unit < 1 || unit > 255) {
         code_ = kSendFailed;
         return false;
     }
-    in_addr ip{};
-    inet_pton(AF_INET, destination_, &ip);
-    destinationIp_ = ip.s_addr;
+    // The unit's address is made once and kept while the address parts and the group stay.
+    UnitAddress& a = unitAddresses_[unit];
+    const int ip1 = ip1_, ip2 = ip2_, ip3 = ip3_;
+    if (!a.valid || a.group != group || a.ip1 != ip1 || a.ip2 != ip2 || a.ip3 != ip3) {
+        UnitAddress made{true, group, ip1, ip2, ip3, 0, {}};
+        in_addr ip{};
+        if (!MakeDestination(made.text, sizeof made.text, unit, group, ip1, ip2, ip3) ||
+            inet_pton(AF_INET, made.text, &ip) != 1) {
+            a.valid = false;
+            code_ = kSendFailed;
+            return false;
+        }
+        made.ip = ip.s_addr;
+        a = made;
+    }
+    std::memcpy(destination_, a.text, sizeof destination_);
+    destinationIp_ = a.ip;
     word_ = uint32_t(start);
     frames_ = (count - 1) / kMaxFrameWords + 1;
     remaining_ = count;
@@ -192,9 +215,7 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
             sendLength_ =
                 BuildFrame(reinterpret_cast<uint8_t*>(frame_), 'W', unit, octet3, writeSequence_,
                            area, word_, data ? data + kMaxFrameWords * frame_index_ : nullptr, n);
-            // A late answer to an earlier attempt must never pass for this frame's ACK.
-            if (!broadcast) DrainInput();
-            if (!SendTo(destination_, frame_, sendLength_)) {
+            if (!SendToAddress(destinationIp_, frame_, sendLength_)) {
                 code_ = kSendFailed;
                 yieldProcessor();
                 continue;
@@ -208,14 +229,20 @@ int TWinSocket::WriteWords(int unit, int group, int block, const short* data, co
             for (;;) {
                 int r = AwaitAnswer(answer_, kAnswerBufferSize, frame_, sendLength_, deadline);
                 const uint8_t* a = reinterpret_cast<const uint8_t*>(answer_);
-                if (r == 2 && a[0] == kAck && a[1] == writeSequence_) {
-                    done = true;
-                } else if (r > 0 && a[0] == kNakByte) {
-                    code_ = kNak;
-                } else if (r >= 2 && a[1] != writeSequence_) {
-                    // An answer to an earlier attempt or frame: dropped, and the wait for this
-                    // attempt's own answer goes on.
+                if (r <= 0) break;  // nothing more within the time-out
+                const bool answer = r == 2 && (a[0] == kAck || a[0] == kNakByte);
+                if (answer && a[1] != writeSequence_) {
+                    // An answer to an earlier attempt or frame (or an earlier call): dropped,
+                    // and the wait for this attempt's own answer goes on.
                     code_ = kBadSequence;
+                    continue;
+                }
+                if (answer && a[0] == kAck) {
+                    done = true;
+                } else if (a[0] == kNakByte) {
+                    code_ = kNak;
+                } else {
+                    // No answer to a write at all (a late read reply): passed over.
                     continue;
                 }
                 break;
@@ -259,24 +286,26 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
             sequenceStep_ = attempt_ > 0 ? 2 : 1;
             sendLength_ = BuildFrame(reinterpret_cast<uint8_t*>(request_), 'R', unit, octet3,
                                      readSequence_, area, word_, nullptr, n);
-            DrainInput();
-            if (!SendTo(destination_, request_, sendLength_)) {
+            if (!SendToAddress(destinationIp_, request_, sendLength_)) {
                 code_ = kSendFailed;
                 yieldProcessor();
                 continue;
             }
-            const int want = 2 * n + 11;
             const auto deadline = AnswerDeadline();
             bool stale = false;
             for (;;) {
-                int r = AwaitAnswer(frame_, want, request_, sendLength_, deadline);
+                // The whole datagram is taken (a reply of another request may be longer than
+                // this one's), and judged by its own length field.
+                int r = AwaitAnswer(frame_, kFrameBufferSize, request_, sendLength_, deadline);
                 const uint8_t* f = reinterpret_cast<const uint8_t*>(frame_);
                 if (r <= 0) {
                     // After a dropped reply of another sequence byte that is what the attempt
                     // met; the time-out adds nothing.
                     code_ = stale ? kBadSequence : kNoReply;
-                } else if (r < 11 || endian::getU16BE(f + 7) != 2 * n || r != want ||
-                           !FrameChecksum(frame_, false)) {
+                } else if (!WholeFrame(frame_, r)) {
+                    // A late answer to an earlier write is no reply to this request: passed
+                    // over. Anything else is a damaged reply.
+                    if (r == 2 && (f[0] == kAck || f[0] == kNakByte)) continue;
                     code_ = kBadFrame;
                 } else if (f[6] != readSequence_) {
                     // A reply to an earlier attempt or frame (or one damaged in its sequence
@@ -286,6 +315,8 @@ int TWinSocket::ReadWords(int unit, int group, int block, short* buffer, const c
                     code_ = kBadSequence;
                     stale = true;
                     continue;
+                } else if (endian::getU16BE(f + 7) != 2 * n) {
+                    code_ = kBadFrame;
                 } else if (f[4] != uint8_t(unit)) {
                     code_ = kOtherUnit;
                 } else {

@@ -69,7 +69,8 @@ public:
     static bool FrameChecksum(char* frame, bool set);
     bool FrameChecksum(bool set) { return FrameChecksum(frame_, set); }
 
-    // Drops up to 20 waiting datagrams.
+    // Drops up to 20 waiting datagrams. Calls do not drain: a late or foreign datagram that
+    // arrives while a call waits is passed over there and the wait goes on.
     void DrainInput();
 
     uint8_t WriteSequence() const { return writeSequence_; }
@@ -196,14 +197,17 @@ public:
     // ---- END collection ----
 
 protected:
-    // Waits up to the reply time-out for one datagram of at most size bytes from the current
-    // destination; datagrams from any other sender, and our own request looped back, are
-    // dropped. Returns the byte count, 0 when nothing came by the deadline, -1 on a receive
-    // error.
+    // Waits until the deadline for one datagram of at most size bytes from the current
+    // destination, each wait one receive with a time-out; datagrams from any other sender, and
+    // our own request looped back, are dropped and the wait goes on for the time left. Returns
+    // the byte count, 0 when nothing came by the deadline, -1 on a receive error.
     int AwaitAnswer(char* buffer, int size, const char* sent, int sentLength,
                     std::chrono::steady_clock::time_point deadline);
     // The end of the wait for the answer to a request sent now (the reply time-out).
     std::chrono::steady_clock::time_point AnswerDeadline() const;
+    // Whether the first received bytes of frame hold a whole frame by its own length field
+    // (header, length, ETX and checksum right); bytes after it are not looked at.
+    static bool WholeFrame(char* frame, int received);
     // Parses the address text; false when it is not a letter followed by digits.
     static bool ParseAddress(const char* address, char* area, uint32_t* word);
     // Opens a write or read of count words (data: the caller's words, needed when count > 0)
@@ -227,6 +231,15 @@ protected:
     char frame_[kFrameBufferSize] = {};
     char destination_[24] = {};
     uint32_t destinationIp_ = 0;  // network byte order
+    // Each unit's address (1..255), made once from the address parts and the group it was
+    // made with, and made again only when one of them changes.
+    struct UnitAddress {
+        bool valid = false;
+        int group = 0, ip1 = 0, ip2 = 0, ip3 = 0;
+        uint32_t ip = 0;  // network byte order
+        char text[24] = {};
+    };
+    UnitAddress unitAddresses_[256];
     char answer_[kAnswerBufferSize] = {};
     char drain_[kDrainBufferSize] = {};
     char request_[19] = {};  // the read request just sent (its reply lands in frame_)

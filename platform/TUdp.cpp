@@ -36,6 +36,7 @@ bool TUdp::OpenPort(int port, const char* bindAddress) {
     address_ = a;
     port_ = port;
     open_ = true;
+    receiveTimeoutMs_ = -1;
     return true;
 }
 
@@ -47,6 +48,7 @@ void TUdp::ClosePort() {
     port_ = 0;
     FD_ZERO(&readSet_);
     timeout_ = timeval{};
+    receiveTimeoutMs_ = -1;
 }
 
 bool TUdp::SendTo(const char* address, const char* data, int length) {
@@ -61,6 +63,39 @@ bool TUdp::SendTo(const char* address, const char* data, int length) {
                      sizeof address_);
     } while (n < 0 && errno == EINTR);
     return n >= 0;
+}
+
+bool TUdp::SendToAddress(uint32_t address, const char* data, int length) {
+    if (!open_ || length < 0 || (data == nullptr && length > 0)) return false;
+    address_.sin_addr.s_addr = address;
+    ssize_t n;
+    do {
+        n = ::sendto(socket_, data, size_t(length), 0, reinterpret_cast<sockaddr*>(&address_),
+                     sizeof address_);
+    } while (n < 0 && errno == EINTR);
+    return n >= 0;
+}
+
+int TUdp::ReceiveWithin(char* buffer, int size, int waitMs, uint32_t* fromAddress) {
+    if (fromAddress) *fromAddress = 0;
+    if (!open_ || buffer == nullptr || size < 0) return -1;
+    int flags = 0;
+    if (waitMs <= 0) {
+        flags = MSG_DONTWAIT;
+    } else if (waitMs != receiveTimeoutMs_) {
+        timeval tv{};
+        tv.tv_sec = waitMs / 1000;
+        tv.tv_usec = (waitMs % 1000) * 1000;
+        if (::setsockopt(socket_, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0) return -1;
+        receiveTimeoutMs_ = waitMs;
+    }
+    sockaddr_in from{};
+    socklen_t len = sizeof from;
+    const ssize_t n =
+        ::recvfrom(socket_, buffer, size_t(size), flags, reinterpret_cast<sockaddr*>(&from), &len);
+    if (n < 0) return (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) ? 0 : -1;
+    if (fromAddress) *fromAddress = from.sin_addr.s_addr;
+    return int(n);
 }
 
 bool TUdp::WaitData(int ms) {

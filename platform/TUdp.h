@@ -30,6 +30,14 @@ public:
     // As Recv, and stores the sender's IPv4 address (network byte order) through fromAddress
     // when that is not null (0 when nothing was received).
     int RecvFrom(char* buffer, int size, int waitMs, uint32_t* fromAddress);
+    // One datagram by a single receive that waits up to waitMs (0: takes only one already
+    // there). The socket's receive time-out is set only when the wait differs from the one set
+    // before, so a steady wait costs that one system call. The bytes taken (the first size
+    // bytes of a longer datagram), 0 when nothing came in time or a signal cut the wait short,
+    // -1 when not open or on an error. fromAddress as RecvFrom.
+    int ReceiveWithin(char* buffer, int size, int waitMs, uint32_t* fromAddress);
+    // As SendTo, to an IPv4 address already resolved (network byte order).
+    bool SendToAddress(uint32_t address, const char* data, int length);
     // False when not open; true when the socket is readable within ms milliseconds (0 polls).
     bool WaitData(int ms);
     bool IsOpen() const { return open_; }
@@ -43,4 +51,5 @@ private:
     int port_ = 0;
     fd_set readSet_;
     timeval timeout_{};
+    int receiveTimeoutMs_ = -1;  // the socket's receive time-out now (-1: none set)
 };

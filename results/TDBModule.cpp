@@ -553,6 +553,15 @@ bool TDBModule::OpenQuery(const std::string& file, const SqlStatement& condition
     return OpenFind(file, rowsOf("*", condition), find);
 }
 
+bool TDBModule::OpenListQuery(const std::string& file, const SqlStatement& condition,
+                              MDBFIND& find) {
+    return OpenFind(file,
+                    rowsOf("RecNo, SpNo, PrNo, Indx, TJud, ModelType, SerialNo, StationNo, "
+                           "WorkPosName, Dttm, WaveCnt, Numerical",
+                           condition),
+                    find);
+}
+
 bool TDBModule::NextRow() {
     return FindNext(query_);
 }

@@ -119,6 +119,10 @@ public:
     // The same walk on a query object of the caller's (FindNext, DecodeNumericalField,
     // CloseFind), so that several walks never replace one another.
     bool OpenQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find);
+    // The same walk without the Wave column: every field before it keeps its place, so
+    // DecodeNumericalField reads its rows (GetRecord does not); a wave is read apart
+    // (ReadRecord) when it is shown or exported. SQLite neither reads nor sorts the waves.
+    bool OpenListQuery(const std::string& file, const SqlStatement& condition, MDBFIND& find);
     bool NextRow();
     bool CloseQuery();
     bool GetNumerical(ZEVNUME& dest);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 
@@ -46,19 +47,70 @@ int TNumeList::Load(TDBModule& db, const std::string& file, const SqlStatement& 
     if (counted) counted(n);
     if (n < 1) return n;
     Records.reserve(size_t(n));
+
+    // The order first: the record numbers in date order, rows of the same date in the order
+    // they were stored. This walk takes no wave and little else (the unit-time index alone
+    // serves it when the condition allows), so its sort is quick.
     SqlStatement ordered = condition;
-    ordered.Text += ordered.Text.empty() ? "order by Dttm" : " order by Dttm";
+    ordered.Text += ordered.Text.empty() ? "order by Dttm, RecNo" : " order by Dttm, RecNo";
+    std::vector<int32_t> order(static_cast<size_t>(n));
+    order.resize(size_t(std::max(0, db.ListRecNos(file, ordered, order.data(), n))));
+    const int places = int(order.size());
+    // Each record number with its place, by record number.
+    std::vector<std::pair<int32_t, int>> place(order.size());
+    for (int p = 0; p < places; ++p) place[size_t(p)] = {order[size_t(p)], p};
+    std::sort(place.begin(), place.end());
+
+    // Then the rows without their waves in record order, which SQLite gives at once without a
+    // sort; each goes to its place. Rows come to the list in date order: a row read before its
+    // turn waits until every row before it is in.
+    enum : char { Missing, Read, Skipped };
+    std::vector<char> state(order.size(), Missing);
+    std::map<int, ZEVNUME> early;
+    int next = 0;  // the place handed on next
+    auto handOn = [&]() {
+        for (; next < places && state[size_t(next)] != Missing; ++next) {
+            if (state[size_t(next)] == Read) {
+                auto it = early.find(next);
+                Records.push_back(it->second);
+                early.erase(it);
+            }
+            if (ProgressAt(next, n) && progress && !progress(next, n)) return false;
+        }
+        return true;
+    };
+    bool going = true;
     MDBFIND query;
-    if (db.OpenQuery(file, ordered, query)) {
-        int i = 0;
+    if (places > 0 && db.OpenListQuery(file, condition, query)) {
+        size_t k = 0;
         do {
+            bool ok = false;
+            const int32_t recNo = db.FieldAsInteger(0, query, &ok);
+            while (k < place.size() && place[k].first < recNo) ++k;
+            // A row stored after the order was read is not listed.
+            if (!ok || k == place.size() || place[k].first != recNo) continue;
+            const int p = place[k].second;
             ZEVNUME rec;
-            if (db.DecodeNumericalField(rec, query)) Records.push_back(rec);
-            if (ProgressAt(i, n) && progress && !progress(i, n)) break;
-            ++i;
+            // A row whose numerical part does not decode is left out.
+            if (db.DecodeNumericalField(rec, query)) {
+                early.emplace(p, rec);
+                state[size_t(p)] = Read;
+            } else {
+                state[size_t(p)] = Skipped;
+            }
+            if (p == next && !handOn()) {
+                going = false;
+                break;
+            }
         } while (db.FindNext(query));
     }
     db.CloseFind(query);
+    if (going) {
+        // Rows deleted meanwhile leave their places empty: the rows after them follow.
+        for (char& st : state)
+            if (st == Missing) st = Skipped;
+        handOn();
+    }
     return n;
 }
 

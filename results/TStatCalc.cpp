@@ -111,7 +111,8 @@ int TStatCalc::Walk(TDBModule& db, const std::string& file, const SqlStatement& 
     MDBFIND query;
     SqlStatement ordered = condition;
     ordered.Text += ordered.Text.empty() ? "order by Dttm" : " order by Dttm";
-    if (target > 0 && db.OpenQuery(file, ordered, query)) {
+    // Only the numerical parts are walked: the waves are neither read nor sorted.
+    if (target > 0 && db.OpenListQuery(file, ordered, query)) {
         ZEVNUME rec;
         do {
             if (!db.DecodeNumericalField(rec, query)) break;

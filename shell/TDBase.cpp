@@ -96,6 +96,7 @@ TDBase::TDBase() {
 }
 
 TDBase::~TDBase() {
+    if (!historyKept_.empty()) WriteOperationHistory(historyKept_);
     ReceiveSettings(1);
     FolderSettings(FolderSetting, 1);
     MainSettings(1);

@@ -201,6 +201,23 @@ public:
     // when the operation history switch is on.
     void AddOperationHistory(const std::string& caption, int unit, const std::string& code);
     static constexpr int OperationHistoryMaxLines = 500;
+    // An operation on several units writes its history lines in one replace: while a batch is
+    // open (batches nest) each line is kept with its own time, and the end of the outermost
+    // batch writes them all at once. A store destroyed with a batch open writes what it kept.
+    void BeginOperationHistory();
+    void EndOperationHistory();
+    // A batch of the global store (DBase) for the lifetime of the object; none while there is
+    // no store.
+    class OperationHistoryBatch {
+    public:
+        OperationHistoryBatch();
+        ~OperationHistoryBatch();
+        OperationHistoryBatch(const OperationHistoryBatch&) = delete;
+        OperationHistoryBatch& operator=(const OperationHistoryBatch&) = delete;
+
+    private:
+        TDBase* store_;
+    };
     // The lines of OperationHistory.txt (for the viewer); false when it cannot be read.
     static bool ReadOperationHistory(std::vector<std::string>& lines);
 
@@ -359,6 +376,11 @@ private:
     std::vector<FileKind> fileKinds_;
     std::string rememberedSerial_;  // day-change state of ResultFileDate
     bool newDayFlag_ = false;
+    // Operation history lines kept by the open batches, and how many batches are open.
+    std::vector<std::string> historyKept_;
+    int historyBatches_ = 0;
+    // Appends the lines to OperationHistory.txt in one replace (keeping at most 500 lines).
+    static void WriteOperationHistory(const std::vector<std::string>& added);
 
     void SetLocaleFormats();
 };

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -83,23 +84,52 @@ void TDBase::AddOperationHistory(const std::string& caption, int unit, const std
     std::string action = tableText(home::file("Language.zls"), "DBase", code);
     if (action.empty()) action = code;
 
-    const auto path = home::file(kHistory);
-    std::vector<std::string> lines;
-    // A history that exists but cannot be read is kept as it is: this entry is lost instead.
-    if (loadLines(path, lines) == LoadResult::Unreadable) return;
-    size_t drop = lines.size() >= size_t(OperationHistoryMaxLines)
-                      ? lines.size() - size_t(OperationHistoryMaxLines) + 1
-                      : 0;
-    lines.erase(lines.begin(), lines.begin() + long(drop));
-
     char unitText[16];
     if (unit == 0)
         std::snprintf(unitText, sizeof unitText, "--");
     else
         std::snprintf(unitText, sizeof unitText, "%02d", unit);
-    lines.push_back("\"" + FormatDateTime("ddddd hh:nn:ss", datetime::now()) + "\",\"" +
-                    oneLine(caption) + "\",\"" + unitText + "\",\"" + oneLine(action) + "\"");
-    saveLines(path, lines);  // a failed save loses the entry; the operation goes on
+    std::string line = "\"" + FormatDateTime("ddddd hh:nn:ss", datetime::now()) + "\",\"" +
+                       oneLine(caption) + "\",\"" + unitText + "\",\"" + oneLine(action) + "\"";
+    if (historyBatches_ > 0) {
+        historyKept_.push_back(std::move(line));
+        return;
+    }
+    WriteOperationHistory({line});
+}
+
+void TDBase::WriteOperationHistory(const std::vector<std::string>& added) {
+    const auto path = home::file(kHistory);
+    std::vector<std::string> lines;
+    // A history that exists but cannot be read is kept as it is: these entries are lost instead.
+    if (loadLines(path, lines) == LoadResult::Unreadable) return;
+    // The newest lines stay: the new ones last, at most 500 in all.
+    const size_t max = size_t(OperationHistoryMaxLines);
+    const size_t keepNew = std::min(added.size(), max);
+    const size_t keepOld = std::min(lines.size(), max - keepNew);
+    lines.erase(lines.begin(), lines.end() - long(keepOld));
+    lines.insert(lines.end(), added.end() - long(keepNew), added.end());
+    saveLines(path, lines);  // a failed save loses the entries; the operation goes on
+}
+
+void TDBase::BeginOperationHistory() {
+    ++historyBatches_;
+}
+
+void TDBase::EndOperationHistory() {
+    if (historyBatches_ == 0 || --historyBatches_ > 0 || historyKept_.empty()) return;
+    std::vector<std::string> kept;
+    kept.swap(historyKept_);
+    WriteOperationHistory(kept);
+}
+
+TDBase::OperationHistoryBatch::OperationHistoryBatch() : store_(DBase) {
+    if (store_) store_->BeginOperationHistory();
+}
+
+TDBase::OperationHistoryBatch::~OperationHistoryBatch() {
+    // The store may have gone meanwhile (it wrote what it kept then).
+    if (store_ && store_ == DBase) store_->EndOperationHistory();
 }
 
 bool TDBase::ReadOperationHistory(std::vector<std::string>& lines) {

@@ -26,6 +26,8 @@ public:
                              const std::string& code) override {
         DBase->AddOperationHistory(caption, unit, code);
     }
+    void BeginOperationHistory() override { DBase->BeginOperationHistory(); }
+    void EndOperationHistory() override { DBase->EndOperationHistory(); }
 };
 
 }  // namespace

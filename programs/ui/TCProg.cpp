@@ -15,6 +15,7 @@
 #include <QShowEvent>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
@@ -626,6 +627,9 @@ void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int 
     const std::string caption = window->windowTitle().toStdString();
     std::vector<int> failed, broken;
     bool cancelled = false;
+    // One line per spindle, all written in one go when the loop ends (on every way out).
+    std::optional<TDBase::OperationHistoryBatch> history;
+    history.emplace();
     TLinkUi& link = LinkUi();
     link.WaitOpen(window, false, 32);
     for (int s = 1; s <= 32; ++s) {
@@ -651,6 +655,7 @@ void TCProg::TransmitToFlagged(QWidget* window, const int32_t (&flags)[32], int 
         }
         link.WaitStep(1);
     }
+    history.reset();
     link.WaitClose();
     if (cancelled) Msge->ShowWarning(14);
     if (!failed.empty()) {

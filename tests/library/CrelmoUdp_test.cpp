@@ -263,6 +263,9 @@ struct FaultCase {
     // The log line expected, formed from the frame number sent; "" for none.
     std::function<std::string(uint8_t frameNo)> logLine;
     int counter;  // a COMERR counter that must have counted one, or -1
+    // A further log line after the first: an answer of another frame is passed over and the
+    // attempt then fails for want of its own answer.
+    std::string thenLogged = {};
 };
 
 TEST_F(CrelmoUdp, FaultsFailTheAttemptWithTheirLogLineAndCounter) {
@@ -287,7 +290,7 @@ TEST_F(CrelmoUdp, FaultsFailTheAttemptWithTheirLogLineAndCounter) {
          [&](uint8_t n) {
              return fmt("ReadAnser(FrameNo Write=%02X Read=%02X", n, uint8_t(n + 1));
          },
-         -1},
+         COMERR::BadWriteAnswers, fmt("ReadAnser(Length=%d  Code=%02X)", 0, 0)},
         {"wrong unit", false, [](SimFaults& f) { f.wrongUnit.next = 1; },
          [&](uint8_t) { return fmt("ZEVRead(SpindleNo Write=%d Read=%d", 3, 4); }, -1},
         {"NAK", true, [](SimFaults& f) { f.nak.next = 1; },
@@ -331,8 +334,10 @@ TEST_F(CrelmoUdp, FaultsFailTheAttemptWithTheirLogLineAndCounter) {
             std::filesystem::exists(logFile(home.path())) ? events() : std::vector<std::string>{};
         if (expected.empty()) {
             EXPECT_TRUE(ev.empty());
-        } else {
+        } else if (k.thenLogged.empty()) {
             EXPECT_EQ(ev, std::vector<std::string>{expected});
+        } else {
+            EXPECT_EQ(ev, (std::vector<std::string>{expected, k.thenLogged}));
         }
         COMERR e = counters(c);
         EXPECT_EQ(e.Counter[k.write ? COMERR::WriteFailures : COMERR::ReadFailures], 1);
@@ -344,6 +349,49 @@ TEST_F(CrelmoUdp, FaultsFailTheAttemptWithTheirLogLineAndCounter) {
         ASSERT_TRUE(c.ZEVRead(3, 1, again, "R000500", 4));
         EXPECT_EQ(again[3], 10);
     }
+}
+
+// No input is flushed before a frame: a reply or answer that comes late to an earlier request,
+// whether it waits before the frame goes or arrives while its answer is awaited, is passed over
+// and the wait goes on, so it costs no attempt.
+TEST_F(CrelmoUdp, LateRepliesAndAnswersArePassedOverWithoutAnotherAttempt) {
+    Crelmo& c = open({"RetryCount=1", "LAN_ReadTimeout=100"});
+    sim.unit(3)->writeBlock('R', 500, std::vector<uint16_t>{7, 8, 9, 10, 11, 12});
+    short w[6] = {};
+    ASSERT_TRUE(c.ZEVRead(3, 1, w, "R000500", 4));
+    // The earlier 4-word reply goes out again just before this 6-word read's own reply.
+    SimFaults f;
+    f.staleReply.next = 1;
+    sim.setFaults(3, f);
+    sim.unit(3)->clearFrameLog();
+    ASSERT_TRUE(c.ZEVRead(3, 1, w, "R000500", 6));
+    EXPECT_EQ(w[5], 12);
+    auto log = sim.unit(3)->frameLog();
+    ASSERT_EQ(log.size(), 1u);
+    // The reply passed over is logged with its frame number.
+    EXPECT_EQ(events(), std::vector<std::string>{[&] {
+                  char t[96];
+                  std::snprintf(t, sizeof t, "ZEVRead(FrameNo Write=%02X Read=%02X",
+                                uint8_t(log[0].sequence), uint8_t(log[0].sequence - 1));
+                  return std::string(t);
+              }()});
+
+    // An answer and a reply that miss their time-out arrive later and wait in the socket.
+    f = SimFaults{};
+    f.delay.next = 2;
+    f.delayMs = 250;
+    sim.setFaults(3, f);
+    EXPECT_FALSE(c.ZEVWrite(3, 1, w, "R000600", 2));
+    EXPECT_FALSE(c.ZEVRead(3, 1, w, "R000500", 6));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    c.ClearErrorInfo();
+    sim.unit(3)->clearFrameLog();
+    ASSERT_TRUE(c.ZEVRead(3, 1, w, "R000500", 2));
+    ASSERT_TRUE(c.ZEVWrite(3, 1, w, "R000600", 2));
+    EXPECT_EQ(sim.unit(3)->frameLog().size(), 2u);
+    COMERR e = counters(c);
+    EXPECT_EQ(e.Counter[COMERR::ReadFailures] + e.Counter[COMERR::WriteFailures], 0);
+    EXPECT_EQ(e.Counter[COMERR::UdpReceiveErrors], 0);
 }
 
 TEST_F(CrelmoUdp, RetryCountZeroSendsNothing) {

@@ -319,7 +319,7 @@ TEST_F(WinSocketSimTest, FailedLastFrameIsNotReportedAsDone) {
     EXPECT_EQ(seen.load(), 1);
 }
 
-TEST_F(WinSocketSimTest, LateAckOfAnEarlierWriteIsDrained) {
+TEST_F(WinSocketSimTest, LateAckOfAnEarlierWriteIsPassedOver) {
     SimFaults slow;
     slow.delay.next = 1;
     slow.delayMs = 120;
@@ -333,6 +333,39 @@ TEST_F(WinSocketSimTest, LateAckOfAnEarlierWriteIsDrained) {
     w = 2;
     EXPECT_EQ(sock.WriteWords(1, 0, 1, &w, "D000300", 1), TWinSocket::kDone);
     EXPECT_EQ(sim.unit(1)->read('D', 300), 2);
+}
+
+// Nothing is drained before a frame goes: a late answer and a late reply of another length,
+// waiting in the socket, are passed over by the read and the write that follow, each of which
+// still needs a single request.
+TEST_F(WinSocketSimTest, LateDatagramsWaitingBeforeACallCostNoAttempt) {
+    SimFaults slow;
+    slow.delay.next = 2;
+    slow.delayMs = 100;
+    sim.setFaults(1, slow);
+    sock.SetRetryTimeout(1, 30);
+    short w[3] = {1, 2, 3};
+    std::vector<short> big(200);
+    EXPECT_NE(sock.WriteWords(1, 0, 1, w, "D000300", 3), TWinSocket::kDone);
+    EXPECT_NE(sock.ReadWords(1, 0, 1, big.data(), "D000300", 200), TWinSocket::kDone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    sim.unit(1)->resetCounters();
+    sock.SetRetryTimeout(1, 500);
+    EXPECT_EQ(sock.ReadWords(1, 0, 1, big.data(), "D000300", 3), TWinSocket::kDone);
+    EXPECT_EQ(big[2], 3);
+    EXPECT_EQ(sim.unit(1)->counters().frames, 1u);
+    // And the other way round: the late reply of a read, then a write.
+    sim.setFaults(1, slow);
+    sock.SetRetryTimeout(1, 30);
+    EXPECT_NE(sock.ReadWords(1, 0, 1, big.data(), "D000300", 200), TWinSocket::kDone);
+    EXPECT_NE(sock.ReadWords(1, 0, 1, big.data(), "D000300", 100), TWinSocket::kDone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    sim.unit(1)->resetCounters();
+    sock.SetRetryTimeout(1, 500);
+    w[0] = 9;
+    EXPECT_EQ(sock.WriteWords(1, 0, 1, w, "D000300", 3), TWinSocket::kDone);
+    EXPECT_EQ(sim.unit(1)->counters().frames, 1u);
+    EXPECT_EQ(sim.unit(1)->read('D', 300), 9);
 }
 
 TEST_F(WinSocketSimTest, BroadcastGoesToEveryUnitWithoutAnswer) {

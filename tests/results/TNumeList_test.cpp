@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "ResultFactory.h"
 #include "platform/CommaText.h"
@@ -100,6 +102,85 @@ TEST_F(ListFile, ReadsInDateOrderWithProgressAndCancel) {
               -1);
     EXPECT_EQ(counted, -1);
     EXPECT_TRUE(list.Records.empty());
+}
+
+// The list is read without the wave column and in two walks (the date order, then the rows in
+// record order, each put at its place): the rows and their order must be those of the one query
+// of whole rows sorted by date, also with many rows of one date stored out of date order, with
+// waves, under a condition, and after Cancel.
+TEST_F(ListFile, RowsAndOrderAreThoseOfTheWholeRowQuery) {
+    db.PrepareFile(file);
+    {
+        MDBFIND table;
+        ASSERT_TRUE(db.OpenTable(file, table));
+        ASSERT_TRUE(db.ExecuteOn(table, {"BEGIN", {}}));
+        // 400 results over 23 seconds, stored in a scrambled date order: about 17 per second.
+        for (int i = 0; i < 400; ++i) {
+            const double when = at(2016, 5, 12, 8, 0, 0) + ((i * 37) % 23) / 86400.0;
+            auto w = testresults::withWave(1 + i % 5, 2000 + i, when, i % 3 == 0 ? 300 : 0);
+            w->Nume.Values[ZEVNUME::FTorque] = float(i);
+            ASSERT_TRUE(db.ExecuteOn(table, db.BuildInsertSql(*w)));
+        }
+        ASSERT_TRUE(db.ExecuteOn(table, {"COMMIT", {}}));
+        db.CloseTable(table);
+    }
+    // What the whole-row query sorted by date gives.
+    auto wholeRows = [&](const SqlStatement& condition) {
+        SqlStatement ordered = condition;
+        ordered.Text += ordered.Text.empty() ? "order by Dttm" : " order by Dttm";
+        std::vector<ZEVNUME> rows;
+        MDBFIND q;
+        if (db.OpenQuery(file, ordered, q)) {
+            do {
+                ZEVNUME r;
+                if (db.DecodeNumericalField(r, q)) rows.push_back(r);
+            } while (db.FindNext(q));
+        }
+        db.CloseFind(q);
+        return rows;
+    };
+    auto same = [](const std::vector<ZEVNUME>& a, const std::vector<ZEVNUME>& b, size_t n) {
+        if (a.size() < n || b.size() < n) return false;
+        for (size_t i = 0; i < n; ++i) {
+            uint8_t x[ZEVNUME::Size], y[ZEVNUME::Size];
+            a[i].toBytes(x);
+            b[i].toBytes(y);
+            if (std::memcmp(x, y, sizeof x) != 0 || a[i].RecNo != b[i].RecNo ||
+                a[i].WaveCnt != b[i].WaveCnt)
+                return false;
+        }
+        return true;
+    };
+    const SqlStatement conditions[] = {
+        {}, {"where SpNo<>? and Indx<?", {SqlValue::of(int64_t(2)), SqlValue::of(int64_t(2350))}}};
+    for (const SqlStatement& c : conditions) {
+        SCOPED_TRACE(c.Text);
+        const std::vector<ZEVNUME> expected = wholeRows(c);
+        ASSERT_GT(expected.size(), 200u);
+        TNumeList list;
+        EXPECT_EQ(list.Load(db, file, c, nullptr, nullptr), int(expected.size()));
+        ASSERT_EQ(list.Records.size(), expected.size());
+        EXPECT_TRUE(same(list.Records, expected, expected.size()));
+        // Cancel keeps the rows before it, in the same order.
+        int stopped = -1;
+        list.Load(db, file, c, nullptr, [&](int i, int) {
+            stopped = i;
+            return i < 100;
+        });
+        ASSERT_GE(stopped, 100);
+        ASSERT_EQ(list.Records.size(), size_t(stopped + 1));
+        EXPECT_TRUE(same(list.Records, expected, size_t(stopped + 1)));
+    }
+    // A listed row's wave is read when it is shown.
+    TNumeList list;
+    list.Load(db, file, {}, nullptr, nullptr);
+    auto withWave = std::find_if(list.Records.begin(), list.Records.end(),
+                                 [](const ZEVNUME& r) { return r.WaveCnt == 300; });
+    ASSERT_NE(withWave, list.Records.end());
+    auto shown = std::make_unique<ZEVWAVE>();
+    ASSERT_TRUE(db.ReadRecord(file, withWave->RecNo, *shown));
+    EXPECT_EQ(shown->sampleCount(), 300);
+    EXPECT_EQ(shown->Nume.Indx, withWave->Indx);
 }
 
 TEST_F(ListFile, SortRulesKeepMarksOnTheirRows) {

@@ -108,3 +108,53 @@ TEST(TDBaseHistory, UnreadableHistoryIsKept) {
     EXPECT_EQ(std::filesystem::file_size(home.file("OperationHistory.txt")), before);
     EXPECT_EQ(history().size(), 10u);
 }
+
+// An operation on several units keeps its lines while its batch is open and writes them in one
+// replace at its end: the file is not touched before, then holds the newest 500 lines with the
+// units' lines last in their order. Batches nest; a store destroyed with a batch open writes
+// what it kept.
+TEST(TDBaseHistory, BatchWritesItsLinesInOneReplace) {
+    TempHome home;
+    const auto path = home.file("OperationHistory.txt");
+    writeLines(path, 495);
+    // The file is replaced whole (a new file renamed over it), so each write shows as a new
+    // inode.
+    auto inode = [&] {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    auto db = std::make_unique<TDBase>();
+    DBase = db.get();
+    const ino_t before = inode();
+    {
+        TDBase::OperationHistoryBatch outer;
+        for (int u = 1; u <= 16; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
+        {
+            TDBase::OperationHistoryBatch inner;
+            for (int u = 17; u <= 32; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
+        }
+        EXPECT_EQ(inode(), before);  // the inner end writes nothing
+        EXPECT_EQ(history().size(), 495u);
+    }
+    EXPECT_NE(inode(), before);
+    auto lines = history();
+    ASSERT_EQ(lines.size(), 500u);
+    EXPECT_NE(lines.front().find("line 28\""), std::string::npos);
+    for (int u = 1; u <= 32; ++u) {
+        char tail[32];
+        std::snprintf(tail, sizeof tail, "\"Program\",\"%02d\",\"WOH_TRANSMIT\"", u);
+        EXPECT_NE(lines[size_t(500 - 32 + u - 1)].find(tail), std::string::npos) << u;
+    }
+    // A line outside any batch is written at once, as before.
+    db->AddOperationHistory("Tool", 5, "WOH_TRANSMIT");
+    EXPECT_NE(history().back().find("\"Tool\",\"05\""), std::string::npos);
+
+    // Destroyed with a batch open: what it kept is written.
+    db->BeginOperationHistory();
+    db->AddOperationHistory("Backup", 7, "WOH_TRANSMIT");
+    EXPECT_EQ(history().back().find("Backup"), std::string::npos);
+    DBase = nullptr;
+    db.reset();
+    EXPECT_NE(history().back().find("\"Backup\",\"07\""), std::string::npos);
+    EXPECT_EQ(history().size(), 500u);
+}

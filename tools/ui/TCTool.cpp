@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "link/TWinComms.h"
@@ -317,6 +318,9 @@ void TCTool::transmitSeveral() {
     int failures = 0;
     bool cleared = false;
     bool cancelled = false;
+    // One line per unit, all written in one go when the loop ends.
+    std::optional<TDBase::OperationHistoryBatch> history;
+    history.emplace();
     for (int i = 1; i <= 32; ++i) {
         if (wait->CancelFlag) {
             cancelled = true;
@@ -336,6 +340,7 @@ void TCTool::transmitSeveral() {
         }
         wait->StepProgress();
     }
+    history.reset();
     if (cancelled) warning(14);
     wait->Finish();
     for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(true);

@@ -118,7 +118,8 @@ private:
     friend class CrelmoProbe;  // white-box tests only; never defined by the library
 
     bool Send(int spindle, const char* frame, int length);
-    bool Receive(char* buffer, int size, int spindle);
+    bool Receive(char* buffer, int size, int spindle, int frameNumber);
+    int ReceiveDatagram(char* buffer, int size, int spindle);
     void Flush();
     int ReadAnswer(int frameNumber, int spindle);
     void WriteLog(const char* text);
