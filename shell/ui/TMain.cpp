@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -729,9 +730,30 @@ void TMain::updateCommandStates() {
 
 QMdiSubWindow* TMain::AddChild(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own size from its form (else what its layout asks for), taken before the
+    // frame fits it to its minimum.
+    const QSize design =
+        window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    FitChildFrame(sub, design);
     return sub;
+}
+
+// The frame around a window of that size, never larger than the client area (nor smaller than
+// the window's minimum).
+void TMain::FitChildFrame(QMdiSubWindow* sub, QSize design) {
+    QWidget* window = sub->widget();
+    if (!window || !design.isValid()) return;
+    QSize extra(0, 0);
+    if (QLayout* l = sub->layout()) {
+        const QMargins m = l->contentsMargins();
+        extra = QSize(m.left() + m.right(), m.top() + m.bottom());
+    }
+    const QSize area = mdi_->viewport()->size();
+    QSize want = (design + extra).boundedTo(area).expandedTo(sub->minimumSizeHint());
+    want = want.boundedTo(sub->maximumSize());
+    sub->resize(want);
 }
 
 QString TMain::UniqueChildName(const QString& base) const {
