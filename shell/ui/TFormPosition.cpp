@@ -1,5 +1,6 @@
 #include "shell/ui/TFormPosition.h"
 
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QWidget>
 
@@ -21,6 +22,22 @@ void TFormPosition::Exchange(QWidget* window, const std::string& section, int mo
     } else if (!(frame->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))) {
         ini.writeInteger(section, "FormTop", frame->y());
         ini.writeInteger(section, "FormLeft", frame->x());
+    }
+}
+
+void TFormPosition::Resize(QWidget* window, int width, int height) {
+    if (!window) return;
+    QWidget* frame = Frame(window);
+    const QSize extra = frame->size() - window->size();
+    QSize want = QSize(width, height).expandedTo(window->minimumSizeHint() + extra);
+    auto* sub = qobject_cast<QMdiSubWindow*>(frame);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    if (area) want = want.boundedTo(area->viewport()->size());
+    frame->resize(want.expandedTo(frame->minimumSize()).boundedTo(frame->maximumSize()));
+    if (area) {
+        const QSize room = area->viewport()->size() - frame->size();
+        frame->move(qBound(0, frame->x(), qMax(0, room.width())),
+                    qBound(0, frame->y(), qMax(0, room.height())));
     }
 }
 

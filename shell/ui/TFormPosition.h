@@ -12,6 +12,9 @@ public:
     static QWidget* Frame(QWidget* window);
     // mode 0 loads (default 0, 0), 1 saves unless the frame is minimised or maximised.
     static void Exchange(QWidget* window, const std::string& section, int mode);
+    // Gives the window's frame that size (frame included), at least the window's minimum and at
+    // most the main window's client area; a window shown as a child is moved back inside it.
+    static void Resize(QWidget* window, int width, int height);
     // Closes the window through its frame (so the child's close handling runs once).
     static void Close(QWidget* window);
 };

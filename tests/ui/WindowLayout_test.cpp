@@ -40,6 +40,7 @@
 #include <functional>
 
 #include "SimMainRig.h"
+#include "programs/ui/TStringGridView.h"
 #include "shell/app/WindowRegistration.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TFileDialog.h"
@@ -247,8 +248,8 @@ private:
             needWidth(c, w + frame, t);
         } else if (auto* b = qobject_cast<QPushButton*>(c)) {
             if (b->text().isEmpty()) return;
-            int need = textWidth(fm, b->text()) + 2 * style->pixelMetric(QStyle::PM_ButtonMargin) / 2 +
-                       4;
+            // The text inside the button's frame.
+            int need = textWidth(fm, b->text()) + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
             if (!b->icon().isNull()) need += b->iconSize().width() + 4;
             needWidth(c, need, b->text());
         } else if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)) {
@@ -268,6 +269,17 @@ private:
             needWidth(c, need, g->title());
         } else if (auto* v = qobject_cast<QTableView*>(c)) {
             grid(v);
+        } else if (auto* sg = qobject_cast<TStringGridView*>(c)) {
+            // An owner-drawn grid: its fixed rows and its first three others.
+            const int want = qMin(3, sg->RowCount() - sg->FixedRows());
+            if (want <= 0) return;
+            const int need = (sg->FixedRows() + want) * (sg->RowHeight() + 1);
+            if (need > sg->viewport()->height())
+                report("rows", c,
+                       QString("shows %1 px of the %2 px its fixed rows and first %3 rows need")
+                           .arg(sg->viewport()->height())
+                           .arg(need)
+                           .arg(want));
         }
     }
 
