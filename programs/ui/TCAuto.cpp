@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -27,6 +28,7 @@
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
+#include "shell/ui/TFormPosition.h"
 #include "ui_TCAuto.h"
 
 TCAuto* CAuto = nullptr;
@@ -155,9 +157,19 @@ void TCAuto::ShowPage(int index) {
     if (index < 0 || index > 6) return;
     ui->PageControl->setCurrentIndex(index);
     setWindowTitle(baseCaption_ + " - " + titles_[index]);
-    const QSize size(PageSizes[index][0], PageSizes[index][1] - TabHeight);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->resize(sub->size() - this->size() + size);
+    QSize size(PageSizes[index][0], PageSizes[index][1] - TabHeight);
+    resize(size);
+    // At least what the page's controls take in this font, with a margin.
+    if (QWidget* page = ui->PageControl->currentWidget()) {
+        if (layout()) layout()->activate();
+        const QRect used = page->childrenRect();
+        size += QSize(qMax(0, used.right() + 1 + 8 - page->width()),
+                      qMax(0, used.bottom() + 1 + 8 - page->height()));
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        // The frame's own edges and caption around the page.
+        sub->resize(size + TFormPosition::FrameExtra(this));
+    }
     resize(size);
     if (index == 5) {
         const bool on = ui->Free_True->currentIndex() == 0;

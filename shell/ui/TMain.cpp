@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
-#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -36,6 +35,7 @@
 #include "shell/TUtils.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TAWait.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TLinkUiWindow.h"
 #include "shell/ui/TMsge.h"
@@ -745,11 +745,7 @@ QMdiSubWindow* TMain::AddChild(QWidget* window) {
 void TMain::FitChildFrame(QMdiSubWindow* sub, QSize design) {
     QWidget* window = sub->widget();
     if (!window || !design.isValid()) return;
-    QSize extra(0, 0);
-    if (QLayout* l = sub->layout()) {
-        const QMargins m = l->contentsMargins();
-        extra = QSize(m.left() + m.right(), m.top() + m.bottom());
-    }
+    const QSize extra = TFormPosition::FrameExtra(window);
     const QSize area = mdi_->viewport()->size();
     QSize want = (design + extra).boundedTo(area).expandedTo(sub->minimumSizeHint());
     want = want.boundedTo(sub->maximumSize());

@@ -57,15 +57,19 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"", "", "", ""},  // (placeholder: the table's first real row follows)
+    // The live wave monitor puts each chart's spindle and program choices on the caption line
+    // of the chart's group (and the first ones on the tab row's edge): the choices belong to
+    // the group they stand on.
+    {"TCWaveO", "overlap", "GroupBox*", "choices on their chart group's caption line"},
+    {"TCWaveO", "overlap", "TabControl*", "choices on their chart group's caption line"},
 };
 
 bool excepted(const QString& window, const QString& kind, const QString& control) {
     for (const Exception& e : kExceptions) {
-        if (!*e.window) continue;
-        if (window == e.window && kind == e.kind &&
-            (QString(e.control) == "*" || control == e.control))
-            return true;
+        const QString pattern = QString::fromLatin1(e.control);
+        const bool matches = pattern.endsWith('*') ? control.startsWith(pattern.chopped(1))
+                                                   : control == pattern;
+        if (window == e.window && kind == e.kind && matches) return true;
     }
     return false;
 }
@@ -242,7 +246,10 @@ private:
                 doc.setHtml(t);
                 w = int(doc.idealWidth() + 0.99);
             } else {
-                w = textWidth(fm, t);
+                // Trailing blanks draw nothing.
+                QString shown = t;
+                while (shown.endsWith(' ')) shown.chop(1);
+                w = textWidth(fm, shown);
             }
             const int frame = l->frameWidth() * 2 + l->margin() * 2 + qMax(0, l->indent());
             needWidth(c, w + frame, t);

@@ -23,6 +23,7 @@
 #include "shell/ui/TFastLineSeriesEx.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
+#include "shell/ui/TFormPosition.h"
 #include "ui_TCWaveO.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWave.h"
@@ -261,8 +262,8 @@ void TCWaveO::FormSettings(int direction) {
     if (direction == 0) {
         const QSize design = QSize(1020, 608) + (frame->size() - size());
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
-        frame->resize(ini.readInteger(s, "FormWidth", design.width()),
-                      ini.readInteger(s, "FormHeight", design.height()));
+        TFormPosition::Resize(this, ini.readInteger(s, "FormWidth", design.width()),
+                              ini.readInteger(s, "FormHeight", design.height()));
         auto index = [&](const char* key, int count) {
             const int v = ini.readInteger(s, key, 0);
             return v >= 0 && v < count ? v : 0;
