@@ -311,6 +311,30 @@ private:
                                .arg(h->sectionSize(col)));
             }
         }
+        // Cell texts (a grid's fixed cells are cells like the others): each inside its column.
+        const int cellMargin =
+            2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
+        for (int row = 0; row < qMin(m->rowCount(), 64); ++row) {
+            if (v->isRowHidden(row)) continue;
+            for (int col = 0; col < m->columnCount(); ++col) {
+                if (v->isColumnHidden(col) || v->columnWidth(col) <= 0) continue;
+                if (v->rowSpan(row, col) > 1 || v->columnSpan(row, col) > 1) continue;
+                const QModelIndex at = m->index(row, col);
+                const QString t = at.data(Qt::DisplayRole).toString();
+                if (t.isEmpty()) continue;
+                const QVariant f = at.data(Qt::FontRole);
+                const QFontMetrics cfm(f.isValid() ? f.value<QFont>() : v->font());
+                const int need = textWidth(cfm, t) + cellMargin;
+                if (need > v->columnWidth(col))
+                    report("cell", v,
+                           QString("row %1 column %2 \"%3\" needs %4 px, has %5")
+                               .arg(row)
+                               .arg(col)
+                               .arg(t)
+                               .arg(need)
+                               .arg(v->columnWidth(col)));
+            }
+        }
         // The grid's rows the viewport shows whole (its fixed rows count like any other).
         const int rows = m->rowCount();
         const int want = qMin(3, rows);

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -131,6 +132,13 @@ TCWaveO::TCWaveO(QWidget* owner) : QWidget(owner), ui(new Ui::TCWaveO) {
                 QFont f("Arial");
                 f.setPixelSize(12);
                 g->setFont(f);
+                // The name column as wide as its longest name in the font in use.
+                const QFontMetrics fm(f);
+                int names = widths1[0];
+                for (const Column& n : kGrid1)
+                    names = std::max(names, fm.horizontalAdvance(QString(n.title)) + 10);
+                g->setColumnWidth(0, names);
+                gridWidth_ = names + widths1[1] + 3;
             }
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < cols; ++c) {
@@ -570,8 +578,8 @@ void TCWaveO::FormResize() {
             const int x = (k == 2 || k == 4) ? first->x() + first->width() + 6 : w.box->x();
             const int y = (k == 3 || k == 4) ? first->y() + first->height() + 10 : w.box->y();
             w.box->setGeometry(x, y, W, H);
-            w.chart->setGeometry(8, 24, W - 144, H - 32);
-            w.grid->setGeometry(W - 133, 25, 125, 204);
+            w.chart->setGeometry(8, 24, W - 19 - gridWidth_, H - 32);
+            w.grid->setGeometry(W - 8 - gridWidth_, 25, gridWidth_, 204);
             w.combos[0]->move(x + w.spLabel->x() + w.spLabel->width() - 8, y - 4);
             w.combos[1]->move(x + w.prLabel->x() + w.prLabel->width() - 8, y - 4);
             w.panel->move(x + 120, y - 4);
