@@ -62,6 +62,10 @@ const Exception kExceptions[] = {
     // the group they stand on.
     {"TCWaveO", "overlap", "GroupBox*", "choices on their chart group's caption line"},
     {"TCWaveO", "overlap", "TabControl*", "choices on their chart group's caption line"},
+    // The receive filter's caption row runs on over the grid's scroll bar, its last cell cut
+    // by the window's edge as the form draws it.
+    {"TCRese", "columns", "StringGridH", "caption row over the grid's scroll bar"},
+    {"TCRese", "cell", "StringGridH", "caption row over the grid's scroll bar"},
 };
 
 bool excepted(const QString& window, const QString& kind, const QString& control) {
@@ -311,6 +315,16 @@ private:
                                .arg(h->sectionSize(col)));
             }
         }
+        // A grid made to show all its columns shows them whole: a last column cut by the
+        // viewport's edge is a window too narrow (grids that scroll by design show more than
+        // a column less than they hold).
+        int total = 0, last = 0;
+        for (int col = 0; col < m->columnCount(); ++col)
+            if (!v->isColumnHidden(col)) total += last = v->columnWidth(col);
+        const int shown = v->viewport()->width();
+        if (total > shown && total - shown < last)
+            report("columns", v,
+                   QString("shows %1 px of the %2 px its columns take").arg(shown).arg(total));
         // Cell texts (a grid's fixed cells are cells like the others): each inside its column.
         const int cellMargin =
             2 * (v->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, v) + 1);
