@@ -312,6 +312,7 @@ void TCNumeF::setLoadingButtons(bool loading) {
 
 bool TCNumeF::RunQuery(const SqlStatement& condition) {
     if (loading_ || !DBModule) return false;
+    if (condition.empty()) ConditionText.clear();
     loading_ = true;
     setLoadingButtons(true);
     ClearList();
@@ -384,6 +385,7 @@ void TCNumeF::PrintList() {
     if (DBase)
         p.PrintLine(QString::fromStdString(
             DBase->FormatDateTime("'The printing date : '" + DBase->DateFormat, datetime::now())));
+    if (!ConditionText.isEmpty()) p.PrintLine("Search condition : " + ConditionText);
     p.SkipLines(2);
     p.SetFontSize(7);
     p.PrintColumn(0, "", 3);

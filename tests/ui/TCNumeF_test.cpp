@@ -290,6 +290,7 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
         EXPECT_EQ(title, "Numerical file");
         return pdf;
     };
+    rig.viewer->ConditionText = "SP No. 1,3; Judge OK";  // as a search leaves it
     rig.viewer->BitBtnClick(3);
     const QStringList pages = pdfsupport::Pages(pdf);
     const int n = rig.viewer->PrintedPages;
@@ -297,6 +298,7 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
     ASSERT_EQ(pages.size(), n);
     EXPECT_TRUE(pages[0].contains("Numerical file"));
     EXPECT_TRUE(pages[0].contains("The printing date : "));
+    EXPECT_TRUE(pages[0].contains("Search condition : SP No. 1,3; Judge OK"));
     for (int p = 0; p < n; ++p) {
         EXPECT_TRUE(pages[p].contains(QRegularExpression(QString("Page\\s+%1\\b").arg(p + 1))))
             << p;
