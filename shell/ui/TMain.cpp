@@ -684,9 +684,19 @@ void TMain::BuildToolBar() {
         b->setProperty("Tag", int(e.Tag));
         b->setProperty("Style", int(e.Style));
         b->setProperty("ImageIndex", int(e.ImageIndex));
-        if (e.ImageIndex >= 0 && e.ImageIndex < imageList_.size())
-            b->setIcon(imageList_[e.ImageIndex]);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (e.ImageIndex >= 0 && e.ImageIndex < imageList_.size()) {
+            // Every picture at the buttons' size: a smaller image is scaled up, so that 16-px
+            // pictures do not stand small beside 32-px ones.
+            QIcon icon = imageList_[e.ImageIndex];
+            const QSize want = ui->ToolBar->iconSize();
+            const QSize have = icon.actualSize(want);
+            if (!have.isEmpty() && have.width() < want.width() && have.height() < want.height())
+                icon = QIcon(icon.pixmap(have, 1.0).scaled(want, Qt::KeepAspectRatio,
+                                                      Qt::SmoothTransformation));
+            b->setIconSize(want);
+            b->setIcon(icon);
+        }
         b->setFixedSize(65, 55);
         b->setAutoRaise(true);
         b->setCheckable(e.Style == 1);
