@@ -25,10 +25,10 @@
 #include "shell/TDBase.h"
 #include "shell/ui/TAKeyN.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TWindowKit.h"
-#include "shell/ui/TFormPosition.h"
 #include "ui_TCAuto.h"
 
 TCAuto* CAuto = nullptr;

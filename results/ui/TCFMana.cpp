@@ -17,11 +17,11 @@
 #include "results/ui/TCFManaM.h"
 #include "results/ui/TCFManaO.h"
 #include "shell/TDBase.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
 #include "shell/ui/TUtilsWindow.h"
-#include "shell/ui/TFormPosition.h"
 #include "ui_TCFMana.h"
 
 TCFMana* CFMana = nullptr;

@@ -418,9 +418,8 @@ void TCNumeF::PrintList() {
             widths[i] = w + gap;
         }
         widths[size_t(k - 2)] = std::max(widths[size_t(k - 2)], p.TextWidth("Page") + gap);
-        widths[size_t(k - 1)] =
-            std::max(widths[size_t(k - 1)],
-                     p.TextWidth(QString::number(list_.Records.size() + 1)) + gap);
+        widths[size_t(k - 1)] = std::max(
+            widths[size_t(k - 1)], p.TextWidth(QString::number(list_.Records.size() + 1)) + gap);
         long long total = 0;
         for (int w : widths) total += w;
         if (total <= room) break;

@@ -121,8 +121,8 @@ void TCNumeFs::BitBtnClick(int tag) {
     if (tag == 0) {
         TCNumeF* v = viewer_ ? viewer_.data() : CNumeF;
         if (v) {
-            v->ConditionText = QString::fromStdString(TNumeCondition::Describe(
-                ReadCriteria(this, "StationNo", UnitFlags, ProgramFlags)));
+            v->ConditionText = QString::fromStdString(
+                TNumeCondition::Describe(ReadCriteria(this, "StationNo", UnitFlags, ProgramFlags)));
             v->RunQuery(BuildCondition());
         }
         return;

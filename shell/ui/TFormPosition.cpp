@@ -37,8 +37,10 @@ void TFormPosition::KeepOverWorkArea(QWidget* frame) {
     QWidget* central = main->centralWidget();
     const QRect area(central->mapToGlobal(QPoint(0, 0)), central->size());
     const QSize size = frame->isVisible() ? frame->frameGeometry().size() : frame->size();
-    const int left = qBound(area.left(), frame->x(), qMax(area.left(), area.right() + 1 - size.width()));
-    const int top = qBound(area.top(), frame->y(), qMax(area.top(), area.bottom() + 1 - size.height()));
+    const int left =
+        qBound(area.left(), frame->x(), qMax(area.left(), area.right() + 1 - size.width()));
+    const int top =
+        qBound(area.top(), frame->y(), qMax(area.top(), area.bottom() + 1 - size.height()));
     frame->move(left, top);
 }
 

@@ -693,7 +693,7 @@ void TMain::BuildToolBar() {
             const QSize have = icon.actualSize(want);
             if (!have.isEmpty() && have.width() < want.width() && have.height() < want.height())
                 icon = QIcon(icon.pixmap(have, 1.0).scaled(want, Qt::KeepAspectRatio,
-                                                      Qt::SmoothTransformation));
+                                                           Qt::SmoothTransformation));
             b->setIconSize(want);
             b->setIcon(icon);
         }

@@ -77,8 +77,7 @@ void TWindowKit::SetRadioIndex(QGroupBox* group, int index) {
 void TWindowKit::FitGridWidth(QTableView* grid) {
     if (!grid || !grid->model()) return;
     int width = 2 * grid->frameWidth();
-    if (!grid->verticalHeader()->isHidden())
-        width += grid->verticalHeader()->sizeHint().width();
+    if (!grid->verticalHeader()->isHidden()) width += grid->verticalHeader()->sizeHint().width();
     if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         width += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
     for (int c = 0; c < grid->model()->columnCount(); ++c)

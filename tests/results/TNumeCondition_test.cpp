@@ -212,12 +212,9 @@ TEST(TNumeCondition, DescribesTheCheckedCriteria) {
     struct Case {
         int criterion;
         std::string text;
-    } cases[] = {{NumeCriteria::Unit, "SP No. 1,3"},
-                 {NumeCriteria::Program, "Prg No. 5"},
-                 {NumeCriteria::Judge, "Judge NG"},
-                 {NumeCriteria::Serial, "Serial No. SER*"},
-                 {NumeCriteria::Start, "Start 08:05"},
-                 {NumeCriteria::End, "End 17:30"}};
+    } cases[] = {{NumeCriteria::Unit, "SP No. 1,3"},   {NumeCriteria::Program, "Prg No. 5"},
+                 {NumeCriteria::Judge, "Judge NG"},    {NumeCriteria::Serial, "Serial No. SER*"},
+                 {NumeCriteria::Start, "Start 08:05"}, {NumeCriteria::End, "End 17:30"}};
     c.JudgeValue = 2;
     c.Texts[1] = "SER*";
     c.StaHou = 8;

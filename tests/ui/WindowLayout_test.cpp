@@ -71,8 +71,8 @@ const Exception kExceptions[] = {
 bool excepted(const QString& window, const QString& kind, const QString& control) {
     for (const Exception& e : kExceptions) {
         const QString pattern = QString::fromLatin1(e.control);
-        const bool matches = pattern.endsWith('*') ? control.startsWith(pattern.chopped(1))
-                                                   : control == pattern;
+        const bool matches =
+            pattern.endsWith('*') ? control.startsWith(pattern.chopped(1)) : control == pattern;
         if (window == e.window && kind == e.kind && matches) return true;
     }
     return false;
@@ -160,7 +160,8 @@ bool isLeaf(const QWidget* w) {
 class LayoutCheck {
 public:
     LayoutCheck(QWidget* window, QStringList& problems)
-        : window_(window), class_(QString::fromLatin1(window->metaObject()->className())),
+        : window_(window),
+          class_(QString::fromLatin1(window->metaObject()->className())),
           problems_(problems) {}
 
     void run() { container(window_, true); }
@@ -218,10 +219,11 @@ private:
                 QWidget* b = controls[j];
                 const QRect both = ra.intersected(b->geometry());
                 if (both.width() > 1 && both.height() > 1)
-                    report("overlap", a, QString("overlaps %1 by %2x%3")
-                                             .arg(nameOf(b))
-                                             .arg(both.width())
-                                             .arg(both.height()));
+                    report("overlap", a,
+                           QString("overlaps %1 by %2x%3")
+                               .arg(nameOf(b))
+                               .arg(both.width())
+                               .arg(both.height()));
             }
             control(a);
             if (!isLeaf(a)) container(a, true);
@@ -260,7 +262,8 @@ private:
         } else if (auto* b = qobject_cast<QPushButton*>(c)) {
             if (b->text().isEmpty()) return;
             // The text inside the button's frame.
-            int need = textWidth(fm, b->text()) + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
+            int need =
+                textWidth(fm, b->text()) + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth);
             if (!b->icon().isNull()) need += b->iconSize().width() + 4;
             needWidth(c, need, b->text());
         } else if (qobject_cast<QCheckBox*>(c) || qobject_cast<QRadioButton*>(c)) {

@@ -10,9 +10,9 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
-#include <QStyle>
 #include <QTableWidget>
 #include <QValueAxis>
 #include <algorithm>
@@ -25,8 +25,8 @@
 #include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
-#include "shell/ui/TLanguage.h"
 #include "shell/ui/TFormPosition.h"
+#include "shell/ui/TLanguage.h"
 #include "ui_TCWave.h"
 #include "waves/TWaveUtil.h"
 #include "waves/ui/TCWaveDb.h"
