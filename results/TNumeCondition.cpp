@@ -1,5 +1,6 @@
 #include "results/TNumeCondition.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -51,6 +52,36 @@ std::string TNumeCondition::TimePart(const char* op, int hour, int minute) {
 
 const char* TNumeCondition::JudgeText(int item) {
     return item >= 0 && item < JudgeChoices ? kJudge[item].text : "";
+}
+
+std::string TNumeCondition::Describe(const NumeCriteria& c) {
+    std::string out;
+    auto add = [&out](const std::string& part) {
+        if (!out.empty()) out += "; ";
+        out += part;
+    };
+    auto numbers = [](int single, const int32_t* flags, int count) {
+        if (single > 0 || !flags) return std::to_string(single);
+        std::string list;
+        for (int i = 0; i < count; ++i)
+            if (flags[i]) list += (list.empty() ? "" : ",") + std::to_string(i + 1);
+        return list.empty() ? std::string("-") : list;
+    };
+    auto clock = [](int h, int m) {
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", std::clamp(h, 0, 99), std::clamp(m, 0, 99));
+        return std::string(text);
+    };
+    const bool* on = c.Checked;
+    if (on[NumeCriteria::Unit]) add("SP No. " + numbers(c.UnitNo, c.UnitFlags, 32));
+    if (on[NumeCriteria::Program]) add("Prg No. " + numbers(c.ProgramNo, c.ProgramFlags, 31));
+    if (on[NumeCriteria::Judge]) add(std::string("Judge ") + JudgeText(JudgeItem(c.JudgeValue)));
+    const char* names[4] = {"Model type", "Serial No.", "Station No.", "Work position"};
+    for (int i = 0; i < 4; ++i)
+        if (on[NumeCriteria::Model + i]) add(std::string(names[i]) + " " + c.Texts[i]);
+    if (on[NumeCriteria::Start]) add("Start " + clock(c.StaHou, c.StaMin));
+    if (on[NumeCriteria::End]) add("End " + clock(c.EndHou, c.EndMin));
+    return out;
 }
 
 int TNumeCondition::JudgeValue(int item) {

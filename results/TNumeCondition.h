@@ -34,6 +34,9 @@ public:
     static int JudgeItem(int value);
 
     static SqlStatement Build(const NumeCriteria& c);
+    // The checked criteria as a person reads them ("SP No. 1,2; Judge NG; Start 08:00"), for
+    // the printouts of a search; empty when nothing is checked.
+    static std::string Describe(const NumeCriteria& c);
     // The criteria of a filter record (unit and program are always single numbers there).
     static NumeCriteria FromFilter(const FNUMEFILTER& f);
     // "*" becomes "%", "?" becomes "_"; every other character passes unchanged.

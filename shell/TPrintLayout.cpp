@@ -1,5 +1,6 @@
 #include "shell/TPrintLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 int TPrintLayout::MarginPixels(int dpi, int millimetres) {
@@ -69,7 +70,56 @@ bool TPrintLayout::PrintLine(const std::string& text) {
 void TPrintLayout::SetColumns(int n) {
     columnCount_ = n < 1 ? 1 : n;
     columnWidth_ = (pageWidth_ - leftMargin_) / columnCount_;
+    edges_.clear();
 }
+
+void TPrintLayout::SetColumnWidths(const std::vector<int>& widths) {
+    if (widths.empty()) {
+        SetColumns(1);
+        return;
+    }
+    long long total = 0;
+    for (int w : widths) total += std::max(0, w);
+    const int room = std::max(1, pageWidth_ - 2 * leftMargin_);
+    edges_.assign(1, leftMargin_);
+    long long sum = 0;
+    for (int w : widths) {
+        sum += std::max(0, w);
+        const long long right = total > room ? sum * room / total : sum;
+        edges_.push_back(leftMargin_ + int(right));
+    }
+    columnCount_ = int(widths.size());
+    columnWidth_ = (edges_.back() - edges_.front()) / columnCount_;
+}
+
+int TPrintLayout::ColumnLeft(int column) const {
+    if (edges_.empty()) return column * columnWidth_ + leftMargin_;
+    if (column < 0) return edges_.front();
+    if (column >= int(edges_.size()) - 1) return edges_.back();
+    return edges_[size_t(column)];
+}
+
+int TPrintLayout::ColumnWidthOf(int column) const {
+    if (edges_.empty()) return columnWidth_;
+    if (column < 0 || column >= int(edges_.size()) - 1) return 0;
+    return edges_[size_t(column) + 1] - edges_[size_t(column)];
+}
+
+int TPrintLayout::TextWidth(const std::string& text) {
+    selectCurrentFont();
+    return canvas_.TextWidth(text);
+}
+
+namespace {
+// The text without its last character (a whole UTF-8 sequence).
+void dropLastCharacter(std::string& text) {
+    while (!text.empty()) {
+        const unsigned char c = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((c & 0xC0) != 0x80) break;
+    }
+}
+}  // namespace
 
 bool TPrintLayout::PrintColumn(int column, const std::string& text, int alignment) {
     const int h = std::abs(currentFontHeight());
@@ -82,28 +132,47 @@ bool TPrintLayout::PrintColumn(int column, const std::string& text, int alignmen
         }
         return false;
     }
-    int x = column * columnWidth_ + leftMargin_;
+    const int width = ColumnWidthOf(column);
+    std::string shown = text;
+    int textWidth = canvas_.TextWidth(shown);
+    bool smaller = false;
+    if (!edges_.empty() && textWidth > width && width > 0) {
+        // A smaller font first, then as much of the text as the column holds.
+        const int least = std::max(1, h * 6 / 10);
+        const int fitted = std::max(least, int(std::floor(double(h) * width / textWidth)));
+        canvas_.SelectFont(current_.FontName, fitted, current_.FontStyle);
+        smaller = true;
+        textWidth = canvas_.TextWidth(shown);
+        while (!shown.empty() && textWidth > width) {
+            dropLastCharacter(shown);
+            textWidth = canvas_.TextWidth(shown);
+        }
+    } else if (!edges_.empty() && width <= 0) {
+        shown.clear();
+        textWidth = 0;
+    }
+    int x = ColumnLeft(column);
     if (alignment == 1)
-        x += (columnWidth_ - canvas_.TextWidth(text)) / 2;
+        x += (width - textWidth) / 2;
     else if (alignment == 2)
-        x += columnWidth_ - canvas_.TextWidth(text);
-    canvas_.TextOut(x, topMargin_ + lineCounter_ * h, text);
+        x += width - textWidth;
+    if (!shown.empty()) canvas_.TextOut(x, topMargin_ + lineCounter_ * h, shown);
+    if (smaller) selectCurrentFont();
     return false;
 }
 
 void TPrintLayout::DrawRule(int first, int last, bool advance) {
     const int h = std::abs(currentFontHeight());
     const int y = topMargin_ + lineCounter_ * h + h / 2;
-    canvas_.Line(first * columnWidth_ + leftMargin_, y, (last + 1) * columnWidth_ + leftMargin_, y,
-                 Px(3), 0);
+    canvas_.Line(ColumnLeft(first), y, ColumnLeft(last) + ColumnWidthOf(last), y, Px(3), 0);
     if (advance) ++lineCounter_;
 }
 
 TPrintRect TPrintLayout::ColumnRect(int column) const {
     const int h = std::abs(currentFontHeight());
     TPrintRect r;
-    r.Left = column * columnWidth_ + leftMargin_;
-    r.Right = r.Left + columnWidth_;
+    r.Left = ColumnLeft(column);
+    r.Right = r.Left + ColumnWidthOf(column);
     r.Top = lineCounter_ * h + topMargin_;
     r.Bottom = r.Top + h;
     return r;

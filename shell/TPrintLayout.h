@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "shell/FPRNT.h"
 
@@ -57,8 +58,17 @@ public:
     void SetFontSize(int size) { current_.FontSize = size; }
     // n equal columns between the left margin and the page's right edge (n below 1 counts as 1).
     void SetColumns(int n);
+    // Columns of these widths from the left margin (the widths the callers measured with
+    // TextWidth, gaps included); when together they are wider than the page between equal
+    // margins, every column is narrowed in proportion.
+    void SetColumnWidths(const std::vector<int>& widths);
+    // Width of a text in the current font.
+    int TextWidth(const std::string& text);
     // Alignment 0 left, 1 centred, 2 right; 3 prints nothing and advances one line (true when
-    // that started a new page).
+    // that started a new page). In measured columns (SetColumnWidths) a text wider than its
+    // column is printed in a smaller font, down to six tenths of the size, and cut at the
+    // column's edge when even that is too wide: it never runs into the next column. (Equal
+    // columns let a text run on, as labels across a row rely on.)
     bool PrintColumn(int column, const std::string& text, int alignment);
     // A rule (pen 3 at 600 dpi) through the middle of the current line from the left edge of
     // column first to the right edge of column last; advance moves to the next line.
@@ -82,6 +92,9 @@ public:
     int TopMargin() const { return topMargin_; }
     int ColumnCount() const { return columnCount_; }
     int ColumnWidth() const { return columnWidth_; }
+    // Left edge and width of a column (of the equal or of the measured columns).
+    int ColumnLeft(int column) const;
+    int ColumnWidthOf(int column) const;
     int PageWidth() const { return pageWidth_; }
     int PageHeight() const { return pageHeight_; }
     // Pages of the document so far (1 after Begin).
@@ -104,6 +117,7 @@ private:
     int topMargin_ = 0;
     int columnCount_ = 1;
     int columnWidth_ = 0;
+    std::vector<int> edges_;  // measured columns' edges from the left margin; empty: equal
     int pageWidth_ = 0;
     int pageHeight_ = 0;
     int dpiX_ = 600;

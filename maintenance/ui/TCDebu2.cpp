@@ -2,6 +2,7 @@
 
 #include <QActionGroup>
 #include <QComboBox>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "maintenance/DebugPanels.h"
 #include "platform/IniFile.h"
 #include "shell/ui/NumberInput.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMsge.h"
 #include "ui_TCDebu2.h"
@@ -193,6 +195,10 @@ void TCDebu2::ComboBoxClick(int tag) {
     BitBtnClick(1);
     if (tag == 2) {
         ui->StringGrid->setFixedHeight(WordView() ? 175 : 327);
+        // The window follows its grid, so that the buttons stay below the last row.
+        QWidget* frame = TFormPosition::Frame(this);
+        if (QLayout* l = layout()) l->activate();
+        frame->resize(frame->sizeHint().expandedTo(frame->minimumSizeHint()));
         refreshTexts();
     }
 }

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPainter>
@@ -156,9 +157,20 @@ void TCAuto::ShowPage(int index) {
     if (index < 0 || index > 6) return;
     ui->PageControl->setCurrentIndex(index);
     setWindowTitle(baseCaption_ + " - " + titles_[index]);
-    const QSize size(PageSizes[index][0], PageSizes[index][1] - TabHeight);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
-        sub->resize(sub->size() - this->size() + size);
+    QSize size(PageSizes[index][0], PageSizes[index][1] - TabHeight);
+    // What the frame adds around the wizard, taken while both still have their old sizes.
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    const QSize frameExtra = sub ? TFormPosition::FrameExtra(this) : QSize();
+    resize(size);
+    // At least what the page's controls take in this font, with a margin.
+    if (QWidget* page = ui->PageControl->currentWidget()) {
+        if (layout()) layout()->activate();
+        const QRect used = page->childrenRect();
+        size += QSize(qMax(0, used.right() + 1 + 8 - page->width()),
+                      qMax(0, used.bottom() + 1 + 8 - page->height()));
+    }
+    // The frame's own edges and caption around the page.
+    if (sub) sub->resize(size + frameExtra);
     resize(size);
     if (index == 5) {
         const bool on = ui->Free_True->currentIndex() == 0;

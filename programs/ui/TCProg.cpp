@@ -113,6 +113,10 @@ void TCProg::build() {
         form_ = std::make_unique<Ui::TCProg>();
         take(form_.get());
     }
+    // The grids' widths in the form's own width; they take the width the window gains.
+    designWidth_ = width();
+    for (TStringGridView* g : {ui->Sg5, ui->SgS, ui->Sg2, ui->SgH})
+        designGridWidths_.push_back(g->width());
     if (DBase) Editor.Formats = ProgramFormats::From(*DBase);
     ui->FillNumberLists();
     if (Language) Language->Translate(this);
@@ -580,6 +584,12 @@ void TCProg::layoutBottom() {
     for (QPushButton* b : findChildren<QPushButton*>())
         if (b != ui->BitBtn13) b->move(b->x(), y);
     ui->Sg5->resize(ui->Sg5->width(), std::max(60, y - 8 - ui->Sg5->y()));
+    if (designGridWidths_.size() == 4) {
+        const int grow = std::max(0, width() - designWidth_);
+        int i = 0;
+        for (TStringGridView* g : {ui->Sg5, ui->SgS, ui->Sg2, ui->SgH})
+            g->resize(designGridWidths_[size_t(i++)] + grow, g->height());
+    }
 }
 
 // ---------------------------------------------------------------- programs on the units

@@ -166,6 +166,8 @@ private:
     bool refreshing_ = false;
     bool inTopLeft_ = false;
     bool shown_ = false;
+    int designWidth_ = 0;
+    std::vector<int> designGridWidths_;
     bool closing_ = false;  // set on close: a transmission loop ends after its spindle
 };
 

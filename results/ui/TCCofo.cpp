@@ -37,6 +37,7 @@ TCCofo::TCCofo(QWidget* owner) : QWidget(owner), ui(new Ui::TCCofo) {
         g->setItem(r, 0, it);
         for (int c = 1; c <= 2; ++c) setValue(r + 1, c, QString());
     }
+    TWindowKit::FitGridWidth(g);
     connect(g, &QTableWidget::cellClicked, this,
             [this](int r, int c) { StringGridClick(r + 1, c); });
     TWindowKit::ConnectButtons(this, [this](int tag) { BitBtnClick(tag); });

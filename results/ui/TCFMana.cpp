@@ -18,6 +18,7 @@
 #include "results/ui/TCFManaO.h"
 #include "shell/TDBase.h"
 #include "shell/ui/NumberInput.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TMain.h"
 #include "shell/ui/TMsge.h"
@@ -123,9 +124,11 @@ void TCFMana::FormSettings(int mode) {
     const std::string s = objectName().toStdString();
     QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
     if (mode == 0) {
-        const QSize design = QSize(640, 400) + (frame->size() - size());
-        frame->resize(ini.readInteger(s, "FormWidth", design.width()),
-                      ini.readInteger(s, "FormHeight", design.height()));
+        // Wide enough for every button's text.
+        const QSize design =
+            QSize(640, 400).expandedTo(minimumSizeHint()) + (frame->size() - size());
+        TFormPosition::Resize(this, ini.readInteger(s, "FormWidth", design.width()),
+                              ini.readInteger(s, "FormHeight", design.height()));
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
         for (int c = 0; c < 4; ++c)
             ui->ListView->setColumnWidth(

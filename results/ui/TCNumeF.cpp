@@ -316,6 +316,7 @@ void TCNumeF::setLoadingButtons(bool loading) {
 
 bool TCNumeF::RunQuery(const SqlStatement& condition) {
     if (loading_ || !DBModule) return false;
+    if (condition.empty()) ConditionText.clear();
     loading_ = true;
     setLoadingButtons(true);
     ClearList();
@@ -388,6 +389,7 @@ void TCNumeF::PrintList() {
     if (DBase)
         p.PrintLine(QString::fromStdString(
             DBase->FormatDateTime("'The printing date : '" + DBase->DateFormat, datetime::now())));
+    if (!ConditionText.isEmpty()) p.PrintLine("Search condition : " + ConditionText);
     p.SkipLines(2);
     p.SetFontSize(7);
     p.PrintColumn(0, "", 3);
@@ -396,8 +398,37 @@ void TCNumeF::PrintList() {
         if (ColumnShown[c]) shown.push_back(c);
     // The page label needs two columns.
     const int k = std::max(int(shown.size()), 2);
-    p.SetColumns(k);
     const QStringList titles = headerTitles();
+    // Each column as wide as its widest text (title or value) and a gap, the last two at
+    // least as wide as the page label; a row wider than the page is printed in a smaller font
+    // (down to 4 points) before its columns are narrowed.
+    std::vector<std::vector<QString>> texts(shown.size());
+    for (size_t i = 0; i < shown.size(); ++i) {
+        texts[i].push_back(titles.value(shown[i]));
+        if (DBase)
+            for (const ZEVNUME& rec : list_.Records)
+                texts[i].push_back(QString::fromStdString(DBase->FormatResultColumns(
+                    ColumnMasks[shown[i]][0], ColumnMasks[shown[i]][1], rec)));
+    }
+    const int room = p.Layout().PageWidth() - 2 * p.Layout().LeftMargin();
+    std::vector<int> widths;
+    for (int size = 7; size >= 4; --size) {
+        p.SetFontSize(size);
+        widths.assign(size_t(k), 0);
+        const int gap = p.TextWidth(QStringLiteral("  "));
+        for (size_t i = 0; i < shown.size(); ++i) {
+            int w = 0;
+            for (const QString& t : texts[i]) w = std::max(w, p.TextWidth(t));
+            widths[i] = w + gap;
+        }
+        widths[size_t(k - 2)] = std::max(widths[size_t(k - 2)], p.TextWidth("Page") + gap);
+        widths[size_t(k - 1)] = std::max(
+            widths[size_t(k - 1)], p.TextWidth(QString::number(list_.Records.size() + 1)) + gap);
+        long long total = 0;
+        for (int w : widths) total += w;
+        if (total <= room) break;
+    }
+    p.SetColumnWidths(widths);
     int page = 1;
     bool newPage = true;
     for (const ZEVNUME& rec : list_.Records) {

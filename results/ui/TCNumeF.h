@@ -85,6 +85,8 @@ public:
     std::function<void(int i, int n)> OnProgress;
     // Pages of the last printout.
     int PrintedPages = 0;
+    // The search the shown rows answer, as the printout lists it (empty: every row of the file).
+    QString ConditionText;
 
     int32_t ColumnBlock[2 * Columns];
     int32_t* ColumnWidths = ColumnBlock;

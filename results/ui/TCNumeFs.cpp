@@ -120,7 +120,11 @@ SqlStatement TCNumeFs::BuildCondition() const {
 void TCNumeFs::BitBtnClick(int tag) {
     if (tag == 0) {
         TCNumeF* v = viewer_ ? viewer_.data() : CNumeF;
-        if (v) v->RunQuery(BuildCondition());
+        if (v) {
+            v->ConditionText = QString::fromStdString(
+                TNumeCondition::Describe(ReadCriteria(this, "StationNo", UnitFlags, ProgramFlags)));
+            v->RunQuery(BuildCondition());
+        }
         return;
     }
     TFormPosition::Close(this);

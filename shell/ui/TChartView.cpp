@@ -444,6 +444,19 @@ void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceS
     setBackgroundColour(Qt::white);
     setTextColour(Qt::black);
     setGridColour(QColor(160, 160, 160));
+    // Light curves and limit lines (yellow, white, light grey) darker on white paper.
+    QList<QPair<QXYSeries*, QPen>> pens;
+    QList<QXYSeries*> all = fast_;
+    for (QAbstractSeries* a : c->series())
+        if (auto* xy = qobject_cast<QXYSeries*>(a); xy && !all.contains(xy)) all << xy;
+    for (QXYSeries* xy : all) {
+        QPen pen = xy->pen();
+        const QColor paper = PaperColour(pen.color());
+        if (paper == pen.color()) continue;
+        pens.append({xy, pen});
+        pen.setColor(paper);
+        xy->setPen(pen);
+    }
     c->resize(sourceSize);
     painter->fillRect(target, Qt::white);
     const QRectF source(c->pos(), QSizeF(sourceSize));
@@ -460,9 +473,20 @@ void TChartView::renderTo(QPainter* painter, const QRectF& target, QSize sourceS
                               target.top() + (plot.top() - source.top()) * fy, plot.width() * fx,
                               plot.height() * fy));
     c->resize(oldSize);
+    for (const auto& [xy, pen] : pens) xy->setPen(pen);
     setBackgroundColour(back);
     setTextColour(text);
     setGridColour(grid);
+}
+
+QColor TChartView::PaperColour(const QColor& colour) {
+    // Brightness as the eye sees it; above the limit the colour keeps its hue, darkened.
+    const double luma = 0.299 * colour.red() + 0.587 * colour.green() + 0.114 * colour.blue();
+    constexpr double limit = 140, target = 110;
+    if (luma <= limit) return colour;
+    const double f = target / luma;
+    return QColor(int(colour.red() * f), int(colour.green() * f), int(colour.blue() * f),
+                  colour.alpha());
 }
 
 double TChartView::NiceStep(double span, int labels) {

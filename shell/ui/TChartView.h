@@ -16,7 +16,8 @@
 // series is an item of the chart.
 //
 // renderTo draws the chart into a painter rectangle in print colours (white background, black
-// texts and axes) and restores the screen colours and size afterwards.
+// texts and axes, light curves darkened by PaperColour) and restores the screen colours and
+// size afterwards.
 #pragma once
 
 #include <QChartView>
@@ -94,6 +95,9 @@ public:
     // sourceSize (its current size when empty, 640 x 400 when it has none).
     void renderTo(QPainter* painter, const QRectF& target, QSize sourceSize = QSize());
 
+    // A colour as it prints legibly on white paper: light colours (yellow, white, light grey)
+    // darkened to a middle brightness in their own hue, others unchanged.
+    static QColor PaperColour(const QColor& colour);
     // Points of line-shape series: a stair line through the points (each value held until the
     // next point's X), a vertical line, a rectangle outline in axis values.
     // A round label step (1, 2 or 5 times a power of ten) giving about that many labels over

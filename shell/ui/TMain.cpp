@@ -43,6 +43,7 @@
 #include "shell/TUtils.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TAWait.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TLinkUiWindow.h"
 #include "shell/ui/TMsge.h"
@@ -775,9 +776,19 @@ void TMain::BuildToolBar() {
         b->setProperty("Tag", int(e.Tag));
         b->setProperty("Style", int(e.Style));
         b->setProperty("ImageIndex", int(e.ImageIndex));
-        if (e.ImageIndex >= 0 && e.ImageIndex < imageList_.size())
-            b->setIcon(imageList_[e.ImageIndex]);
         b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        if (e.ImageIndex >= 0 && e.ImageIndex < imageList_.size()) {
+            // Every picture at the buttons' size: a smaller image is scaled up, so that 16-px
+            // pictures do not stand small beside 32-px ones.
+            QIcon icon = imageList_[e.ImageIndex];
+            const QSize want = ui->ToolBar->iconSize();
+            const QSize have = icon.actualSize(want);
+            if (!have.isEmpty() && have.width() < want.width() && have.height() < want.height())
+                icon = QIcon(icon.pixmap(have, 1.0).scaled(want, Qt::KeepAspectRatio,
+                                                           Qt::SmoothTransformation));
+            b->setIconSize(want);
+            b->setIcon(icon);
+        }
         b->setFixedSize(65, 55);
         b->setAutoRaise(true);
         b->setCheckable(e.Style == 1);
@@ -821,9 +832,26 @@ void TMain::updateCommandStates() {
 
 QMdiSubWindow* TMain::AddChild(QWidget* window) {
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The window's own size from its form (else what its layout asks for), taken before the
+    // frame fits it to its minimum.
+    const QSize design =
+        window->testAttribute(Qt::WA_Resized) ? window->size() : window->sizeHint();
     QMdiSubWindow* sub = mdi_->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    FitChildFrame(sub, design);
     return sub;
+}
+
+// The frame around a window of that size, never larger than the client area (nor smaller than
+// the window's minimum).
+void TMain::FitChildFrame(QMdiSubWindow* sub, QSize design) {
+    QWidget* window = sub->widget();
+    if (!window || !design.isValid()) return;
+    const QSize extra = TFormPosition::FrameExtra(window);
+    const QSize area = mdi_->viewport()->size();
+    QSize want = (design + extra).boundedTo(area).expandedTo(sub->minimumSizeHint());
+    want = want.boundedTo(sub->maximumSize());
+    sub->resize(want);
 }
 
 QString TMain::UniqueChildName(const QString& base) const {

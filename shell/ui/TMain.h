@@ -148,6 +148,8 @@ public:
     bool CloseRequested() const { return closeRequested_; }
     // Shows a window in the MDI area (created by the caller) as a child of the main window.
     QMdiSubWindow* AddChild(QWidget* window);
+    // Sizes a child's frame to hold a window of size design, within the client area.
+    void FitChildFrame(QMdiSubWindow* sub, QSize design);
     // A name unique among the children: base, base_1, base_2, ...
     QString UniqueChildName(const QString& base) const;
 

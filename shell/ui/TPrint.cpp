@@ -125,6 +125,12 @@ void TPrint::SetFontSize(int size) {
 void TPrint::SetColumns(int n) {
     layout_->SetColumns(n);
 }
+void TPrint::SetColumnWidths(const std::vector<int>& widths) {
+    layout_->SetColumnWidths(widths);
+}
+int TPrint::TextWidth(const QString& text) {
+    return layout_->TextWidth(text.toStdString());
+}
 bool TPrint::PrintColumn(int column, const QString& text, int alignment) {
     return layout_->PrintColumn(column, text.toStdString(), alignment);
 }

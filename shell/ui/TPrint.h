@@ -12,6 +12,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "shell/FPRNT.h"
 #include "shell/TPrintLayout.h"
@@ -39,6 +40,10 @@ public:
     bool PrintLine(const QString& text);
     void SetFontSize(int size);
     void SetColumns(int n);
+    // Columns of measured widths (see TPrintLayout::SetColumnWidths) and a text's width in the
+    // current font, in printer pixels.
+    void SetColumnWidths(const std::vector<int>& widths);
+    int TextWidth(const QString& text);
     bool PrintColumn(int column, const QString& text, int alignment);
     void DrawRule(int first, int last, bool advance);
     int NextLineTop() const;

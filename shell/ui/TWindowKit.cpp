@@ -1,9 +1,11 @@
 #include "shell/ui/TWindowKit.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableWidget>
 
 void TWindowKit::ConnectButtons(QWidget* window, const std::function<void(int)>& handler) {
@@ -70,4 +72,15 @@ void TWindowKit::SetRadioIndex(QGroupBox* group, int index) {
         r->setChecked(i == index);
         r->setAutoExclusive(exclusive);
     }
+}
+
+void TWindowKit::FitGridWidth(QTableView* grid) {
+    if (!grid || !grid->model()) return;
+    int width = 2 * grid->frameWidth();
+    if (!grid->verticalHeader()->isHidden()) width += grid->verticalHeader()->sizeHint().width();
+    if (grid->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        width += grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c)) width += grid->columnWidth(c);
+    grid->setMinimumWidth(width);
 }

@@ -9,6 +9,7 @@
 class QEvent;
 class QGroupBox;
 class QPushButton;
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 class QWidget;
@@ -31,4 +32,7 @@ public:
     // the choice.
     static int RadioIndex(const QGroupBox* group);
     static void SetRadioIndex(QGroupBox* group, int index);
+    // The grid is never narrower than its columns (with its row header, vertical scroll bar and
+    // frame), so that a window laid out around it shows every column whole.
+    static void FitGridWidth(QTableView* grid);
 };

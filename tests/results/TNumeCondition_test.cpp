@@ -209,3 +209,34 @@ TEST(FNUMEFILTER, TextsCutAtACharacterBoundary) {
     EXPECT_EQ(std::string(f.SerialNo), std::string(29, 'S') + "\xC3\xB6");
     EXPECT_EQ(f.SerialNo[31], 0);
 }
+
+// What a search printout says it searched for: only the checked criteria, in the form's order.
+TEST(TNumeCondition, DescribesTheCheckedCriteria) {
+    int32_t units[32] = {}, programs[31] = {};
+    units[0] = units[2] = 1;
+    programs[4] = 1;
+    NumeCriteria c;
+    c.UnitFlags = units;
+    c.ProgramFlags = programs;
+    EXPECT_EQ(TNumeCondition::Describe(c), "");
+    struct Case {
+        int criterion;
+        std::string text;
+    } cases[] = {{NumeCriteria::Unit, "SP No. 1,3"},   {NumeCriteria::Program, "Prg No. 5"},
+                 {NumeCriteria::Judge, "Judge NG"},    {NumeCriteria::Serial, "Serial No. SER*"},
+                 {NumeCriteria::Start, "Start 08:05"}, {NumeCriteria::End, "End 17:30"}};
+    c.JudgeValue = 2;
+    c.Texts[1] = "SER*";
+    c.StaHou = 8;
+    c.StaMin = 5;
+    c.EndHou = 17;
+    c.EndMin = 30;
+    std::string expected;
+    for (const Case& k : cases) {
+        c.Checked[k.criterion] = true;
+        expected += (expected.empty() ? "" : "; ") + k.text;
+        EXPECT_EQ(TNumeCondition::Describe(c), expected);
+    }
+    c.UnitNo = 7;  // one unit chosen by number
+    EXPECT_EQ(TNumeCondition::Describe(c).substr(0, 10), "SP No. 7; ");
+}

@@ -98,6 +98,60 @@ TEST(TPrintLayout, ColumnsDivideTheWidthRightOfTheMargin) {
     EXPECT_EQ(r.layout.LineNumber(), 1);
 }
 
+// Measured columns: each as wide as its widest text (the recorder measures 10 px a
+// character), narrowed in proportion when the row is wider than the page between its margins,
+// and no printed text ever reaches into the next column.
+TEST(TPrintLayout, MeasuredColumnsKeepEveryTextInsideItsColumn) {
+    Rig r;  // 4800 wide, margins 354: 4092 between them
+    r.layout.SetColumnWidths({300, 1000, 500});
+    EXPECT_EQ(r.layout.ColumnCount(), 3);
+    EXPECT_EQ(r.layout.ColumnLeft(0), 354);
+    EXPECT_EQ(r.layout.ColumnLeft(1), 654);
+    EXPECT_EQ(r.layout.ColumnLeft(2), 1654);
+    EXPECT_EQ(r.layout.ColumnWidthOf(2), 500);
+    const TPrintRect cell = r.layout.ColumnRect(1);
+    EXPECT_EQ(cell.Left, 654);
+    EXPECT_EQ(cell.Right, 1654);
+
+    struct Case {
+        int column, alignment;
+        std::string text;
+        bool whole;
+    } cases[] = {{0, 0, std::string(20, 'a'), true},   // 200 px in 300
+                 {1, 1, std::string(100, 'b'), true},  // exactly 1000
+                 {2, 2, std::string(80, 'c'), false},  // 800 px in 500: cut
+                 {0, 1, std::string(31, 'd'), false}};
+    for (const Case& c : cases) {
+        r.canvas.texts.clear();
+        r.layout.PrintColumn(c.column, c.text, c.alignment);
+        ASSERT_EQ(r.canvas.texts.size(), 1u) << c.text;
+        const auto& t = r.canvas.texts.front();
+        const int left = r.layout.ColumnLeft(c.column);
+        const int right = left + r.layout.ColumnWidthOf(c.column);
+        EXPECT_GE(t.x, left) << c.text;
+        EXPECT_LE(t.x + 10 * int(t.text.size()), right) << c.text;
+        EXPECT_EQ(t.text == c.text, c.whole) << c.text;
+    }
+    // A row wider than the page: every column narrowed alike, the last ending at the margin.
+    r.layout.SetColumnWidths({3000, 3000, 2000});
+    EXPECT_EQ(r.layout.ColumnLeft(1) - r.layout.ColumnLeft(0), 1534);
+    EXPECT_EQ(r.layout.ColumnLeft(2) + r.layout.ColumnWidthOf(2), 4800 - 354);
+    r.layout.DrawRule(0, 2, false);
+    EXPECT_EQ(r.canvas.lines.back().x1, 354);
+    EXPECT_EQ(r.canvas.lines.back().x2, 4800 - 354);
+    // A cut text of several-byte characters keeps whole characters.
+    r.layout.SetColumnWidths({45});
+    r.canvas.texts.clear();
+    r.layout.PrintColumn(0, "\xC3\xA4\xC3\xB6\xC3\xBC", 0);  // 60 px by bytes in 45
+    ASSERT_EQ(r.canvas.texts.size(), 1u);
+    EXPECT_EQ(r.canvas.texts.front().text, "\xC3\xA4\xC3\xB6");
+    // Equal columns again let a label run on.
+    r.layout.SetColumns(4);
+    r.canvas.texts.clear();
+    r.layout.PrintColumn(0, std::string(300, 'e'), 0);
+    EXPECT_EQ(r.canvas.texts.front().text.size(), 300u);
+}
+
 TEST(TPrintLayout, CentredTitleAndLinePositions) {
     Rig r;
     r.layout.PrintTitle("Title", 14, FPRNT::Bold, true);

@@ -290,6 +290,7 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
         EXPECT_EQ(title, "Numerical file");
         return pdf;
     };
+    rig.viewer->ConditionText = "SP No. 1,3; Judge OK";  // as a search leaves it
     rig.viewer->BitBtnClick(3);
     const QStringList pages = pdfsupport::Pages(pdf);
     const int n = rig.viewer->PrintedPages;
@@ -297,6 +298,7 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
     ASSERT_EQ(pages.size(), n);
     EXPECT_TRUE(pages[0].contains("Numerical file"));
     EXPECT_TRUE(pages[0].contains("The printing date : "));
+    EXPECT_TRUE(pages[0].contains("Search condition : SP No. 1,3; Judge OK"));
     for (int p = 0; p < n; ++p) {
         EXPECT_TRUE(pages[p].contains(QRegularExpression(QString("Page\\s+%1\\b").arg(p + 1))))
             << p;
@@ -305,6 +307,25 @@ TEST(TCNumeF, PrintsEveryRowWithPageLabelsAndHeaders) {
     }
     const QString all = pages.join("\n");
     for (int i = 0; i < 150; ++i) EXPECT_TRUE(all.contains(QString::asprintf("SER%04d", i))) << i;
+    // Columns apart: the header row's titles and a row's values each read back as words of
+    // their own, as many as the grid shows columns.
+    int shownColumns = 0;
+    for (int c = 0; c < TCNumeF::Columns; ++c) shownColumns += rig.viewer->ColumnShown[c] ? 1 : 0;
+    const QStringList lines = pages[0].split('\n');
+    QString header, row;
+    for (const QString& l : lines) {
+        if (header.isEmpty() && l.contains("Serial_No")) header = l;
+        if (row.isEmpty() && l.contains("SER0000")) row = l;
+    }
+    const QStringList headerWords = header.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    EXPECT_TRUE(headerWords.contains("Serial_No")) << header.toStdString();
+    EXPECT_TRUE(headerWords.contains("F.Torque")) << header.toStdString();
+    EXPECT_EQ(headerWords.size(), shownColumns) << header.toStdString();
+    const QStringList rowWords = row.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    for (const char* value : {"MODEL-A", "SER0000", "POS1", "OK"})
+        EXPECT_TRUE(rowWords.contains(value)) << value << " in " << row.toStdString();
+    std::printf("viewer print header: %s\nviewer print row:    %s\n", qPrintable(header),
+                qPrintable(row));
     EXPECT_TRUE(pdfsupport::Pictures(pdf, ScreenshotPath("viewer-print")));
 
     // With one shown column the page still prints in two.

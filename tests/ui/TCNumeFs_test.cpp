@@ -87,6 +87,8 @@ TEST(TCNumeFs, DefaultsConditionAndSearchIntoTheViewer) {
     EXPECT_EQ(s->BuildCondition().Text, "where (SpNo=1  or SpNo=3 ) and PrNo=5");
     s->BitBtnClick(0);
     ASSERT_EQ(viewer->List().Records.size(), 4u);
+    // The viewer keeps the search as its printout lists it.
+    EXPECT_EQ(viewer->ConditionText, "SP No. 1,3; Prg No. 5");
     for (const ZEVNUME& r : viewer->List().Records) {
         EXPECT_TRUE(r.SpNo == 1 || r.SpNo == 3);
         EXPECT_EQ(r.PrNo, 5);

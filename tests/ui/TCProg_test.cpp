@@ -70,6 +70,36 @@ void select(TCProg& w, int tag, int col, int row) {
 
 }  // namespace
 
+// The step grid (with its caption strip) and the judgement grids take the size the window
+// gains, in both layouts; the buttons stay on the bottom edge.
+TEST(TCProg, GridsGrowWithTheWindow) {
+    Rig rig;
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "second layout" : "first layout");
+        auto w = rig.window();
+        TCProg* p = w.get();
+        std::unique_ptr<TCProg> other;
+        if (wide) {
+            other.reset(p->ChangeLayout());
+            ASSERT_NE(other, nullptr);
+            other->show();
+            QApplication::processEvents();
+            p = other.get();
+        }
+        int widths[5], heights[5];
+        for (int tag = 1; tag <= 5; ++tag) {
+            widths[tag - 1] = p->Grid(tag)->width();
+            heights[tag - 1] = p->Grid(tag)->height();
+        }
+        p->resize(p->width() + 300, p->height() + 200);
+        QApplication::processEvents();
+        for (int tag : {2, 3, 4, 5}) EXPECT_EQ(p->Grid(tag)->width(), widths[tag - 1] + 300) << tag;
+        EXPECT_EQ(p->Grid(1)->width(), widths[0]);
+        EXPECT_EQ(p->Grid(5)->height(), heights[4] + 200);
+        EXPECT_EQ(p->Grid(3)->height(), heights[2]);
+    }
+}
+
 TEST(TCProg, ConditionPickerGivesCodesFromTheTable) {
     Rig rig;
     auto w = rig.window();

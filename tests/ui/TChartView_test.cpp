@@ -181,6 +181,42 @@ TEST(TChartView, RenderToUsesPrintColoursAndRestoresTheScreenOnes) {
     EXPECT_EQ(v.chart()->size(), screenSize);
 }
 
+// Light curves print darker on white paper (in their own hue); dark ones print as they are;
+// the screen keeps its colours.
+TEST(TChartView, LightCurvesPrintDarkerAndTheScreenKeepsThem) {
+    struct Case {
+        QColor screen, paper;
+    } cases[] = {{Qt::red, Qt::red},
+                 {Qt::blue, Qt::blue},
+                 {QColor(0, 128, 0), QColor(0, 128, 0)},
+                 {Qt::yellow, QColor(124, 124, 0)},
+                 {Qt::white, QColor(110, 110, 110)},
+                 {QColor(0, 255, 255), QColor(0, 156, 156)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TChartView::PaperColour(c.screen), c.paper) << qPrintable(c.screen.name());
+
+    TChartView v;
+    v.resize(300, 200);
+    v.show();
+    QApplication::processEvents();
+    auto* s = line(v, {{0, 0}, {10, 10}});
+    s->setColor(Qt::yellow);
+    QImage img(300, 200, QImage::Format_RGB32);
+    {
+        QPainter p(&img);
+        v.renderTo(&p, QRectF(0, 0, 300, 200));
+    }
+    bool yellow = false, darker = false;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            yellow = yellow || img.pixelColor(x, y) == QColor(Qt::yellow);
+            darker = darker || img.pixelColor(x, y) == QColor(124, 124, 0);
+        }
+    EXPECT_FALSE(yellow);
+    EXPECT_TRUE(darker);
+    EXPECT_EQ(s->color(), QColor(Qt::yellow));
+}
+
 TEST(TChartView, LineShapePoints) {
     for (auto [span, step] : {std::pair{1000.0, 200.0},
                               {720.0, 100.0},

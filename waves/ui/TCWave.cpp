@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -24,6 +25,7 @@
 #include "shell/ui/TASele.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "ui_TCWave.h"
 #include "waves/TWaveUtil.h"
@@ -80,6 +82,9 @@ TCWave::TCWave(QWidget* owner, int mode)
     g->verticalHeader()->setVisible(false);
     g->horizontalHeader()->setDefaultSectionSize(56);
     g->verticalHeader()->setDefaultSectionSize(20);
+    // Both rows whole above the scroll bar the columns need.
+    g->setFixedHeight(2 * 20 + g->style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      2 * g->frameWidth());
     for (int c = 0; c < cols; ++c) {
         auto* it = new QTableWidgetItem(c < WaveSlots ? QString::asprintf("%2.2d", c + 1)
                                                       : QString(c == 30 ? "Ref1" : "Ref2"));
@@ -294,8 +299,8 @@ void TCWave::FormSettings(int mode) {
     if (mode == 0) {
         const QSize design = QSize(1000, 700) + (frame->size() - size());
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
-        frame->resize(ini.readInteger(s, "FormWidth", design.width()),
-                      ini.readInteger(s, "FormHeight", design.height()));
+        TFormPosition::Resize(this, ini.readInteger(s, "FormWidth", design.width()),
+                              ini.readInteger(s, "FormHeight", design.height()));
         for (int n = 1; n <= Charts; ++n) {
             index(ScaleBox(n), "CH" + std::to_string(n) + "_Sca");
             index(GraphBox(n), "CH" + std::to_string(n) + "_Gra");

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
+#include <algorithm>
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -21,6 +22,7 @@
 #include "shell/ui/TCWPSetting.h"
 #include "shell/ui/TChartView.h"
 #include "shell/ui/TFastLineSeriesEx.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TLanguage.h"
 #include "shell/ui/TUtilsWindow.h"
 #include "ui_TCWaveO.h"
@@ -130,6 +132,13 @@ TCWaveO::TCWaveO(QWidget* owner) : QWidget(owner), ui(new Ui::TCWaveO) {
                 QFont f("Arial");
                 f.setPixelSize(12);
                 g->setFont(f);
+                // The name column as wide as its longest name in the font in use.
+                const QFontMetrics fm(f);
+                int names = widths1[0];
+                for (const Column& n : kGrid1)
+                    names = std::max(names, fm.horizontalAdvance(QString(n.title)) + 10);
+                g->setColumnWidth(0, names);
+                gridWidth_ = names + widths1[1] + 3;
             }
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < cols; ++c) {
@@ -261,8 +270,8 @@ void TCWaveO::FormSettings(int direction) {
     if (direction == 0) {
         const QSize design = QSize(1020, 608) + (frame->size() - size());
         frame->move(ini.readInteger(s, "FormLeft", 0), ini.readInteger(s, "FormTop", 0));
-        frame->resize(ini.readInteger(s, "FormWidth", design.width()),
-                      ini.readInteger(s, "FormHeight", design.height()));
+        TFormPosition::Resize(this, ini.readInteger(s, "FormWidth", design.width()),
+                              ini.readInteger(s, "FormHeight", design.height()));
         auto index = [&](const char* key, int count) {
             const int v = ini.readInteger(s, key, 0);
             return v >= 0 && v < count ? v : 0;
@@ -569,8 +578,8 @@ void TCWaveO::FormResize() {
             const int x = (k == 2 || k == 4) ? first->x() + first->width() + 6 : w.box->x();
             const int y = (k == 3 || k == 4) ? first->y() + first->height() + 10 : w.box->y();
             w.box->setGeometry(x, y, W, H);
-            w.chart->setGeometry(8, 24, W - 144, H - 32);
-            w.grid->setGeometry(W - 133, 25, 125, 204);
+            w.chart->setGeometry(8, 24, W - 19 - gridWidth_, H - 32);
+            w.grid->setGeometry(W - 8 - gridWidth_, 25, gridWidth_, 204);
             w.combos[0]->move(x + w.spLabel->x() + w.spLabel->width() - 8, y - 4);
             w.combos[1]->move(x + w.prLabel->x() + w.prLabel->width() - 8, y - 4);
             w.panel->move(x + 120, y - 4);

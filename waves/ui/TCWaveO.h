@@ -119,6 +119,7 @@ private:
     int popupSlot_ = 0;
     QPointer<TCWave> viewer_;
     bool shown_ = false;
+    int gridWidth_ = 125;  // the numbers grid of the four-spindle page
     bool closed_ = false;
 };
 
