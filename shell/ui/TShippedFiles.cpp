@@ -78,7 +78,8 @@ QStringList TShippedFiles::CheckTables(std::vector<std::string>& problems) {
         // The wave select tables and the backup exceptions name their own faults when read.
         if (name.startsWith("WaveSelect") || name == "BackupException.zls") continue;
         QFile shipped(":/shipped/" + name);
-        const QByteArray bytes = shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+        const QByteArray bytes =
+            shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
         bool setAside = false;
         if (TTextTableCheck::CheckFile(home::file(name.toStdString()), bytes.toStdString(),
                                        problems, &setAside) &&

@@ -46,7 +46,8 @@ TEST(TTextTableCheck, DamagedTablesAreFoundEditedOnesPass) {
         // The message table: line n is message n.
         {"Message.zls", "Null,\"Translated\"\nEins,Erste\nZwei,\"Zweite, mit Komma\"\n", ""},
         {"Message.zls", "\xEF\xBB\xBFZero,\"A\"\r\nOne,\"B\"\r\nTwo,\"C\"", ""},
-        {"Message.zls", "Zero,\"Message zero\"\nOne,\"First\"\n", "2 lines where the program has 3"},
+        {"Message.zls", "Zero,\"Message zero\"\nOne,\"First\"\n",
+         "2 lines where the program has 3"},
         {"Message.zls", messages + "Three,\"One more\"\n", "4 lines where the program has 3"},
         {"Message.zls", "Zero,\"Message zero\"\nOne,\"First\nTwo,\"Second\"\n", "line 2 does not"},
         {"Message.zls", "Zero,\"Message zero\"\nOnlyCaption\nTwo,\"Second\"\n", "line 2 does not"},
