@@ -335,7 +335,9 @@ void TMain::FormCreate() {
     setAside_.clear();
     startProblems_.clear();
     TSettingsCheck::AtStart(home::dir(), setAside_, homeWritable_);
-    // The shipped English text tables go into the home folder when they are missing there.
+    // Damaged text tables are set aside and named; the shipped English ones go into the home
+    // folder when they are missing there.
+    const QStringList damagedTables = TShippedFiles::CheckTables(startProblems_);
     TShippedFiles::InstallMissing();
     FormSettings(0);
     Utils = new TUtils;
@@ -357,12 +359,18 @@ void TMain::FormCreate() {
             DBase->GroupIndex = 0;
         }
     }
-    Msge = new TMsge;
+    // A damaged table that stayed in place is not read: the shipped one is.
+    auto tableFile = [&](const char* name) {
+        return damagedTables.contains(name)
+                   ? std::filesystem::path(TShippedFiles::ShippedPath(name).toStdString())
+                   : home::file(name);
+    };
+    Msge = new TMsge(tableFile("Message.zls"));
     ServiceLog << "+Msge";
     // Every long link operation from here on shows its wait dialog and numbered messages.
     linkUi_ = std::make_unique<TLinkUiWindow>();
     SetLinkUi(linkUi_.get());
-    Language = new TLanguage;
+    Language = new TLanguage(tableFile("Language.zls"));
     ServiceLog << "+Language";
     for (const Service& sv : services()) {
         if (sv.Create) sv.Create();

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/Home.h"
+#include "shell/TTextTableCheck.h"
 
 namespace {
 // The menu icons, drawn from the platform style's standard pictures.
@@ -63,6 +64,29 @@ QStringList TShippedFiles::Names() {
             "AnybusMonitorList_Out.zin",
             "IOlist.zls",
             "MemoryControlItems.zls"};
+}
+
+QString TShippedFiles::ShippedPath(const QString& name) {
+    initShippedResources();
+    return ":/shipped/" + name;
+}
+
+QStringList TShippedFiles::CheckTables(std::vector<std::string>& problems) {
+    initShippedResources();
+    QStringList kept;
+    for (const QString& name : Names()) {
+        // The wave select tables and the backup exceptions name their own faults when read.
+        if (name.startsWith("WaveSelect") || name == "BackupException.zls") continue;
+        QFile shipped(":/shipped/" + name);
+        const QByteArray bytes =
+            shipped.open(QIODevice::ReadOnly) ? shipped.readAll() : QByteArray();
+        bool setAside = false;
+        if (TTextTableCheck::CheckFile(home::file(name.toStdString()), bytes.toStdString(),
+                                       problems, &setAside) &&
+            !setAside)
+            kept << name;
+    }
+    return kept;
 }
 
 QStringList TShippedFiles::InstallMissing() {

@@ -1,5 +1,6 @@
 // The text tables the program reads beside itself (no windows): ErrorCode.zls, the wave-select
-// tables WaveSelect.zls and WaveSelect_s.zls, and ToolBar.zls (read, written back, read again).
+// tables WaveSelect.zls and WaveSelect_s.zls, and ToolBar.zls (read, written back, read again), and
+// the start-up check of a table.
 //   input: the files' bytes in that order, separated by lines "====" (see FuzzSupport.h)
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include "FuzzSupport.h"
 #include "link/TWinComms.h"
 #include "shell/TDBase.h"
+#include "shell/TTextTableCheck.h"
 #include "shell/ToolBarTable.h"
 #include "support/TempHome.h"
 
@@ -23,6 +25,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             writeFile(home->file(names[i]), files[i]);
         else
             std::filesystem::remove(home->file(names[i]));
+    }
+
+    // The start-up check of a table, as the message table (against another of the inputs as
+    // the shipped one) and as a table of sections and keys.
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string bytes(files[i].begin(), files[i].end());
+        TTextTableCheck::Problem("Message.zls", bytes,
+                                 i > 0 ? std::string(files[0].begin(), files[0].end()) : "");
+        TTextTableCheck::Problem("Language.zls", bytes, "");
     }
 
     for (const char* section : {"Application", "Driver", "MR-J3Alarm", "default"})

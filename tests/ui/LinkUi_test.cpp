@@ -317,6 +317,39 @@ TEST(StartChecks, ASettingsFileOfRandomBytesIsKeptAsideAndDefaultsWrittenAnew) {
     EXPECT_EQ(text.find(junk), std::string::npos);
 }
 
+TEST(StartChecks, DamagedTextTablesAreNamedSetAsideAndTheShippedOnesUsed) {
+    const std::string junk("\x13\x00\xfe\x7fOne,\x01\x02", 11);
+    Rig rig(0, 0, [&](TempHome& h) {
+        std::ofstream(h.file("Message.zls"), std::ios::binary) << junk;
+        std::ofstream(h.file("Language.zls"), std::ios::binary)
+            << "[Main]\nCaption=Mine\nthis line lost its key\n";
+        std::ofstream(h.file("ErrorCode.zls"), std::ios::binary) << "";
+        std::ofstream(h.file("ToolCheck.zls"), std::ios::binary) << "2,7,0,\"Edited but sound\"\n";
+    });
+    int shown = 0;
+    for (const auto& b : rig.messages.boxes)
+        if (b.number == 191) {
+            ++shown;
+            EXPECT_TRUE(b.text.contains("Message.zls: not text")) << b.text.toStdString();
+            EXPECT_TRUE(b.text.contains("Language.zls: line 3 does not parse"));
+            EXPECT_TRUE(b.text.contains("ErrorCode.zls: empty"));
+            EXPECT_TRUE(b.text.contains("the shipped table is used instead"));
+            EXPECT_FALSE(b.text.contains("ToolCheck.zls"));
+        }
+    EXPECT_EQ(shown, 1);
+    // The damaged ones are kept as they were; the shipped tables are read in their place.
+    std::ifstream kept(rig.home.file("Message.zls.damaged"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              junk);
+    EXPECT_TRUE(std::filesystem::exists(rig.home.file("Language.zls.damaged")));
+    EXPECT_GT(Msge->Count(), 300);
+    EXPECT_TRUE(Msge->Text(11).contains("port"));
+    EXPECT_NE(Language->ReadString("Main", "Caption", ""), "Mine");
+    std::ifstream tool(rig.home.file("ToolCheck.zls"), std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(tool)), std::istreambuf_iterator<char>()),
+              "2,7,0,\"Edited but sound\"\n");
+}
+
 TEST(StartChecks, AUnitNetworkHoldingTheProgramsOwnAddressIsRefused) {
     Rig rig(0, 0, [](TempHome& h) {
         IniFile(h.file("Ostelin.zin")).writeString("Communication", "LAN_IPAddress", "127.0.0.*");
