@@ -226,8 +226,8 @@ void TCBack::transmit() {
     int restored = 0;
     const int result = WinComms->TransferBackup(0, flags_, this, 1, *image_, &restored);
     busy(false);
-    const int targets = int(std::count_if(std::begin(flags_), std::end(flags_),
-                                          [](int32_t f) { return f != 0; }));
+    const int targets =
+        int(std::count_if(std::begin(flags_), std::end(flags_), [](int32_t f) { return f != 0; }));
     if (result == 0)
         information(86);
     else if (result == 1)

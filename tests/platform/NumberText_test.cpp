@@ -93,18 +93,10 @@ TEST(NumberText, FloatRange) {
         const char* text;
         std::optional<float> value;
     } cases[] = {
-        {"12,5", 12.5f},
-        {"-0.75", -0.75f},
-        {"3.4e38", 3.4e38f},
-        {"-3,4E38", -3.4e38f},
-        {"3.4028234e38", top},
-        {"1e-300", 0.0f},
-        {"1e300", std::nullopt},
-        {"-1e300", std::nullopt},
-        {"3.5e38", std::nullopt},
-        {"1e400", std::nullopt},
-        {"junk", std::nullopt},
-        {"", std::nullopt},
+        {"12,5", 12.5f},         {"-0.75", -0.75f},        {"3.4e38", 3.4e38f},
+        {"-3,4E38", -3.4e38f},   {"3.4028234e38", top},    {"1e-300", 0.0f},
+        {"1e300", std::nullopt}, {"-1e300", std::nullopt}, {"3.5e38", std::nullopt},
+        {"1e400", std::nullopt}, {"junk", std::nullopt},   {"", std::nullopt},
     };
     for (const auto& c : cases) {
         float v = -77;
