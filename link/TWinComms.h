@@ -303,7 +303,9 @@ public:
     // ---- BEGIN maintenance (TWinCommsMaintenance.cpp; ops) ----
     // Backup: mode 0 receives one unit's image, 1 restores it to every unit whose targets
     // entry is not 0. 0 done, 1 cancelled, 2 a transfer failed. owner: the calling window.
-    int TransferBackup(int unit, const int targets[32], void* owner, int mode, BackupImage& image);
+    // restored (mode 1, when given): how many target units were restored whole.
+    int TransferBackup(int unit, const int targets[32], void* owner, int mode, BackupImage& image,
+                       int* restored = nullptr);
     // The ranges of BackupException.zls: save (restore false) clears buffer (64576 words)
     // and reads them; restore writes them back.
     bool TransferBackupExceptions(int unit, short* buffer, bool restore);
@@ -323,7 +325,10 @@ public:
     bool TransferOtherSettings(int unit, short values[5], int dir);
     bool TransferIndex(int unit, int& index, int dir);
     bool TransferAlarmHistory(int unit, AlarmHistoryRecord& record, int dir);
-    bool TransferCollectFlags(int flags[32], int dir, void* window);
+    // True when every enabled unit answered. written/toWrite (dir 1, when given): how many
+    // enabled units took their flags, of how many.
+    bool TransferCollectFlags(int flags[32], int dir, void* window, int* written = nullptr,
+                              int* toWrite = nullptr);
     bool TransferWorkSetting(int unit, WorkSettingRecord& record, bool transmit);
     // ---- END maintenance ----
 

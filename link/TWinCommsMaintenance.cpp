@@ -145,7 +145,8 @@ bool TWinComms::TransferBackupExceptions(int unit, short* buffer, bool restore) 
 }
 
 int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int mode,
-                              BackupImage& image) {
+                              BackupImage& image, int* restored) {
+    if (restored) *restored = 0;
     TLinkUi& ui = LinkUi();
     short* const w = image.words;
     if (mode == 0) {
@@ -194,6 +195,7 @@ int TWinComms::TransferBackup(int unit, const int targets[32], void* owner, int 
             ui.WritingUnit(false);
             AddHistory(owner, u);
             result = failed ? 2 : 0;
+            if (!failed && restored) ++*restored;
         }
         ui.WaitStep(1);
     }
@@ -702,7 +704,10 @@ bool TWinComms::TransferAlarmHistory(int unit, AlarmHistoryRecord& record, int d
 
 // ---- collection flags, work setting ----
 
-bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window) {
+bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window, int* written,
+                                     int* toWrite) {
+    if (written) *written = 0;
+    if (toWrite) *toWrite = 0;
     if (dir != 0 && dir != 1) return true;
     bool ok = true;
     const LinkHistoryBatch history;  // the units' lines written at the end, in one go
@@ -720,7 +725,11 @@ bool TWinComms::TransferCollectFlags(int flags[32], int dir, void* window) {
                 ok = false;
         } else if (enabled) {
             short v = short(flags[u - 1]);
-            if (!WriteWords(u, 1, &v, "R000190", 1)) ok = false;
+            if (toWrite) ++*toWrite;
+            if (!WriteWords(u, 1, &v, "R000190", 1))
+                ok = false;
+            else if (written)
+                ++*written;
             AddHistory(window, u);
         }
     }

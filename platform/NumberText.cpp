@@ -105,6 +105,21 @@ double Double(std::string_view text, double fallback) {
     return ReadDouble(text, v) ? v : fallback;
 }
 
+bool ReadFloat(std::string_view text, float& out) {
+    double v = 0;
+    if (!ReadDouble(text, v)) return false;
+    // Rounded to the nearest float: past the largest float that is infinity, refused.
+    const float f = static_cast<float>(v);
+    if (!std::isfinite(f)) return false;
+    out = f;
+    return true;
+}
+
+float Float(std::string_view text, float fallback) {
+    float v = 0;
+    return ReadFloat(text, v) ? v : fallback;
+}
+
 bool ReadInteger(std::string_view text, int64_t& out, HexForms hex) {
     std::string_view t = Trimmed(text);
     bool negative = false;

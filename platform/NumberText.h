@@ -34,6 +34,11 @@ enum class HexForms { None, Prefixed };
 bool ReadDouble(std::string_view text, double& out);
 double Double(std::string_view text, double fallback = 0.0);
 
+// The same for a field kept as a float: a number beyond the float range ("1e300") is refused
+// like a text that is no number, never read as infinity. Tiny values round toward 0.
+bool ReadFloat(std::string_view text, float& out);
+float Float(std::string_view text, float fallback = 0.0f);
+
 // A whole number: optional sign and decimal digits, or with HexForms::Prefixed also the "$",
 // "x" and "0x" hexadecimal forms (a sign may stand before them). Refuses a value beyond int64.
 bool ReadInteger(std::string_view text, int64_t& out, HexForms hex = HexForms::None);

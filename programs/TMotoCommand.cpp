@@ -12,6 +12,41 @@ std::string format(const char* f, double v) {
 }
 }  // namespace
 
+std::vector<wordfit::Unfit> TMotoCommand::UnfitValues(int kind, const Inputs& in,
+                                                      const ToolRecord& tool) {
+    std::vector<wordfit::Unfit> out;
+    if (kind != Position && kind != Cw && kind != Ccw) return out;
+    // Speeds travel as 16.16 values on the motor axis: on the tool axis the gear rate scales them.
+    const double gear = in.Standard == 1 ? double(tool.Gear_rate) : 1.0;
+    auto speed = [&](const char* field, int value) {
+        if (wordfit::Q16Fits(value * gear)) return;
+        const double top = gear != 0 ? std::floor(32767.99998 / std::abs(gear)) : 0.0;
+        out.push_back({field, "0 to " + format("%1.0f", top) + " rpm"});
+    };
+    speed("Speed command", in.Speed);
+    speed("Speed limit value", in.SpeedLimit);
+    if (in.TorqueOn && tool.Gear_rate != 0) {
+        const double a =
+            in.Torque * 0.01 * tool.Trq_Curnt_Gain / tool.Gear_rate + tool.Trq_Curnt_Offset;
+        if (!wordfit::Q16Fits(a))
+            out.push_back({"Torque limit value (as current)", wordfit::Q16Range() + " A"});
+    } else if (!in.TorqueOn && in.CurrentOn && !wordfit::Q16Fits(in.Current * 0.01)) {
+        out.push_back({"Current limit value", wordfit::Q16Range() + " A"});
+    }
+    if (kind == Position) {
+        const int can = TRunLink::IntegerOf(in.Target);
+        double t;
+        if (in.Standard == 1)
+            t = can * double(tool.Gear_rate) * tool.Encoder_Pulse / 360.0 +
+                (in.Relative ? 0.0 : double(in.AngleOrigin));
+        else
+            t = double(can) + (in.Relative ? 0.0 : double(in.AngleOrigin));
+        if (!std::isfinite(t) || std::trunc(t) > 2147483647.0 || std::trunc(t) < -2147483648.0)
+            out.push_back({"Target position", "-2147483648 to 2147483647 pulses"});
+    }
+    return out;
+}
+
 float TMotoCommand::CurrentLimit(const Inputs& in, const ToolRecord& tool) {
     if (in.TorqueOn) {
         if (tool.Gear_rate == 0) return 0;  // the arithmetic fails: no limit current

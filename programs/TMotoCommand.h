@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "link/MonitorValueBlock.h"
 #include "link/MotorParameterBlock.h"
 #include "link/ToolRecord.h"
+#include "link/WordFit.h"
 
 class TMotoCommand {
 public:
@@ -31,6 +33,11 @@ public:
 
     // The block of the kind for the tool.
     static MotorCommandBlock Build(int kind, const Inputs& in, const ToolRecord& tool);
+    // The values of a moving command (Position, Cw, Ccw) its words cannot hold, named as the
+    // window's fields with the range in the field's own unit; empty when the block may be sent.
+    // Commands that stop the motor are never refused (they carry no speed and must always go).
+    static std::vector<wordfit::Unfit> UnfitValues(int kind, const Inputs& in,
+                                                   const ToolRecord& tool);
     // The restriction current in A (torque restriction through the tool's gain and offset when
     // ticked, else the current restriction when ticked, else 0).
     static float CurrentLimit(const Inputs& in, const ToolRecord& tool);

@@ -223,12 +223,18 @@ void TCBack::transmit() {
     }
     if (!WinComms) return;
     busy(true);
-    const int result = WinComms->TransferBackup(0, flags_, this, 1, *image_);
+    int restored = 0;
+    const int result = WinComms->TransferBackup(0, flags_, this, 1, *image_, &restored);
     busy(false);
+    const int targets =
+        int(std::count_if(std::begin(flags_), std::end(flags_), [](int32_t f) { return f != 0; }));
     if (result == 0)
         information(86);
-    else
-        warning(result == 1 ? 14 : 6);
+    else if (result == 1)
+        warning(14);
+    else if (Msge)
+        // A restore stops at the first unit that fails: say how many were restored whole.
+        Msge->ShowWarningDetail(295, QString("%1 / %2").arg(restored).arg(targets));
     frame_.EndBusy();
 }
 

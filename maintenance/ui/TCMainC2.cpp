@@ -108,20 +108,23 @@ void TCMainC2::BitBtnClick(int tag) {
         return AmpGroupValues{Real(Edit("Ran", k, j)), Integer(Edit("Har", k, j)), 0,
                               Integer(Edit("Gai", k, j))};
     };
-    bool all = true;
+    int written = 0;
     for (int k = 0; k < 4; ++k) {
         AmpCalibrationRecord r;
         TAmpCalibration::PutGroup(r, 1, values(k + 1, 1));
         TAmpCalibration::PutGroup(r, 2, values(k + 1, 1));
         TAmpCalibration::PutGroup(r, 3, values(k + 1, 2));
         TAmpCalibration::PutGroup(r, 4, values(5, 1));
-        if (!WinComms || !WinComms->TransferAmpProofreading(unit, r, 4, k)) {
-            all = false;
-            if (Msge) Msge->ShowWarning(24);
-        }
+        if (WinComms && WinComms->TransferAmpProofreading(unit, r, 4, k)) ++written;
     }
     frame_.History(unit);
-    if (all && Msge) Msge->ShowInformation(8);
+    // One message: completed, or how many of the four capacities' presets were written.
+    if (Msge) {
+        if (written == 4)
+            Msge->ShowInformation(8);
+        else
+            Msge->ShowWarningDetail(262, QString("%1 / 4").arg(written));
+    }
     accept();
 }
 

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "link/TWinComms.h"
+#include "link/WordFit.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
 #include "programs/TRunLink.h"
@@ -260,8 +261,9 @@ void TCMoto::CheckBoxClick(QObject* sender) {
 }
 
 void TCMoto::RepeatJog() {
-    if (jogHeld_ == 3) SendMotorCommand(TMotoCommand::Cw);
-    if (jogHeld_ == 4) SendMotorCommand(TMotoCommand::Ccw);
+    if (jogHeld_ != 3 && jogHeld_ != 4) return;
+    // A changed value the words cannot carry stops the held JOG rather than send it.
+    if (!SendMotorCommand(jogHeld_ == 3 ? TMotoCommand::Cw : TMotoCommand::Ccw)) endJog();
 }
 
 void TCMoto::EditClick(int tag) {
@@ -321,11 +323,21 @@ TMotoCommand::Inputs TCMoto::inputs() const {
     return in;
 }
 
-void TCMoto::SendMotorCommand(int kind) {
+bool TCMoto::CommandFits(int kind) {
+    const auto unfit = TMotoCommand::UnfitValues(kind, inputs(), tool_);
+    if (unfit.empty()) return true;
+    if (Msge) Msge->ShowWarningDetail(223, QString::fromStdString(wordfit::Describe(unfit)));
+    return false;
+}
+
+bool TCMoto::SendMotorCommand(int kind) {
+    if (!CommandFits(kind)) return false;
     const MotorCommandBlock b = TMotoCommand::Build(kind, inputs(), tool_);
     if (!WinComms || !WinComms->WriteMotorParameters(unit(), b)) {
         if (Msge) Msge->ShowWarning(6);
+        return false;
     }
+    return true;
 }
 
 void TCMoto::ClearMonitorTexts() {
@@ -383,6 +395,10 @@ void TCMoto::SpeedButtonClick(int tag) {
                     ui->SpeedButton1->setChecked(false);
                     return;
                 }
+                if (!CommandFits(TMotoCommand::Position)) {
+                    ui->SpeedButton1->setChecked(false);
+                    return;
+                }
                 positioning_ = true;
                 LockForPositioning(ui->SpeedButton1, false);
                 SendMotorCommand(TMotoCommand::Position);
@@ -413,6 +429,7 @@ void TCMoto::SpeedButtonClick(int tag) {
 
 void TCMoto::SpeedButtonMouseDown(int tag) {
     if (tag != 3 && tag != 4) return;
+    if (!CommandFits(tag == 3 ? TMotoCommand::Cw : TMotoCommand::Ccw)) return;
     jogHeld_ = tag;
     EnableOperation(true, false);
     SendMotorCommand(tag == 3 ? TMotoCommand::Cw : TMotoCommand::Ccw);

@@ -47,7 +47,12 @@ public:
     // 0 Servo OFF, 1 Setting, 2 Close.
     void BitBtnClick(int tag);
 
-    void SendMotorCommand(int kind);
+    // Sends the block of the kind; false when a value was refused (nothing sent) or the write
+    // failed, each with its message.
+    bool SendMotorCommand(int kind);
+    // False, with the refusal naming each field and its range, when a moving command holds a
+    // value its words cannot carry.
+    bool CommandFits(int kind);
     void ApplyToolLimits(int unit);
     void EnableOperation(bool jogOnly, bool on);
     void LockForPositioning(QWidget* button, bool on);

@@ -86,8 +86,17 @@ void TCCofo::BitBtnClick(int tag) {
             for (int u = 1; u <= 32; ++u)
                 flags[u - 1] =
                     numberinput::Int(CellValue(u, 1)) + 2 * numberinput::Int(CellValue(u, 2));
-            const bool ok = WinComms && WinComms->TransferCollectFlags(flags, 1, this);
-            if (Msge) ok ? Msge->ShowInformation(8) : Msge->ShowWarning(6);
+            int written = 0, toWrite = 0;
+            const bool ok =
+                WinComms && WinComms->TransferCollectFlags(flags, 1, this, &written, &toWrite);
+            // Completed only when every collected unit took its flags; else how many of how many.
+            if (!Msge) return;
+            if (ok)
+                Msge->ShowInformation(8);
+            else if (toWrite > 0)
+                Msge->ShowWarningDetail(295, QString("%1 / %2").arg(written).arg(toWrite));
+            else
+                Msge->ShowWarning(6);
             return;
         }
         case 1: {

@@ -55,9 +55,9 @@ void setColour(QLineSeries* s, const QColor& c, int width = 2) {
     s->setPen(pen);
 }
 
-// A number of an edit; 0 for a text that is no number.
+// A number of an edit; 0 for a text that is no number or lies beyond the float range.
 float numberOf(const QString& text) {
-    return float(numberinput::Double(text, 0));
+    return numberinput::Float(text, 0);
 }
 
 QColor textOn(const QColor& back) {

@@ -175,7 +175,7 @@ void TCStatisticsSet::BitBtnClick() {
         s.Histogram_LineColor = integer(0, 1);
         s.Histogram_BackColor = integer(0, 2);
         s.Histogram_FontColor = integer(0, 3);
-        s.Histogram_Width = float(numberinput::Double(Value(0, 4), 0));
+        s.Histogram_Width = numberinput::Float(Value(0, 4), 0);
         s.QC_LineColor = integer(1, 1);
         s.QC_BackColor = integer(1, 2);
         s.QC_FontColor = integer(1, 3);

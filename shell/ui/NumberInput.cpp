@@ -19,6 +19,14 @@ double Double(const QString& text, double fallback) {
     return numbertext::Double(utf8(text), fallback);
 }
 
+bool ReadFloat(const QString& text, float& out) {
+    return numbertext::ReadFloat(utf8(text), out);
+}
+
+float Float(const QString& text, float fallback) {
+    return numbertext::Float(utf8(text), fallback);
+}
+
 bool ReadInteger(const QString& text, int64_t& out, HexForms hex) {
     return numbertext::ReadInteger(utf8(text), out, hex);
 }

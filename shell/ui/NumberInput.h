@@ -18,6 +18,9 @@ using numbertext::HexForms;
 bool ReadDouble(const QString& text, double& out);
 // The number, or fallback when the text is none (most fields say 0).
 double Double(const QString& text, double fallback = 0.0);
+// For a field kept as a float: beyond the float range is refused like junk, never infinity.
+bool ReadFloat(const QString& text, float& out);
+float Float(const QString& text, float fallback = 0.0f);
 bool ReadInteger(const QString& text, int64_t& out, HexForms hex = HexForms::None);
 // A whole number within int, or fallback.
 int Int(const QString& text, int fallback = 0, HexForms hex = HexForms::None);

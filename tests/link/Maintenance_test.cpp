@@ -140,7 +140,9 @@ TEST_F(OpsTest, RestoreWritesNothingWhenTheExceptionSaveFails) {
     targets[1] = 1;
     targets[0] = 1;
     unit(2).resetCounters();
-    EXPECT_EQ(wc->TransferBackup(0, targets, nullptr, 1, *image), 2);
+    int restored = -1;
+    EXPECT_EQ(wc->TransferBackup(0, targets, nullptr, 1, *image, &restored), 2);
+    EXPECT_EQ(restored, 1);  // unit 1 only
     EXPECT_EQ(unit(2).counters().writes, 0u);
     EXPECT_EQ(unit(2).read('R', 47210), 42);
     EXPECT_EQ(unit(2).read('R', 100), 0);
@@ -398,7 +400,10 @@ TEST_F(OpsTest, CollectFlagsOfEnabledUnits) {
     flags[0] = 3;
     flags[1] = 1;
     flags[4] = 3;  // disabled: not sent
-    EXPECT_FALSE(wc->TransferCollectFlags(flags, 1, nullptr));
+    int written = -1, toWrite = -1;
+    EXPECT_FALSE(wc->TransferCollectFlags(flags, 1, nullptr, &written, &toWrite));
+    EXPECT_EQ(written, 2);
+    EXPECT_EQ(toWrite, 3);
     EXPECT_EQ(unit(1).read('R', 190), 3);
     EXPECT_EQ(unit(2).read('R', 190), 1);
     int back[32];

@@ -86,6 +86,31 @@ TEST(NumberText, DecimalTableInCommaLocale) {
     checkDoubles();
 }
 
+// Fields kept as floats: beyond the float range is refused like junk, never infinity.
+TEST(NumberText, FloatRange) {
+    const float top = std::numeric_limits<float>::max();
+    const struct {
+        const char* text;
+        std::optional<float> value;
+    } cases[] = {
+        {"12,5", 12.5f},         {"-0.75", -0.75f},        {"3.4e38", 3.4e38f},
+        {"-3,4E38", -3.4e38f},   {"3.4028234e38", top},    {"1e-300", 0.0f},
+        {"1e300", std::nullopt}, {"-1e300", std::nullopt}, {"3.5e38", std::nullopt},
+        {"1e400", std::nullopt}, {"junk", std::nullopt},   {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        float v = -77;
+        const bool ok = numbertext::ReadFloat(c.text, v);
+        EXPECT_EQ(ok, c.value.has_value()) << '"' << c.text << '"';
+        if (c.value) {
+            EXPECT_FLOAT_EQ(v, *c.value) << c.text;
+        } else {
+            EXPECT_EQ(v, -77) << c.text;
+            EXPECT_EQ(numbertext::Float(c.text, 0), 0) << c.text;
+        }
+    }
+}
+
 TEST(NumberText, WholeNumbersAndHexForms) {
     struct Case {
         const char* text;

@@ -83,6 +83,68 @@ TEST(TMotoCommand, BlocksOfPositioningJogAndTorqueRestrictionAsSent) {
     EXPECT_EQ(reset.OperationMode, 0);
 }
 
+// Moving commands whose values the 16.16 or 32-bit words cannot carry are refused by field;
+// values at the edge pass, and commands that stop the motor are never refused.
+TEST(TMotoCommand, UnfitValuesOfMovingCommandsByField) {
+    struct Case {
+        const char* what;
+        int kind;
+        int standard, speed, limit, torque, current;
+        bool torqueOn, currentOn, relative;
+        const char* target;
+        int32_t origin;
+        float gear;
+        const char* field;  // nullptr: nothing refused
+        const char* range;
+    };
+    const Case cases[] = {
+        {"jog at the top of the motor axis", TMotoCommand::Cw, 0, 32767, 32767, 0, 0, false, false,
+         false, "", 0, 1, nullptr, ""},
+        {"jog beyond 16.16", TMotoCommand::Cw, 0, 32768, 32768, 0, 0, false, false, false, "", 0, 1,
+         "Speed command", "0 to 32767 rpm"},
+        {"tool axis x gear beyond 16.16", TMotoCommand::Ccw, 1, 100, 100, 0, 0, false, false, false,
+         "", 0, 400, "Speed limit value", "0 to 81 rpm"},
+        {"tool axis within", TMotoCommand::Ccw, 1, 80, 81, 0, 0, false, false, false, "", 0, 400,
+         nullptr, ""},
+        {"current restriction beyond 16.16", TMotoCommand::Cw, 0, 10, 10, 0, 4000000, false, true,
+         false, "", 0, 1, "Current limit value", "-32768.00 to 32767.99 A"},
+        {"torque restriction through a huge gain", TMotoCommand::Position, 0, 10, 10, 100, 0, true,
+         false, true, "5", 0, 1, "Torque limit value (as current)", "-32768.00 to 32767.99 A"},
+        {"absolute target past the 32-bit pulse count", TMotoCommand::Position, 0, 10, 10, 0, 0,
+         false, false, false, "999999", 2147000000, 1, "Target position",
+         "-2147483648 to 2147483647 pulses"},
+        {"relative target in degrees past 32 bits", TMotoCommand::Position, 1, 10, 10, 0, 0, false,
+         false, true, "999999", 0, 1000, "Target position", "-2147483648 to 2147483647 pulses"},
+        {"stop with a huge speed is never refused", TMotoCommand::Stop, 0, 99999, 99999, 0, 4000000,
+         false, true, false, "", 0, 1, nullptr, ""},
+        {"servo off is never refused", TMotoCommand::ServoOff, 0, 99999, 99999, 0, 0, false, false,
+         false, "", 0, 1, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMotoCommand::Inputs in;
+        in.Standard = c.standard;
+        in.Speed = c.speed;
+        in.SpeedLimit = c.limit;
+        in.Torque = c.torque;
+        in.Current = c.current;
+        in.TorqueOn = c.torqueOn;
+        in.CurrentOn = c.currentOn;
+        in.Relative = c.relative;
+        in.Target = c.target;
+        in.AngleOrigin = c.origin;
+        const ToolRecord t = tool(c.gear, 1000, c.torqueOn ? 1e9f : 0.0f);
+        const auto unfit = TMotoCommand::UnfitValues(c.kind, in, t);
+        if (!c.field) {
+            EXPECT_TRUE(unfit.empty()) << wordfit::Describe(unfit);
+            continue;
+        }
+        bool named = false;
+        for (const auto& u : unfit) named = named || (u.field == c.field && u.range == c.range);
+        EXPECT_TRUE(named) << wordfit::Describe(unfit);
+    }
+}
+
 TEST(TMotoCommand, SpeedCapsAndMonitorTexts) {
     struct Case {
         int standard;

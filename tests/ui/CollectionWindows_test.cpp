@@ -80,6 +80,25 @@ TEST(TCCofo, FlagsTravelToEveryCollectedUnit) {
     EXPECT_EQ(w->CellText(2, 2), "Yes");
 }
 
+// A transmit some collected units did not take says how many of how many, never "completed".
+TEST(TCCofo, TransmitToAUnitThatIsSilentCountsTheUnitsWritten) {
+    SimMainRig rig(2);
+    rig.start(2);
+    TCCofo* w = open(*rig.main, CCofo, new TCCofo(rig.main.get()));
+    w->StringGridClick(1, 1);
+    w->StringGridClick(2, 1);
+    SimFaults f;
+    f.drop.percent = 100;
+    rig.sim->unit(2)->setFaults(f);
+    rig.messages.boxes.clear();
+    click(w, "BitBtn1");
+    EXPECT_FALSE(rig.messages.shown(8));
+    ASSERT_TRUE(rig.messages.shown(295));
+    EXPECT_TRUE(rig.messages.boxes.back().text.contains("1 / 2"))
+        << rig.messages.boxes.back().text.toStdString();
+    EXPECT_EQ(rig.sim->unit(1)->read('R', 190), 1);
+}
+
 TEST(TCStartDisp, OkWritesTheSectionAndSetsTheCaption) {
     SimMainRig rig(0);
     rig.start(0);

@@ -191,3 +191,23 @@ TEST(OutOfRangeSends, ValuesAtTheEdgeOfTheirWordsAreSent) {
     settle();
     delete w;
 }
+
+// Presets a silent unit did not take: one warning that counts them, no "completed".
+TEST(OutOfRangeSends, PresetsASilentUnitDidNotTakeAreCounted) {
+    SendRig rig;
+    auto* w = new TCMainC2(0, rig.main.get());
+    w->show();
+    settle();
+    SimFaults f;
+    f.drop.percent = 100;
+    rig.unit().setFaults(f);
+    rig.messages.boxes.clear();
+    w->BitBtnClick(0);
+    settle();
+    EXPECT_FALSE(rig.messages.shown(8));
+    EXPECT_FALSE(rig.messages.shown(24));
+    ASSERT_TRUE(rig.messages.shown(262));
+    EXPECT_TRUE(rig.messages.boxes.back().text.contains("0 / 4"))
+        << rig.messages.boxes.back().text.toStdString();
+    delete w;
+}

@@ -260,7 +260,10 @@ TEST(TCBack, RestoreThroughAFileKeepsTheTargetsIndices) {
     b.clearFrameLog();
     rig.messages.boxes.clear();
     rig.back->BitBtnClick(3);
-    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{6});
+    // The warning counts the units restored whole: none of the one chosen.
+    EXPECT_EQ(MessageNumbers(rig.messages), Numbers{295});
+    EXPECT_TRUE(rig.messages.boxes.back().text.contains("0 / 1"))
+        << rig.messages.boxes.back().text.toStdString();
     for (const SimFrameRecord& r : b.frameLog()) EXPECT_NE(r.command, 'W') << r.word;
 }
 

@@ -65,7 +65,7 @@ TEST(TCTool, SelectWithNoSpindleChosenSendsNothing) {
     EXPECT_EQ(HistoryLines(), 0);
 }
 
-TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceAndLogEach) {
+TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceCountingAndLogEach) {
     ToolRig rig(3);
     SimFaults f;
     f.drop.percent = 100;
@@ -77,8 +77,11 @@ TEST(TCTool, SeveralSpindlesWithOneSilentWarnOnceAndLogEach) {
     rig.messages.boxes.clear();
     rig.tool->BitBtnClick(2);
     const auto shown = MessageNumbers(rig.messages);
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), 83), 1);
-    EXPECT_EQ(shown.back(), 83);
+    // One warning that counts: two of the three spindles took the tool.
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 295), 1);
+    EXPECT_EQ(shown.back(), 295);
+    EXPECT_TRUE(rig.messages.boxes.back().text.contains("2 / 3"))
+        << rig.messages.boxes.back().text.toStdString();
     EXPECT_EQ(HistoryLines(), 3);
     EXPECT_EQ(rig.sim->unit(1)->read('R', 680), 1);
     EXPECT_EQ(rig.sim->unit(3)->read('R', 680), 1);

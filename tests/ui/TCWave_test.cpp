@@ -367,6 +367,18 @@ TEST(TCWaveM, ShowsTwoDecimalsAndStoresOnOk) {
     EXPECT_FLOAT_EQ(f.YMax, 9);
     EXPECT_FLOAT_EQ(f.XMin, 3);
     EXPECT_EQ(f.XMode, 1);
+    // A number beyond the float range is refused like junk, never stored as infinity.
+    ChartScale h{1, 2, 3, 4, 1, 0};
+    TCWaveM k(nullptr, &h);
+    answerNextModal([](QWidget* dlg) {
+        auto* m = static_cast<TCWaveM*>(dlg);
+        m->Edit(0)->setText("1e300");
+        m->Edit(1)->setText("7");
+        m->BitBtnClick();
+    });
+    EXPECT_EQ(k.exec(), QDialog::Accepted);
+    EXPECT_FLOAT_EQ(h.YMax, 2);
+    EXPECT_FLOAT_EQ(h.YMin, 1);
 }
 
 TEST(TCWaveP, TransmitDetailToAUnit) {

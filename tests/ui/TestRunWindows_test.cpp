@@ -59,6 +59,10 @@ struct BlockLog {
         std::lock_guard l(mutex);
         return blocks.empty() ? std::vector<uint16_t>{} : blocks.back();
     }
+    size_t size() {
+        std::lock_guard l(mutex);
+        return blocks.size();
+    }
 };
 
 struct WindowsRig : SimMainRig {
@@ -334,6 +338,52 @@ TEST(TestRunWindows, MotorBarsPositioningJogAndBusyUnit) {
     EXPECT_TRUE(r.messages.shown(146));
     settle();
     EXPECT_EQ(CMoto, nullptr);
+}
+
+// A positioning whose target the unit's 32-bit pulse count cannot hold is refused, naming the
+// field, and nothing is sent; the button stays up and the window unlocked.
+TEST(TestRunWindows, MotorPositioningBeyondThePulseCountIsRefused) {
+    WindowsRig r;
+    ToolRecord tool = SimDemoToolRecord(2, 1);
+    tool.Gear_rate = 10;
+    tool.Encoder_Pulse = 1000000;
+    tool.SpdInpMax = 1200;
+    SimStoreToolRecord(*r.sim->unit(1), tool);
+    r.open(TCMoto::MenuTag);
+    ASSERT_NE(CMoto, nullptr);
+    TCMoto* w = CMoto;
+    w->Form()->SNo->setCurrentIndex(0);
+    w->ComboBoxChange();
+    r.answer = [](QDialog* d) {
+        if (auto* s = qobject_cast<TCMotoS*>(d)) {
+            s->show();
+            s->Form()->Rg1_1->setChecked(true);
+            s->Form()->BitBtn1->click();
+        }
+        return d->result();
+    };
+    w->BitBtnClick(1);
+    ASSERT_EQ(w->Standard(), 1);
+    w->SetBarValue(1, 40);
+    w->SetBarValue(0, 30);
+    w->Form()->Can->setText("999999");  // degrees: 2.8e10 pulses
+    w->Form()->Gsz->setChecked(true);
+    const auto sent = r.blocks.size();
+    r.messages.boxes.clear();
+    w->Form()->SpeedButton1->click();
+    EXPECT_EQ(r.blocks.size(), sent);
+    ASSERT_TRUE(r.messages.shown(223));
+    EXPECT_TRUE(r.messages.boxes.back().text.contains("Target position: -2147483648 to 2147483647"))
+        << r.messages.boxes.back().text.toStdString();
+    EXPECT_FALSE(w->Positioning());
+    EXPECT_FALSE(w->Form()->SpeedButton1->isChecked());
+    EXPECT_TRUE(w->Form()->SNo->isEnabled());
+    // Within the count it goes.
+    w->Form()->Can->setText("90");
+    w->Form()->SpeedButton1->click();
+    EXPECT_TRUE(w->Positioning());
+    EXPECT_EQ(r.blocks.size(), sent + 1);
+    w->BitBtnClick(0);
 }
 
 TEST(TestRunWindows, TraceRowsReceivedAndKeptOnNoAnswer) {

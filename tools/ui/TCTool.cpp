@@ -315,7 +315,7 @@ void TCTool::transmitSeveral() {
     for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(false);
     wait->SetRunning(true);
     wait->ShowProgress(32);
-    int failures = 0;
+    int failures = 0, chosen = 0;
     bool cleared = false;
     bool cancelled = false;
     // One line per unit, all written in one go when the loop ends.
@@ -328,6 +328,7 @@ void TCTool::transmitSeveral() {
         }
         if (flags_[size_t(i - 1)] != 0) {
             const int r = WinComms ? WinComms->TransferTool(i, 1, record_, 1) : 2;
+            ++chosen;
             if (r >= 1 && r <= 3) ++failures;
             if (r == 4 && Msge) Msge->ShowWarningNumber(138, i);
             if (r == 5) {
@@ -345,7 +346,9 @@ void TCTool::transmitSeveral() {
     wait->Finish();
     for (QPushButton* b : findChildren<QPushButton*>()) b->setEnabled(true);
     ui->BitBtn4->setEnabled(ui->Sp->currentIndex() != 0);
-    if (failures > 0) warning(83);
+    // Units not reached after a cancel are told by message 14; here, how many of those tried.
+    if (failures > 0 && Msge)
+        Msge->ShowWarningDetail(295, QString("%1 / %2").arg(chosen - failures).arg(chosen));
     if (cleared) warning(161);
     frame_.EndBusy();
 }

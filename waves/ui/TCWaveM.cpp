@@ -14,12 +14,9 @@
 TCWaveM* CWaveM = nullptr;
 
 namespace {
-// A text as a number; false when it is none.
+// A text as a number; false when it is none or lies beyond the float range.
 bool toFloat(const QString& text, float* out) {
-    double v = 0;
-    if (!numberinput::ReadDouble(text, v)) return false;
-    *out = float(v);
-    return true;
+    return numberinput::ReadFloat(text, *out);
 }
 }  // namespace
 

@@ -30,9 +30,9 @@ FKEYRANGE rowRange(int row) {
                     : TAKeyN::Range(0, 30000, 2, "Time", "ms");
 }
 
-// A cell that is not a number counts as 0.
+// A cell that is not a number (or lies beyond the float range) counts as 0.
 float cellValue(const QString& text) {
-    return float(numberinput::Double(text, 0));
+    return numberinput::Float(text, 0);
 }
 
 class PanelClickFilter : public QObject {
