@@ -126,9 +126,8 @@ double wholeRowFirst(const std::string& file) {
     return ok ? ms : -1;
 }
 
-// The first screen of a file in a new viewer window: the time from Open to the first progress
-// step (rows counted, the first ones read and painted) and to the end of the list.
-std::pair<double, double> viewerOpen(const std::string& file) {
+// A new viewer window, shown, whose Open picks file.
+std::unique_ptr<TCNumeF> newViewer(const std::string& file) {
     TFileDialog::Hook = [file](const TFileDialog::Request&) {
         return QString::fromStdString(file);
     };
@@ -136,17 +135,24 @@ std::pair<double, double> viewerOpen(const std::string& file) {
     viewer->resize(1200, 700);
     viewer->show();
     QApplication::processEvents();
+    return viewer;
+}
+
+// The viewer's Open: the time to the first progress step (rows counted, the first ones read;
+// the grid is painted there) and to the end of the list.
+std::pair<double, double> timeOpen(TCNumeF& viewer) {
     double firstScreen = -1;
     const auto t0 = bench::Clock::now();
-    viewer->OnProgress = [&](int, int) {
+    viewer.OnProgress = [&](int, int) {
         if (firstScreen >= 0) return;
-        viewer->Grid()->viewport()->repaint();
+        viewer.Grid()->viewport()->repaint();
         firstScreen = bench::millisSince(t0);
     };
-    viewer->BitBtnClick(0);
+    viewer.BitBtnClick(0);
     const double all = bench::millisSince(t0);
-    if (viewer->List().Records.size() != size_t(kRows))
-        std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
+    viewer.OnProgress = nullptr;
+    if (viewer.List().Records.size() != size_t(kRows))
+        std::fprintf(stderr, "listed %zu rows\n", viewer.List().Records.size());
     return {firstScreen, all};
 }
 
@@ -176,28 +182,10 @@ int main(int argc, char** argv) {
     std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field", baseline);
 
     // ---- the viewer: first screen and the full list ----
-    TFileDialog::Hook = [file](const TFileDialog::Request&) {
-        return QString::fromStdString(file);
-    };
-    auto viewer = std::make_unique<TCNumeF>(nullptr, 0, 0);
-    viewer->resize(1200, 700);
-    viewer->show();
-    QApplication::processEvents();
-    double firstScreen = -1;
-    t0 = bench::Clock::now();
-    // The first progress step: the rows are counted and the first ones read; the grid is
-    // painted there.
-    viewer->OnProgress = [&](int, int) {
-        if (firstScreen >= 0) return;
-        viewer->Grid()->viewport()->repaint();
-        firstScreen = bench::millisSince(t0);
-    };
-    viewer->BitBtnClick(0);
-    const double fullList = bench::millisSince(t0);
+    auto viewer = newViewer(file);
+    const auto [firstScreen, fullList] = timeOpen(*viewer);
     line("viewer: first screen (count, first rows painted)", firstScreen, 300);
     line("viewer: full list of 100,000 rows", fullList, 2000, baseline);
-    if (viewer->List().Records.size() != size_t(kRows))
-        std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
 
     // ---- the first screen of a day file with waves ----
     {
@@ -215,7 +203,7 @@ int main(int argc, char** argv) {
         std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field",
                     waveBaseline);
         std::printf("%-52s %9.1f ms\n", "  first row of the whole-row query by date", whole);
-        const auto [first, all] = viewerOpen(waveFile);
+        const auto [first, all] = timeOpen(*newViewer(waveFile));
         line("viewer with waves: first screen", first, 300, waveBaseline);
         line("viewer with waves: full list of 100,000 rows", all, 2000, waveBaseline);
         std::filesystem::remove(waveFile);
