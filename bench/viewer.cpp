@@ -72,30 +72,23 @@ ZEVNUME result(int i, std::mt19937& gen) {
 }
 
 bool makeDayFile(TDBModule& db, const std::string& file, bool waves = false) {
-    db.PrepareFile(file);
-    MDBFIND table;
-    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
-    auto w = std::make_unique<ZEVWAVE>();
     std::mt19937 gen(11);
-    for (int i = 0; ok && i < kRows; ++i) {
+    const auto fill = [waves, &gen](ZEVWAVE& w, int i) {
         if (waves) {
             // A measured wave is noisy: a jitter on torque and angle makes the stored waves about
             // as large as real ones (some 3 KB each).
-            *w = bench::curveWave(1 + i % 32, i);
+            w = bench::curveWave(1 + i % 32, i);
             uint32_t noise = uint32_t(i) * 2654435761u + 1;
             for (int k = 0; k < 1000; ++k) {
                 noise = noise * 1664525u + 1013904223u;
-                w->Ch[ZEVWAVE::Torque][k] += float(noise >> 24) * 0.004f;
-                w->Ch[ZEVWAVE::Angle][k] += float((noise >> 16) & 0xFF) * 0.004f;
+                w.Ch[ZEVWAVE::Torque][k] += float(noise >> 24) * 0.004f;
+                w.Ch[ZEVWAVE::Angle][k] += float((noise >> 16) & 0xFF) * 0.004f;
             }
         }
-        w->Nume = result(i, gen);
-        if (waves) w->Nume.WaveCnt = 1000;
-        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
-    }
-    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
-    db.CloseTable(table);
-    return ok;
+        w.Nume = result(i, gen);
+        if (waves) w.Nume.WaveCnt = 1000;
+    };
+    return bench::writeDayFile(db, file, kRows, fill);
 }
 
 double plainRead(const std::string& file) {
