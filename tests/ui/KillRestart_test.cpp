@@ -96,12 +96,10 @@ struct Home {
     std::filesystem::path data;
 
     Home() {
-        const std::string lan = uniqueLoopbackBase();
-        simBase = lan.substr(0, lan.size() - 2);
-        const int base = uniquePortBase();
-        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
         data = home.path() / "Data";
-        WriteCollectingHome(lan, ports, data, kUnits, 2);
+        const UnitNetwork net = WriteUniqueCollectingHome(data, kUnits, 2);
+        simBase = net.simBase;
+        ports = net.ports;
     }
 };
 
