@@ -27,6 +27,7 @@
 #include "link/ZEVWAVE.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
+#include "results/TDBModule.h"
 #include "shell/TDBase.h"
 #include "sim/SimResults.h"
 #include "sim/UnitSimulator.h"
@@ -297,6 +298,25 @@ inline ZEVWAVE curveWave(int unit, int seed) {
         w.Ch[ZEVWAVE::Angle][i] = 720.0f * x;
     }
     return w;
+}
+
+// A day file made afresh with rows results: fill sets the record of row i (it holds what the
+// row before left). Written in one transaction, or in one every commitEvery rows when above 0.
+inline bool writeDayFile(TDBModule& db, const std::string& file, int rows,
+                         const std::function<void(ZEVWAVE&, int)>& fill, int commitEvery = 0) {
+    db.PrepareFile(file);
+    MDBFIND table;
+    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
+    auto w = std::make_unique<ZEVWAVE>();
+    for (int i = 0; ok && i < rows; ++i) {
+        fill(*w, i);
+        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
+        if (ok && commitEvery > 0 && i % commitEvery == commitEvery - 1)
+            ok = db.ExecuteOn(table, {"COMMIT", {}}) && db.ExecuteOn(table, {"BEGIN", {}});
+    }
+    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
+    db.CloseTable(table);
+    return ok;
 }
 
 // CPU time of this process so far (user and system), in seconds.

@@ -22,32 +22,23 @@ namespace {
 constexpr int kRows = 100000;
 
 bool makeDayFile(TDBModule& db, const std::string& file) {
-    db.PrepareFile(file);
-    MDBFIND table;
-    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
-    auto w = std::make_unique<ZEVWAVE>();
     double day = 0;
     datetime::encodeDate(2016, 5, 12, day);
-    for (int i = 0; ok && i < kRows; ++i) {
-        *w = ZEVWAVE{};
-        w->Nume.SpNo = int16_t(1 + i % 32);
-        w->Nume.PrNo = 1;
-        w->Nume.EStep = 3;
-        w->Nume.Indx = i;
-        w->Nume.TJud = 1;
-        w->Nume.Dttm = day + double(i) * 0.8 / 86400.0;
-        w->HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
-        w->Nume.WaveCnt = 1000;
+    const auto fill = [day](ZEVWAVE& w, int i) {
+        w = ZEVWAVE{};
+        w.Nume.SpNo = int16_t(1 + i % 32);
+        w.Nume.PrNo = 1;
+        w.Nume.EStep = 3;
+        w.Nume.Indx = i;
+        w.Nume.TJud = 1;
+        w.Nume.Dttm = day + double(i) * 0.8 / 86400.0;
+        w.HeaderWords[ZEVWAVE::SampleCountWord] = 1000;
+        w.Nume.WaveCnt = 1000;
         for (int s = 0; s < 1000; ++s)
             for (int c = 0; c < 4; ++c)
-                w->Ch[c][s] = float(std::round(100.0 * std::sin(0.01 * s * (c + 1) + i)) / 10.0);
-        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
-        if (ok && i % 5000 == 4999) ok = db.ExecuteOn(table, {"COMMIT", {}}) &&
-                                        db.ExecuteOn(table, {"BEGIN", {}});
-    }
-    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
-    db.CloseTable(table);
-    return ok;
+                w.Ch[c][s] = float(std::round(100.0 * std::sin(0.01 * s * (c + 1) + i)) / 10.0);
+    };
+    return bench::writeDayFile(db, file, kRows, fill, 5000);
 }
 
 double readWhole(const std::string& file) {

@@ -72,30 +72,23 @@ ZEVNUME result(int i, std::mt19937& gen) {
 }
 
 bool makeDayFile(TDBModule& db, const std::string& file, bool waves = false) {
-    db.PrepareFile(file);
-    MDBFIND table;
-    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
-    auto w = std::make_unique<ZEVWAVE>();
     std::mt19937 gen(11);
-    for (int i = 0; ok && i < kRows; ++i) {
+    const auto fill = [waves, &gen](ZEVWAVE& w, int i) {
         if (waves) {
             // A measured wave is noisy: a jitter on torque and angle makes the stored waves about
             // as large as real ones (some 3 KB each).
-            *w = bench::curveWave(1 + i % 32, i);
+            w = bench::curveWave(1 + i % 32, i);
             uint32_t noise = uint32_t(i) * 2654435761u + 1;
             for (int k = 0; k < 1000; ++k) {
                 noise = noise * 1664525u + 1013904223u;
-                w->Ch[ZEVWAVE::Torque][k] += float(noise >> 24) * 0.004f;
-                w->Ch[ZEVWAVE::Angle][k] += float((noise >> 16) & 0xFF) * 0.004f;
+                w.Ch[ZEVWAVE::Torque][k] += float(noise >> 24) * 0.004f;
+                w.Ch[ZEVWAVE::Angle][k] += float((noise >> 16) & 0xFF) * 0.004f;
             }
         }
-        w->Nume = result(i, gen);
-        if (waves) w->Nume.WaveCnt = 1000;
-        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
-    }
-    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
-    db.CloseTable(table);
-    return ok;
+        w.Nume = result(i, gen);
+        if (waves) w.Nume.WaveCnt = 1000;
+    };
+    return bench::writeDayFile(db, file, kRows, fill);
 }
 
 double plainRead(const std::string& file) {
@@ -126,9 +119,8 @@ double wholeRowFirst(const std::string& file) {
     return ok ? ms : -1;
 }
 
-// The first screen of a file in a new viewer window: the time from Open to the first progress
-// step (rows counted, the first ones read and painted) and to the end of the list.
-std::pair<double, double> viewerOpen(const std::string& file) {
+// A new viewer window, shown, whose Open picks file.
+std::unique_ptr<TCNumeF> newViewer(const std::string& file) {
     TFileDialog::Hook = [file](const TFileDialog::Request&) {
         return QString::fromStdString(file);
     };
@@ -136,17 +128,24 @@ std::pair<double, double> viewerOpen(const std::string& file) {
     viewer->resize(1200, 700);
     viewer->show();
     QApplication::processEvents();
+    return viewer;
+}
+
+// The viewer's Open: the time to the first progress step (rows counted, the first ones read;
+// the grid is painted there) and to the end of the list.
+std::pair<double, double> timeOpen(TCNumeF& viewer) {
     double firstScreen = -1;
     const auto t0 = bench::Clock::now();
-    viewer->OnProgress = [&](int, int) {
+    viewer.OnProgress = [&](int, int) {
         if (firstScreen >= 0) return;
-        viewer->Grid()->viewport()->repaint();
+        viewer.Grid()->viewport()->repaint();
         firstScreen = bench::millisSince(t0);
     };
-    viewer->BitBtnClick(0);
+    viewer.BitBtnClick(0);
     const double all = bench::millisSince(t0);
-    if (viewer->List().Records.size() != size_t(kRows))
-        std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
+    viewer.OnProgress = nullptr;
+    if (viewer.List().Records.size() != size_t(kRows))
+        std::fprintf(stderr, "listed %zu rows\n", viewer.List().Records.size());
     return {firstScreen, all};
 }
 
@@ -176,28 +175,10 @@ int main(int argc, char** argv) {
     std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field", baseline);
 
     // ---- the viewer: first screen and the full list ----
-    TFileDialog::Hook = [file](const TFileDialog::Request&) {
-        return QString::fromStdString(file);
-    };
-    auto viewer = std::make_unique<TCNumeF>(nullptr, 0, 0);
-    viewer->resize(1200, 700);
-    viewer->show();
-    QApplication::processEvents();
-    double firstScreen = -1;
-    t0 = bench::Clock::now();
-    // The first progress step: the rows are counted and the first ones read; the grid is
-    // painted there.
-    viewer->OnProgress = [&](int, int) {
-        if (firstScreen >= 0) return;
-        viewer->Grid()->viewport()->repaint();
-        firstScreen = bench::millisSince(t0);
-    };
-    viewer->BitBtnClick(0);
-    const double fullList = bench::millisSince(t0);
+    auto viewer = newViewer(file);
+    const auto [firstScreen, fullList] = timeOpen(*viewer);
     line("viewer: first screen (count, first rows painted)", firstScreen, 300);
     line("viewer: full list of 100,000 rows", fullList, 2000, baseline);
-    if (viewer->List().Records.size() != size_t(kRows))
-        std::fprintf(stderr, "listed %zu rows\n", viewer->List().Records.size());
 
     // ---- the first screen of a day file with waves ----
     {
@@ -215,7 +196,7 @@ int main(int argc, char** argv) {
         std::printf("%-52s %9.1f ms\n", "baseline: plain read of every Numerical field",
                     waveBaseline);
         std::printf("%-52s %9.1f ms\n", "  first row of the whole-row query by date", whole);
-        const auto [first, all] = viewerOpen(waveFile);
+        const auto [first, all] = timeOpen(*newViewer(waveFile));
         line("viewer with waves: first screen", first, 300, waveBaseline);
         line("viewer with waves: full list of 100,000 rows", all, 2000, waveBaseline);
         std::filesystem::remove(waveFile);

@@ -40,31 +40,24 @@ namespace {
 constexpr int kRows = 100000;
 
 bool makeFile(TDBModule& db, const std::string& file) {
-    db.PrepareFile(file);
-    MDBFIND table;
-    bool ok = db.OpenTable(file, table) && db.ExecuteOn(table, {"BEGIN", {}});
-    auto w = std::make_unique<ZEVWAVE>();
     double day = 0;
     datetime::encodeDate(2016, 5, 12, day);
-    for (int i = 0; ok && i < kRows; ++i) {
-        *w = ZEVWAVE{};
-        w->Nume.SpNo = int16_t(1 + i % 32);
-        w->Nume.PrNo = 1;
-        w->Nume.Indx = i;
-        w->Nume.TJud = int16_t(i % 20 == 4 ? 2 : 1);
-        w->Nume.Values[ZEVNUME::FTorque] = 50.0f + float(i % 7);
-        w->Nume.Dttm = day + double(i) * 0.8 / 86400.0;
-        w->HeaderWords[ZEVWAVE::SampleCountWord] = 300;
-        w->HeaderWords[ZEVWAVE::IntervalWord] = 2;
+    const auto fill = [day](ZEVWAVE& w, int i) {
+        w = ZEVWAVE{};
+        w.Nume.SpNo = int16_t(1 + i % 32);
+        w.Nume.PrNo = 1;
+        w.Nume.Indx = i;
+        w.Nume.TJud = int16_t(i % 20 == 4 ? 2 : 1);
+        w.Nume.Values[ZEVNUME::FTorque] = 50.0f + float(i % 7);
+        w.Nume.Dttm = day + double(i) * 0.8 / 86400.0;
+        w.HeaderWords[ZEVWAVE::SampleCountWord] = 300;
+        w.HeaderWords[ZEVWAVE::IntervalWord] = 2;
         for (int k = 0; k < 300; ++k) {
-            w->Ch[ZEVWAVE::Torque][k] = 20.0f * std::sin(float(k + i % 13) / 40.0f);
-            w->Ch[ZEVWAVE::Angle][k] = float(k) * 1.5f;
+            w.Ch[ZEVWAVE::Torque][k] = 20.0f * std::sin(float(k + i % 13) / 40.0f);
+            w.Ch[ZEVWAVE::Angle][k] = float(k) * 1.5f;
         }
-        ok = db.ExecuteOn(table, db.BuildInsertSql(*w));
-    }
-    ok = ok && db.ExecuteOn(table, {"COMMIT", {}});
-    db.CloseTable(table);
-    return ok;
+    };
+    return bench::writeDayFile(db, file, kRows, fill);
 }
 
 void line(const char* what, double ms, double goalMs, double baselineMs = -1) {

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/LockedHook.h"
 #include "platform/ResultFileRelease.h"
 #include "platform/SqliteDb.h"
 
@@ -20,13 +21,9 @@ namespace resultdb {
 
 namespace {
 
-std::mutex& CheckLock() {
-    static std::mutex m;
-    return m;
-}
-InUseFn& Check() {
-    static InUseFn fn;
-    return fn;
+LockedHook<InUseFn>& Check() {
+    static LockedHook<InUseFn> hook;
+    return hook;
 }
 
 bool Exists(const std::string& p) {
@@ -63,16 +60,11 @@ std::atomic<unsigned> tempCounter{0};
 }  // namespace
 
 void SetInUseCheck(InUseFn fn) {
-    std::lock_guard<std::mutex> lock(CheckLock());
-    Check() = std::move(fn);
+    Check().set(std::move(fn));
 }
 
 bool InUse(const std::string& path) {
-    InUseFn fn;
-    {
-        std::lock_guard<std::mutex> lock(CheckLock());
-        fn = Check();
-    }
+    const InUseFn fn = Check().get();
     return fn && fn(path);
 }
 

@@ -1,32 +1,24 @@
 #include "ResultFileRelease.h"
 
-#include <mutex>
 #include <utility>
+
+#include "platform/LockedHook.h"
 
 namespace resultfiles {
 
 namespace {
-std::mutex& HookLock() {
-    static std::mutex m;
-    return m;
-}
-ReleaseFn& Hook() {
-    static ReleaseFn fn;
-    return fn;
+LockedHook<ReleaseFn>& Hook() {
+    static LockedHook<ReleaseFn> hook;
+    return hook;
 }
 }  // namespace
 
 void SetReleaseHook(ReleaseFn fn) {
-    std::lock_guard<std::mutex> lock(HookLock());
-    Hook() = std::move(fn);
+    Hook().set(std::move(fn));
 }
 
 void Release(const std::string& path) {
-    ReleaseFn fn;
-    {
-        std::lock_guard<std::mutex> lock(HookLock());
-        fn = Hook();
-    }
+    const ReleaseFn fn = Hook().get();
     if (fn) fn(path);
 }
 

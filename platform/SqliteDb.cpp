@@ -318,18 +318,18 @@ bool SqliteDb::close() {
     return true;
 }
 
-sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
-    if (!db_) {
-        error_ = "not open";
-        return nullptr;
-    }
+void SqliteDb::noteError() {
+    error_ = sqlite3_errmsg(db_);
+    errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
+    systemErrno_ = sqlite3_system_errno(db_);
+}
+
+sqlite3_stmt* SqliteDb::compileOne(const std::string& text, unsigned flags) {
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    if (sqlite3_prepare_v2(db_, st.Text.c_str(), int(st.Text.size()), &stmt, &tail) != SQLITE_OK ||
+    if (sqlite3_prepare_v3(db_, text.c_str(), int(text.size()), flags, &stmt, &tail) != SQLITE_OK ||
         !stmt) {
-        error_ = sqlite3_errmsg(db_);
-        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
-        systemErrno_ = sqlite3_system_errno(db_);
+        noteError();
         sqlite3_finalize(stmt);
         return nullptr;
     }
@@ -341,6 +341,16 @@ sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
             return nullptr;
         }
     }
+    return stmt;
+}
+
+sqlite3_stmt* SqliteDb::prepare(const SqlStatement& st) {
+    if (!db_) {
+        error_ = "not open";
+        return nullptr;
+    }
+    sqlite3_stmt* stmt = compileOne(st.Text, 0);
+    if (!stmt) return nullptr;
     if (!bindAll(stmt, st.Params)) {
         error_ = "parameters do not match the statement";
         sqlite3_finalize(stmt);
@@ -354,11 +364,7 @@ bool SqliteDb::step(sqlite3_stmt* stmt) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
     }
     errorCode_ = 0;
-    if (rc != SQLITE_DONE) {
-        error_ = sqlite3_errmsg(db_);
-        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
-        systemErrno_ = sqlite3_system_errno(db_);
-    }
+    if (rc != SQLITE_DONE) noteError();
     return rc == SQLITE_DONE;
 }
 
@@ -371,23 +377,8 @@ bool SqliteDb::executeKept(const SqlStatement& st) {
     for (auto& k : kept_)
         if (k.first == st.Text) stmt = k.second;
     if (!stmt) {
-        const char* tail = nullptr;
-        if (sqlite3_prepare_v3(db_, st.Text.c_str(), int(st.Text.size()),
-                               SQLITE_PREPARE_PERSISTENT, &stmt, &tail) != SQLITE_OK ||
-            !stmt) {
-            error_ = sqlite3_errmsg(db_);
-            errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
-            systemErrno_ = sqlite3_system_errno(db_);
-            sqlite3_finalize(stmt);
-            return false;
-        }
-        for (; tail && *tail; ++tail) {
-            if (*tail != ' ' && *tail != ';' && *tail != '\n' && *tail != '\r' && *tail != '\t') {
-                error_ = "more than one statement";
-                sqlite3_finalize(stmt);
-                return false;
-            }
-        }
+        stmt = compileOne(st.Text, SQLITE_PREPARE_PERSISTENT);
+        if (!stmt) return false;
         kept_.emplace_back(st.Text, stmt);
     }
     sqlite3_reset(stmt);
@@ -414,17 +405,9 @@ void SqliteDb::finalizeKept() {
 bool SqliteDb::execute(const SqlStatement& st) {
     sqlite3_stmt* stmt = prepare(st);
     if (!stmt) return false;
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    errorCode_ = 0;
-    if (rc != SQLITE_DONE) {
-        error_ = sqlite3_errmsg(db_);
-        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
-        systemErrno_ = sqlite3_system_errno(db_);
-    }
+    const bool ok = step(stmt);
     sqlite3_finalize(stmt);
-    return rc == SQLITE_DONE;
+    return ok;
 }
 
 bool SqliteDb::query(const SqlStatement& st, Rows& rows) {
@@ -433,9 +416,7 @@ bool SqliteDb::query(const SqlStatement& st, Rows& rows) {
     if (!stmt) return false;
     int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        error_ = sqlite3_errmsg(db_);
-        errorCode_ = sqlite3_extended_errcode(db_) & 0xFF;
-        systemErrno_ = sqlite3_system_errno(db_);
+        noteError();
         sqlite3_finalize(stmt);
         return false;
     }

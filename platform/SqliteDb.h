@@ -157,6 +157,10 @@ public:
 
 private:
     sqlite3_stmt* prepare(const SqlStatement& st);
+    // Compiles text, which must hold exactly one statement; nullptr (the error noted) otherwise.
+    sqlite3_stmt* compileOne(const std::string& text, unsigned flags);
+    // Takes the connection's last error text, result code and errno.
+    void noteError();
     static bool configure(sqlite3* db, bool readOnly = false);
     bool openWith(const std::string& path, int flags);
 

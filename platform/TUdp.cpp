@@ -56,13 +56,7 @@ bool TUdp::SendTo(const char* address, const char* data, int length) {
     in_addr ip{};
     // A malformed text must not become 255.255.255.255 (what inet_addr would give).
     if (::inet_pton(AF_INET, address, &ip) != 1) return false;
-    address_.sin_addr = ip;
-    ssize_t n;
-    do {
-        n = ::sendto(socket_, data, size_t(length), 0, reinterpret_cast<sockaddr*>(&address_),
-                     sizeof address_);
-    } while (n < 0 && errno == EINTR);
-    return n >= 0;
+    return SendToAddress(ip.s_addr, data, length);
 }
 
 bool TUdp::SendToAddress(uint32_t address, const char* data, int length) {

@@ -47,11 +47,10 @@ struct Rig {
 
     // With waves, unit 1 records one sample per wave and the other units five.
     explicit Rig(bool waves = false) {
-        const std::string lan = uniqueLoopbackBase();  // "127.X.Y.*"
-        simBase = lan.substr(0, lan.size() - 2);
-        const int base = uniquePortBase();
-        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
-        WriteCollectingHome(lan, ports, home.path() / "Data", kUnits, waves ? 2 : 0);
+        const UnitNetwork net =
+            WriteUniqueCollectingHome(home.path() / "Data", kUnits, waves ? 2 : 0);
+        simBase = net.simBase;
+        ports = net.ports;
         sim = std::make_unique<UnitSimulator>(simBase, ports);
         for (int u = 1; u <= kUnits; ++u) sim->addUnit(u, (u - 1) % 4);
         results = std::make_unique<SimResults>(*sim);

@@ -697,21 +697,36 @@ TEST(FileToolWindows, Screenshots) {
     shot(rig.main.get(), "Main");
 }
 
-TEST(RevivalWindow, ListsEachResultAndStoresItOnce) {
-    SimMainRig rig(2, {0, 0}, true);
-    rig.start(2);
-    for (int u = 1; u <= 2; ++u) {
+namespace {
+
+// Units 1 to units keep their results in ring layout 1, with waves.
+void ringsWithWaves(int units) {
+    for (int u = 1; u <= units; ++u) {
         DBase->SetReceiveValue(u, SpindleReceiveSetting::RingLayout, 1);
         DBase->SetReceiveValue(u, SpindleReceiveSetting::Wave, 2);
     }
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.results->produceResult(1, 4, 1));
-    ASSERT_TRUE(rig.results->produceResult(2, 7, 2));
+}
+
+// The revival window, shown, after its check of the newest five results of each unit.
+TCRevi* checkNewestFive(SimMainRig& rig) {
     auto* revi = new TCRevi(rig.main.get());
     CRevi = revi;
     rig.main->AddChild(revi);
     revi->show();
     revi->Count()->setText("5");
     revi->BitBtnClick(0);
+    return revi;
+}
+
+}  // namespace
+
+TEST(RevivalWindow, ListsEachResultAndStoresItOnce) {
+    SimMainRig rig(2, {0, 0}, true);
+    rig.start(2);
+    ringsWithWaves(2);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(rig.results->produceResult(1, 4, 1));
+    ASSERT_TRUE(rig.results->produceResult(2, 7, 2));
+    TCRevi* revi = checkNewestFive(rig);
     QTreeWidget* list = revi->List();
     ASSERT_EQ(list->topLevelItemCount(), 4);
     // Every column of a row shows that row's own result, newest first per unit.
@@ -738,15 +753,9 @@ TEST(RevivalWindow, ListsEachResultAndStoresItOnce) {
 TEST(RevivalWindow, NothingStoredIsAWarningWithTheCounts) {
     SimMainRig rig(1, {0}, true);
     rig.start(1);
-    DBase->SetReceiveValue(1, SpindleReceiveSetting::RingLayout, 1);
-    DBase->SetReceiveValue(1, SpindleReceiveSetting::Wave, 2);
+    ringsWithWaves(1);
     ASSERT_TRUE(rig.results->produceResult(1, 4, 1));
-    auto* revi = new TCRevi(rig.main.get());
-    CRevi = revi;
-    rig.main->AddChild(revi);
-    revi->show();
-    revi->Count()->setText("5");
-    revi->BitBtnClick(0);
+    TCRevi* revi = checkNewestFive(rig);
     ASSERT_EQ(revi->List()->topLevelItemCount(), 1);
     const std::string plain = DBase->DataFolder() + "plain-file";
     std::filesystem::create_directories(DBase->DataFolder());

@@ -96,12 +96,10 @@ struct Home {
     std::filesystem::path data;
 
     Home() {
-        const std::string lan = uniqueLoopbackBase();
-        simBase = lan.substr(0, lan.size() - 2);
-        const int base = uniquePortBase();
-        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
         data = home.path() / "Data";
-        WriteCollectingHome(lan, ports, data, kUnits, 2);
+        const UnitNetwork net = WriteUniqueCollectingHome(data, kUnits, 2);
+        simBase = net.simBase;
+        ports = net.ports;
     }
 };
 
@@ -164,6 +162,37 @@ std::multiset<Key> csvRows(const std::filesystem::path& dataDir) {
     return rows;
 }
 
+// The (unit, ring entry) pairs of entries as (unit, running index) of the results the units made.
+std::set<Key> runningIndexes(const std::set<std::pair<int, int>>& entries, SimResults& results) {
+    std::set<Key> keys;
+    for (int u = 1; u <= kUnits; ++u) {
+        std::map<int, int> indexOfEntry;
+        for (const auto& r : results.log(u)) indexOfEntry[r.numericalEntry] = r.index;
+        for (auto [unit, entry] : entries)
+            if (unit == u && indexOfEntry.count(entry)) keys.insert({u, indexOfEntry[entry]});
+    }
+    return keys;
+}
+
+// The units stop making results; once the program has taken all they hold (30 s at most), it
+// is asked to end with SIGTERM and ends cleanly.
+void drainThenTerminate(SimResults& results, pid_t pid) {
+    for (int u = 1; u <= kUnits; ++u) results.setRate(u, 0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto unread = [&] {
+        int n = 0;
+        for (int u = 1; u <= kUnits; ++u) n += results.unread(u);
+        return n;
+    };
+    while (unread() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(unread(), 0);
+    kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_TRUE(waitEnd(pid, 30000, &status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 void runKills(int signal, int rounds, uint32_t seed) {
     Home h;
     UnitSimulator sim(h.simBase, h.ports);
@@ -204,34 +233,15 @@ void runKills(int signal, int rounds, uint32_t seed) {
     pid_t pid = startProgram(h.home.path());
     ASSERT_GT(pid, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(2000));
-    for (int u = 1; u <= kUnits; ++u) results.setRate(u, 0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto unread = [&] {
-        int n = 0;
-        for (int u = 1; u <= kUnits; ++u) n += results.unread(u);
-        return n;
-    };
-    while (unread() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(unread(), 0);
-    kill(pid, SIGTERM);
-    ASSERT_TRUE(waitEnd(pid, 30000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(drainThenTerminate(results, pid));
     sim.stop();
 
     // What the units handed over, by running index.
     std::set<Key> handed, skipped;
     {
         std::lock_guard lock(watch.mutex);
-        for (int u = 1; u <= kUnits; ++u) {
-            std::map<int, int> indexOfEntry;
-            for (const auto& r : results.log(u)) indexOfEntry[r.numericalEntry] = r.index;
-            for (auto [unit, entry] : watch.handed)
-                if (unit == u && indexOfEntry.count(entry)) handed.insert({u, indexOfEntry[entry]});
-            for (auto [unit, entry] : watch.skipped)
-                if (unit == u && indexOfEntry.count(entry))
-                    skipped.insert({u, indexOfEntry[entry]});
-        }
+        handed = runningIndexes(watch.handed, results);
+        skipped = runningIndexes(watch.skipped, results);
     }
     // Once the program has collected from the units, every later start goes on where
     // collection stopped: nothing waiting in a unit is passed over again.
@@ -288,19 +298,7 @@ TEST(KillRestart, SecondCopyOnTheSameHomeEndsAndWritesNothing) {
     ASSERT_TRUE(waitEnd(second, 20000, &status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0);
     // The first copy goes on alone; it ends cleanly once the units have nothing left.
-    for (int u = 1; u <= kUnits; ++u) results.setRate(u, 0);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto unread = [&] {
-        int n = 0;
-        for (int u = 1; u <= kUnits; ++u) n += results.unread(u);
-        return n;
-    };
-    while (unread() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(unread(), 0);
-    kill(first, SIGTERM);
-    ASSERT_TRUE(waitEnd(first, 30000, &status));
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_NO_FATAL_FAILURE(drainThenTerminate(results, first));
     sim.stop();
     const auto rows = databaseRows(h.data);
     const auto lines = csvRows(h.data);
@@ -382,13 +380,7 @@ TEST(KillRestart, SignalUnderModalBoxesEndsTheProgram) {
         std::set<Key> handed;
         {
             std::lock_guard lock(watch.mutex);
-            for (int u = 1; u <= kUnits; ++u) {
-                std::map<int, int> indexOfEntry;
-                for (const auto& r : results->log(u)) indexOfEntry[r.numericalEntry] = r.index;
-                for (auto [unit, entry] : watch.handed)
-                    if (unit == u && indexOfEntry.count(entry))
-                        handed.insert({u, indexOfEntry[entry]});
-            }
+            handed = runningIndexes(watch.handed, *results);
         }
         const auto rows = std::filesystem::exists(h.data) ? databaseRows(h.data)
                                                           : std::multiset<Key>{};

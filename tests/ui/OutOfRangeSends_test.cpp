@@ -39,6 +39,35 @@ void setEdit(QWidget* w, const char* name, const QString& text) {
     e->setText(text);
 }
 
+// The tool window (Setting > Tool) holding the demo record as change leaves it, transmitted to
+// unit 1.
+QPointer<QWidget> toolWindowSend(SendRig& rig, const std::function<void(ToolRecord&)>& change) {
+    auto* tool = new TCTool(rig.main.get());
+    CTool = tool;
+    rig.main->AddChild(tool)->show();
+    settle();
+    tool->Record() = SimDemoToolRecord(0);
+    change(tool->Record());
+    tool->ExchangeValues(tool->Record(), 0);
+    tool->findChild<QComboBox*>("Sp")->setCurrentIndex(1);
+    rig.unit().resetCounters();
+    rig.messages.boxes.clear();
+    tool->BitBtnClick(2);
+    return TFormPosition::Frame(tool);
+}
+
+// The amplifier presets with text typed in one of their fields, sent.
+QPointer<QWidget> presetSend(SendRig& rig, const char* kind, int k, int j, const QString& text) {
+    auto* w = new TCMainC2(0, rig.main.get());
+    w->show();
+    settle();
+    w->Edit(kind, k, j)->setText(text);
+    rig.unit().resetCounters();
+    rig.messages.boxes.clear();
+    w->BitBtnClick(0);
+    return w;
+}
+
 struct Case {
     const char* what;
     // Opens the window, puts the value in and presses its send; returns what to close.
@@ -50,35 +79,11 @@ struct Case {
 
 const Case kCases[] = {
     {"tool window, full scale 3e8 N.m",
-     [](SendRig& rig) -> QPointer<QWidget> {
-         auto* tool = new TCTool(rig.main.get());
-         CTool = tool;
-         rig.main->AddChild(tool)->show();
-         settle();
-         tool->Record() = SimDemoToolRecord(0);
-         tool->Record().Full_scale = 3e8f;
-         tool->ExchangeValues(tool->Record(), 0);
-         tool->findChild<QComboBox*>("Sp")->setCurrentIndex(1);
-         rig.unit().resetCounters();
-         rig.messages.boxes.clear();
-         tool->BitBtnClick(2);
-         return TFormPosition::Frame(tool);
-     },
+     [](SendRig& rig) { return toolWindowSend(rig, [](ToolRecord& r) { r.Full_scale = 3e8f; }); },
      242, "Full_scale", "-21474836.48 to 21474836.47"},
     {"tool window, a 16.16 motor value of 40000",
-     [](SendRig& rig) -> QPointer<QWidget> {
-         auto* tool = new TCTool(rig.main.get());
-         CTool = tool;
-         rig.main->AddChild(tool)->show();
-         settle();
-         tool->Record() = SimDemoToolRecord(0);
-         tool->Record().max_spd_Q16 = 40000.0f;
-         tool->ExchangeValues(tool->Record(), 0);
-         tool->findChild<QComboBox*>("Sp")->setCurrentIndex(1);
-         rig.unit().resetCounters();
-         rig.messages.boxes.clear();
-         tool->BitBtnClick(2);
-         return TFormPosition::Frame(tool);
+     [](SendRig& rig) {
+         return toolWindowSend(rig, [](ToolRecord& r) { r.max_spd_Q16 = 40000.0f; });
      },
      242, "max_spd", "-32768.00 to 32767.99"},
     {"older-family proofreading, full scale 3e8 with writing permitted",
@@ -118,29 +123,10 @@ const Case kCases[] = {
      },
      242, "No 4 ZEV Torque", "-21474836.48 to 21474836.47"},
     {"amplifier preset, a range of 40000",
-     [](SendRig& rig) -> QPointer<QWidget> {
-         auto* w = new TCMainC2(0, rig.main.get());
-         w->show();
-         settle();
-         w->Edit("Ran", 3, 2)->setText("40000,00");
-         rig.unit().resetCounters();
-         rig.messages.boxes.clear();
-         w->BitBtnClick(0);
-         return w;
-     },
-     261, "Ran32", "-32768.00 to 32767.99"},
+     [](SendRig& rig) { return presetSend(rig, "Ran", 3, 2, "40000,00"); }, 261, "Ran32",
+     "-32768.00 to 32767.99"},
     {"amplifier preset, a gain of 300",
-     [](SendRig& rig) -> QPointer<QWidget> {
-         auto* w = new TCMainC2(0, rig.main.get());
-         w->show();
-         settle();
-         w->Edit("Gai", 1, 1)->setText("300");
-         rig.unit().resetCounters();
-         rig.messages.boxes.clear();
-         w->BitBtnClick(0);
-         return w;
-     },
-     261, "Gai11", "0 to 255"},
+     [](SendRig& rig) { return presetSend(rig, "Gai", 1, 1, "300"); }, 261, "Gai11", "0 to 255"},
 };
 
 }  // namespace

@@ -124,12 +124,10 @@ struct MalformedHome {
     static constexpr int kUnits = 4;
 
     MalformedHome() {
-        const std::string lan = uniqueLoopbackBase();
-        simBase = lan.substr(0, lan.size() - 2);
-        const int base = uniquePortBase();
-        for (int c = 0; c < 4; ++c) ports[size_t(c)] = base + c;
         data = home.path() / "Data";
-        WriteCollectingHome(lan, ports, data, kUnits, 0);
+        const UnitNetwork net = WriteUniqueCollectingHome(data, kUnits, 0);
+        simBase = net.simBase;
+        ports = net.ports;
         IniFile(home.file("Ostelin.zin")).writeString("TWinComms", "RetryCount", "abc");
         sim = std::make_unique<UnitSimulator>(simBase, ports);
         for (int u = 1; u <= kUnits; ++u) EXPECT_TRUE(sim->addUnit(u, (u - 1) % 4));

@@ -31,6 +31,18 @@ namespace {
 using RestartRig = SimMainRig;
 using Order = std::vector<std::string>;
 
+// Takes the results that arrive until there are at least n (5 s at most); how many arrived.
+int drainUntil(RestartRig& rig, int n) {
+    int arrived = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            arrived += rig.drain();
+            return arrived >= n;
+        },
+        5000));
+    return arrived;
+}
+
 }  // namespace
 
 TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
@@ -59,13 +71,7 @@ TEST(RestartCollection, WhileCollectingStopsSyncsAndResumes) {
     EXPECT_FALSE(ReceiveThread[2]->Active());
     // The units were being collected from: the sync keeps their read indices and every
     // result made during the change arrives, then polling goes on.
-    int arrived = 0;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            arrived += rig.drain();
-            return arrived >= 5;
-        },
-        5000));
+    int arrived = drainUntil(rig, 5);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     arrived += rig.drain();
     EXPECT_EQ(arrived, 5);
@@ -151,13 +157,7 @@ TEST(RestartCollection, CollectSwitchedOnPassesOverAndCountsUnlessItWasCollectin
         for (int i = 0; i < 3; ++i) rig.results->produceResult(1);
     };
     EXPECT_TRUE(rig.main->RestartCollection(change, false, true));
-    int arrived = 0;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            arrived += rig.drain();
-            return arrived >= 3;
-        },
-        5000));
+    int arrived = drainUntil(rig, 3);
     EXPECT_EQ(arrived, 3);
     rig.collect(false);
 }

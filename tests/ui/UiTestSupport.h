@@ -96,6 +96,26 @@ inline void WriteCollectingHome(const std::string& lan, const std::array<int, 4>
     WriteReceiveSettings(units, waves);
 }
 
+// Where the simulated units of a test answer: the program's LAN address ("127.X.Y.*"), the
+// simulator's base ("127.X.Y") and the four channels' ports.
+struct UnitNetwork {
+    std::string lan;
+    std::string simBase;
+    std::array<int, 4> ports{};
+};
+
+// WriteCollectingHome on a loopback address and ports nobody else uses, which it returns.
+inline UnitNetwork WriteUniqueCollectingHome(const std::filesystem::path& dataDir, int units,
+                                             int waves) {
+    UnitNetwork net;
+    net.lan = uniqueLoopbackBase();
+    net.simBase = net.lan.substr(0, net.lan.size() - 2);
+    const int base = uniquePortBase();
+    for (int c = 0; c < 4; ++c) net.ports[size_t(c)] = base + c;
+    WriteCollectingHome(net.lan, net.ports, dataDir, units, waves);
+    return net;
+}
+
 // Lets the event loop handle what is waiting (a few rounds, for events that post others).
 inline void settle() {
     for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -54,25 +54,10 @@ enum class Way {
 };
 
 const char* wayName(Way w) {
-    switch (w) {
-        case Way::FrameClose:
-            return "frame close";
-        case Way::CloseButton:
-            return "Close button";
-        case Way::MenuReplace:
-            return "menu command";
-        case Way::ViewReplace:
-            return "view button";
-        case Way::OwnerClose:
-            return "owner close";
-        case Way::AllClose:
-            return "All close";
-        case Way::MainClose:
-            return "main close";
-        case Way::Signal:
-            return "signal";
-    }
-    return "";
+    static const char* const kNames[] = {"frame close", "Close button", "menu command",
+                                         "view button", "owner close",  "All close",
+                                         "main close",  "signal"};
+    return kNames[int(w)];
 }
 
 struct LifeRig : SimMainRig {
@@ -144,6 +129,16 @@ struct LifeRig : SimMainRig {
                 break;
         }
     }
+    // The try of way on window as a step to run inside its operation: it marks tried, and the
+    // window is still there after it (its close or replacement put off).
+    std::function<void()> tryWay(
+        Way way, QPointer<QWidget> window, bool& tried, std::function<void()> closeButton = [] {}) {
+        return [this, way, window, &tried, closeButton] {
+            tried = true;
+            attempt(way, window, closeButton);
+            EXPECT_FALSE(window.isNull());
+        };
+    }
     bool mainClosed() const { return !main->isVisible(); }
 };
 
@@ -196,12 +191,8 @@ void toolTransmit(Way way, bool backupView) {
         rig.slow(u, 5);
     }
     bool tried = false;
-    rig.onWrite(1, 1, [&] {
-        tried = true;
-        rig.attempt(way, tool, [tool] { tool->BitBtnClick(7); });
-        // Put off: the window is still there while its transmit runs.
-        EXPECT_FALSE(alive.isNull());
-    });
+    // Put off: the window is still there while its transmit runs.
+    rig.onWrite(1, 1, rig.tryWay(way, tool, tried, [tool] { tool->BitBtnClick(7); }));
     tool->BitBtnClick(2);  // returns when the transmit has ended
     EXPECT_TRUE(tried);
     EXPECT_TRUE(rig.waitQuiet());
@@ -275,11 +266,7 @@ TEST(WindowLifetime, RestoreFinishesTheUnitItWritesThenCloses) {
         const int imageLast = rig.sim->unit(3)->read('R', kLastBlock);
         const int unit2Last = rig.sim->unit(2)->read('R', kLastBlock);
         bool tried = false;
-        rig.onWrite(1, 20, [&] {
-            tried = true;
-            rig.attempt(way, back, [] {});
-            EXPECT_FALSE(alive.isNull());
-        });
+        rig.onWrite(1, 20, rig.tryWay(way, back, tried));
         back->BitBtnClick(3);
         EXPECT_TRUE(tried);
         EXPECT_TRUE(rig.waitQuiet());
@@ -307,14 +294,7 @@ TEST(WindowLifetime, ReceivesStopAndClose) {
         alive->ReceiveCombo()->setCurrentIndex(0);
         rig.slow(1, 2);
         bool tried = false;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                tried = true;
-                rig.attempt(way, alive, [] {});
-                EXPECT_FALSE(alive.isNull());
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, rig.tryWay(way, alive.data(), tried), Qt::QueuedConnection);
         alive->BitBtnClick(4);
         EXPECT_TRUE(tried);
         EXPECT_TRUE(rig.waitQuiet());
@@ -331,14 +311,7 @@ TEST(WindowLifetime, ReceivesStopAndClose) {
         alive->findChild<QComboBox*>("SNo")->setCurrentIndex(1);
         rig.slow(1, 5);
         bool tried = false;
-        QMetaObject::invokeMethod(
-            qApp,
-            [&] {
-                tried = true;
-                rig.attempt(way, alive, [] {});
-                EXPECT_FALSE(alive.isNull());
-            },
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qApp, rig.tryWay(way, alive.data(), tried), Qt::QueuedConnection);
         alive->BitBtnClick();
         EXPECT_TRUE(tried);
         EXPECT_TRUE(rig.waitQuiet());
