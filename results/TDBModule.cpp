@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 #include "platform/DateTime.h"
 #include "platform/Endian.h"
@@ -252,6 +255,40 @@ bool TDBModule::compressWave(const ZEVWAVE& result, int& streamLength) {
     return streamLength > 0;
 }
 
+void TDBModule::compressWaves(const std::vector<const ZEVWAVE*>& results,
+                              std::vector<std::vector<uint8_t>>& streams) {
+    streams.assign(results.size(), {});
+    std::atomic<size_t> next{0};
+    // Each worker takes the next result not yet taken; every stream goes to its own slot.
+    auto work = [&] {
+        std::vector<uint8_t> blob(WaveBlobSize), out(ScratchSize);
+        TCompress c;
+        for (size_t i; (i = next.fetch_add(1)) < results.size();) {
+            const ZEVWAVE& r = *results[i];
+            if (std::clamp(r.sampleCount(), 0, int(ZEVWAVE::MaxSamples)) == 0) continue;
+            packWaveBlob(r, blob.data());
+            const int length = c.Deflate(blob.data(), WaveBlobSize, out.data(), ScratchSize);
+            if (length > 0) streams[i].assign(out.data(), out.data() + length);
+        }
+    };
+    // A wave takes a few hundred microseconds to deflate: a full batch is shared out, a few
+    // results are done here.
+    constexpr size_t kPerWorker = 8, kMostWorkers = 3;
+    const size_t hardware = std::max(1u, std::thread::hardware_concurrency());
+    const size_t helpers =
+        std::min({results.size() / kPerWorker, kMostWorkers, hardware > 1 ? hardware - 1 : 0});
+    std::vector<std::thread> workers;
+    for (size_t k = 0; k < helpers; ++k) {
+        try {
+            workers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no thread to be had: the caller does the rest
+        }
+    }
+    work();
+    for (std::thread& t : workers) t.join();
+}
+
 SqlStatement TDBModule::insertStatement(const ZEVNUME& n, int waveCount, const uint8_t* wave,
                                         int waveLength) const {
     SqlStatement st;
@@ -332,14 +369,23 @@ bool TDBModule::InsertResultsOn(SqliteDb& db, const std::vector<const ZEVWAVE*>&
         rows.assign(results.size(), RowFailed);
         return false;
     };
+    // The waves are deflated before the transaction starts, several at a time.
+    std::vector<std::vector<uint8_t>> streams;
+    compressWaves(results, streams);
     if (!db.executeKept({"BEGIN IMMEDIATE", {}})) return fail();
     for (size_t i = 0; i < results.size(); ++i) {
-        // The statement inserts nothing when the key is stored already.
-        SqlStatement st = BuildInsertSql(*results[i]);
-        if (st.empty()) {
-            rows[i] = RowRefused;  // the wave does not compress into its column
-            continue;
-        }
+        // The statement inserts nothing when the key is stored already. A wave that has no
+        // samples or does not compress into its column is left out of the row, as
+        // BuildInsertSql does.
+        const ZEVWAVE& r = *results[i];
+        ZEVNUME n = r.Nume;
+        PackNumerical(n, scratch_.data(), ScratchSize, 1);
+        const std::vector<uint8_t>& wave = streams[i];
+        SqlStatement st =
+            wave.empty()
+                ? insertStatement(r.Nume, 0, nullptr, 0)
+                : insertStatement(r.Nume, std::clamp(r.sampleCount(), 0, int(ZEVWAVE::MaxSamples)),
+                                  wave.data(), int(wave.size()));
         if (db.executeKept(st)) {
             rows[i] = db.changes() > 0 ? RowStored : RowAlreadyStored;
             continue;

@@ -160,9 +160,14 @@ public:
     static int32_t ScaleValue(double v, double scale);
 
 private:
-    int packWaveBlob(const ZEVWAVE& record, uint8_t* blob);
+    static int packWaveBlob(const ZEVWAVE& record, uint8_t* blob);
     // Deflates the result's wave into waveStream_; false when it does not fit.
     bool compressWave(const ZEVWAVE& result, int& streamLength);
+    // The wave streams of a batch, deflated on worker threads when the batch is large enough:
+    // streams[i] holds results[i]'s stream, empty when it has no samples or does not fit.
+    // The bytes are those compressWave makes.
+    static void compressWaves(const std::vector<const ZEVWAVE*>& results,
+                              std::vector<std::vector<uint8_t>>& streams);
     SqlStatement insertStatement(const ZEVNUME& n, int waveCount, const uint8_t* wave,
                                  int waveLength) const;
     bool readRow(MDBFIND& query, ZEVWAVE& dest);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -434,6 +435,57 @@ TEST_F(ResultDb, IncompressibleWaveKeepsTheResult) {
     SqlStatement st = db->BuildInsertSql(*w, &built);
     EXPECT_FALSE(built);
     EXPECT_FALSE(st.empty());
+}
+
+// A batch deflates its waves on worker threads: every row holds the same bytes as the same
+// result stored on its own, in the same order, whatever its wave (none, one sample, full,
+// incompressible) and whatever the batch's size.
+TEST_F(ResultDb, BatchStoresTheSameBytesAsOneByOne) {
+    auto dump = [](const std::string& f) {
+        SqliteDb raw;
+        std::string text;
+        SqliteDb::Rows rows;
+        if (raw.open(f) &&
+            raw.query({"SELECT group_concat(SpNo || ',' || Indx || ',' || WaveCnt || ',' || "
+                       "hex(Numerical) || ',' || ifnull(hex(Wave), 'none'), ';') FROM "
+                       "(SELECT * FROM Data ORDER BY RecNo)",
+                       {}},
+                      rows) &&
+            rows.atRow())
+            rows.textAt(0, text);
+        return text;
+    };
+    for (int size : {1, 7, 8, 60, 200}) {
+        SCOPED_TRACE(size);
+        std::vector<std::unique_ptr<ZEVWAVE>> made;
+        std::vector<const ZEVWAVE*> batch;
+        std::mt19937 rng{uint32_t(size)};
+        std::uniform_real_distribution<float> wild(-1.0e6f, 1.0e6f);
+        for (int i = 0; i < size; ++i) {
+            const int samples = i % 5 == 0 ? 0 : i % 5 == 1 ? 1 : 100 + (i * 37) % 901;
+            made.push_back(withWave(1 + i % 32, 5000 + i, day, samples));
+            if (i % 7 == 3)
+                for (int c = 0; c < 4; ++c)
+                    for (int k = 0; k < samples; ++k) made.back()->Ch[c][k] = wild(rng);
+            batch.push_back(made.back().get());
+        }
+        const std::string single =
+            home.file("Data/single-" + std::to_string(size) + ".mdb").string();
+        const std::string batched =
+            home.file("Data/batch-" + std::to_string(size) + ".mdb").string();
+        for (const ZEVWAVE* w : batch) ASSERT_TRUE(db->InsertResult(single, *w));
+        std::vector<int> rows;
+        int code = 0;
+        ASSERT_TRUE(db->InsertResults(batched, batch, rows, code));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), TDBModule::RowStored), size);
+        const std::string expected = dump(single);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(dump(batched), expected);
+        // Stored again: nothing doubles.
+        ASSERT_TRUE(db->InsertResults(batched, batch, rows, code));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), TDBModule::RowAlreadyStored), size);
+        EXPECT_EQ(dump(batched), expected);
+    }
 }
 
 TEST_F(ResultDb, DamagedStoredFormsFailTheRead) {
