@@ -527,7 +527,8 @@ TEST(ProgramPrint, ColumnsLieInsideThePageMarginsAndApart) {
     const std::filesystem::path shots =
         std::filesystem::path(OSTELIN_BUILD_DIR) / "program-screenshots";
     std::filesystem::create_directories(shots);
-    EXPECT_TRUE(pdfsupport::Pictures(pdf, QString::fromStdString((shots / "program-print").string())));
+    EXPECT_TRUE(
+        pdfsupport::Pictures(pdf, QString::fromStdString((shots / "program-print").string())));
 }
 
 TEST(ProgramChange, TwiceGivesTheWindowBackAndKeepsTheThreshold) {

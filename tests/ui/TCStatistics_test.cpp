@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFontMetricsF>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QTabWidget>

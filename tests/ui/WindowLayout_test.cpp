@@ -45,10 +45,10 @@
 #include "shell/app/WindowRegistration.h"
 #include "shell/ui/ElidedLabel.h"
 #include "shell/ui/TCWPSetting.h"
-#include "shell/ui/TFormPosition.h"
-#include "shell/ui/TWindowKit.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
 
 namespace {
 
