@@ -13,9 +13,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QShowEvent>
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <vector>
 
 #include "link/LinkUi.h"
 #include "link/TWinComms.h"
@@ -786,23 +788,61 @@ void TCProg::PrintEditor(const TProgramEditor& editor,
     newLine();
     // L limit columns (7 in the editor, 6 in the program sheet), the judge windows after them.
     const int L = editor.Sg1.ColCount() - 1;
-    p.DrawRule(0, L + 9, true);
 
     const char* const limits[] = {"Torque",  "Angle",   "Time",    "TR(FNL)",
                                   "TR(FNL)", "TR(STD)", "I.Torque"};
+    const char* const judge[] = {"Torque", "Angle", "Time"};
+    const char* const rows[] = {"Upper", "Lower"};
+    // Values right, codes and conditions centred (the header's alignments hold for the rows).
+    static constexpr int kAlign[20] = {Centre, Centre, Right,  Centre, Right,  Centre, Right,
+                                       Centre, Right,  Centre, Right,  Centre, Centre, Centre,
+                                       Right,  Centre, Right,  Centre, Right,  Centre};
+    const char* const steps[20] = {
+        "Step", "Judge", "Speed", "acc",  "I-limit", "Out",  "Torque",  "COND", "Angle",   "COND",
+        "Time", "COND",  "In",    "COND", "TR(FNL)", "COND", "TR(FNL)", "COND", "TR(STD)", "COND"};
+
+    // The tables' columns as wide as their widest text and a gap, inside the page margins
+    // (narrowed in proportion, texts in a smaller font, when the page is too narrow).
+    {
+        std::vector<int> widths(20, 0);
+        const auto take = [&p, &widths](int column, const QString& text) {
+            if (column >= 0 && column < 20)
+                widths[size_t(column)] = std::max(widths[size_t(column)], p.TextWidth(text));
+        };
+        take(0, "Limit");
+        for (const char* r : rows) take(0, r);
+        for (int c = 0; c < L && c < 7; ++c) take(c + 1, limits[c]);
+        take(L + 2, "Judge1");
+        take(L + 5, "Judge2");
+        take(L + 8, "Judge3");
+        for (int c = 0; c < 9; ++c) take(L + 1 + c, judge[c % 3]);
+        for (int r = 1; r <= 3; ++r)
+            for (int c = 1; c <= L; ++c) take(c, q(editor.Sg1.Cell(c, r)));
+        for (int r = 1; r <= 2; ++r)
+            for (int c = 0; c < 9; ++c) take(L + 1 + c, q(editor.Sg2.Cell(c, r)));
+        for (int c = 0; c < 20; ++c) take(c, steps[c]);
+        take(0, "00");
+        take(3, "Yes");
+        for (int r = 1; r <= TProgramEditor::StepCount; ++r)
+            for (int c = 1; c < 20; ++c)
+                if (c != 3) take(c, q(editor.Sg5.Cell(c, r)));
+        const int gap = p.TextWidth("  ");
+        for (int& w : widths) w += gap;
+        p.SetColumnWidths(widths);
+    }
+    p.DrawRule(0, L + 9, true);
+
     for (int c = 0; c < L; ++c) p.PrintColumn(c + 1, limits[c], Right);
     p.PrintColumn(L + 2, "Judge1", Centre);
     p.PrintColumn(L + 5, "Judge2", Centre);
     p.PrintColumn(L + 8, "Judge3", Centre);
     newLine();
-    const char* const judge[] = {"Torque", "Angle", "Time"};
     for (int c = 0; c < 9; ++c) p.PrintColumn(L + 1 + c, judge[c % 3], Right);
     p.DrawRule(0, L, true);
 
     p.PrintColumn(0, "Limit", Left);
     for (int c = 1; c <= L; ++c) p.PrintColumn(c, q(editor.Sg1.Cell(c, 1)), Right);
     p.DrawRule(L + 1, L + 9, true);
-    const char* const rows[] = {"Upper", "Lower"};
     for (int r = 0; r < 2; ++r) {
         p.PrintColumn(0, rows[r], Left);
         for (int c = 1; c <= L; ++c) p.PrintColumn(c, q(editor.Sg1.Cell(c, r + 2)), Right);
@@ -812,13 +852,6 @@ void TCProg::PrintEditor(const TProgramEditor& editor,
     newLine();
     p.DrawRule(0, 19, true);
 
-    // Values right, codes and conditions centred (the header's alignments hold for the rows).
-    static constexpr int kAlign[20] = {Centre, Centre, Right,  Centre, Right,  Centre, Right,
-                                       Centre, Right,  Centre, Right,  Centre, Centre, Centre,
-                                       Right,  Centre, Right,  Centre, Right,  Centre};
-    const char* const steps[20] = {
-        "Step", "Judge", "Speed", "acc",  "I-limit", "Out",  "Torque",  "COND", "Angle",   "COND",
-        "Time", "COND",  "In",    "COND", "TR(FNL)", "COND", "TR(FNL)", "COND", "TR(STD)", "COND"};
     for (int c = 0; c < 20; ++c) p.PrintColumn(c, steps[c], kAlign[c]);
     newLine();
     p.DrawRule(0, 19, true);

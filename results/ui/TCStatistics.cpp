@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QValueAxis>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -340,27 +341,43 @@ void TCStatistics::DrawCharts() {
     h->setAxisTitle(Qt::Horizontal, TStatCalc::UnitText(d.Item));
     const double top = d.LargestBin == 0 ? 11.0 : 1.1 * d.LargestBin;
     h->setAxisRange(Qt::Vertical, 0, top);
-    h->setAxisRange(Qt::Horizontal, d.RefMin, d.RefMax);
+    // The bottom axis holds every bin whole: the last one starts at or below RefMax and ends
+    // a bin width later. Labels ("%1.2f" of the bin starts) on every k-th bin, as many as
+    // the chart's width has room for.
+    const int bins = std::clamp(int(d.Bins), 0, FSTATDATA::MaxBins);
+    const double width = Settings.Histogram_Width;
+    const double right =
+        std::max(double(d.RefMax), width > 0 ? d.RefMin + bins * width : double(d.RefMax));
+    h->setLabelFormat(Qt::Horizontal, "%1.2f");
+    h->setLabelGrid(Qt::Horizontal, d.RefMin, width > 0 ? width : 0);
+    h->setAxisRange(Qt::Horizontal, d.RefMin, right);
     Series("Series1_Min")->replace(TChartView::VerticalLinePoints(d.RefMin, 0, top));
     Series("Series1_Max")->replace(TChartView::VerticalLinePoints(d.RefMax, 0, top));
     QList<QPointF> pts;
-    for (const TStatCalc::Point& p :
-         TStatCalc::HistogramPoints(d, Settings.Histogram_Width, d.RefMin, d.RefMax))
+    for (const TStatCalc::Point& p : TStatCalc::HistogramPoints(d, width, d.RefMin, right))
         pts.append(QPointF(p.X, p.Y));
     Series("Series1_Histogram")->replace(TChartView::StairPoints(pts));
 
     // X-bar chart.
     const int groups = std::clamp(int(d.Groups), 0, FSTATDATA::MaxGroups);
     TChartView* x = charts_[1];
-    x->setAxisRange(Qt::Vertical, d.RefMin, d.RefMax);
-    const double right = d.LargestBin == 0 ? 10.0 : double(groups);
-    x->setAxisRange(Qt::Horizontal, 0, right);
-    Series("Series2_Min")->replace({QPointF(0, d.RefMin), QPointF(right, d.RefMin)});
-    Series("Series2_Max")->replace({QPointF(0, d.RefMax), QPointF(right, d.RefMax)});
-    Series("Series2_Mean")->replace({QPointF(0, d.Average), QPointF(right, d.Average)});
-    Series("Series2_Mean")->setVisible(d.Average != 0);
+    // The left axis holds the reference lines and every X-bar, also those beyond them.
+    double xLo = d.RefMin, xHi = d.RefMax;
     QList<QPointF> xbar;
-    for (int j = 0; j < groups; ++j) xbar.append(QPointF(j, d.XBar[j]));
+    for (int j = 0; j < groups; ++j) {
+        xbar.append(QPointF(j, d.XBar[j]));
+        if (std::isfinite(d.XBar[j])) {
+            xLo = std::min(xLo, double(d.XBar[j]));
+            xHi = std::max(xHi, double(d.XBar[j]));
+        }
+    }
+    x->setAxisRange(Qt::Vertical, xLo, xHi);
+    const double xRight = d.LargestBin == 0 ? 10.0 : double(groups);
+    x->setAxisRange(Qt::Horizontal, 0, xRight);
+    Series("Series2_Min")->replace({QPointF(0, d.RefMin), QPointF(xRight, d.RefMin)});
+    Series("Series2_Max")->replace({QPointF(0, d.RefMax), QPointF(xRight, d.RefMax)});
+    Series("Series2_Mean")->replace({QPointF(0, d.Average), QPointF(xRight, d.Average)});
+    Series("Series2_Mean")->setVisible(d.Average != 0);
     Series("Series2_Value")->replace(xbar);
 
     // R chart.
@@ -374,6 +391,12 @@ void TCStatistics::DrawCharts() {
         lo = std::min(lo, double(d.R[j]));
         hi = std::max(hi, double(d.R[j]));
         ranges.append(QPointF(j, d.R[j]));
+    }
+    if (!(hi > lo)) {
+        // Every group's range the same: a span around it, so the points are drawn.
+        const double pad = lo != 0 ? std::fabs(lo) * 0.05 : 1.0;
+        lo -= pad;
+        hi += pad;
     }
     r->setAxisRange(Qt::Vertical, lo, hi);
     r->setAxisRange(Qt::Horizontal, 0, groups);

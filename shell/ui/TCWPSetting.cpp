@@ -1,11 +1,13 @@
 #include "shell/ui/TCWPSetting.h"
 
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <cstring>
 
 #include "shell/TDBase.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TWindowKit.h"
 #include "ui_TCWPSetting.h"
 
 TCWPSetting* CWPSetting = nullptr;
@@ -51,6 +53,14 @@ TCWPSetting::TCWPSetting(QWidget* owner) : QDialog(owner), ui(new Ui::TCWPSettin
     });
     connect(ui->BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
     if (Language) Language->Translate(this);
+    // Wide enough for its title: the grid takes the extra width, the buttons stay centred.
+    const int extra = TWindowKit::TitleWidth(this) - width();
+    if (extra > 0) {
+        resize(width() + extra, height());
+        g->resize(g->width() + extra, g->height());
+        g->horizontalHeader()->setStretchLastSection(true);
+        for (QPushButton* b : {ui->BitBtn1, ui->BitBtn2}) b->move(b->x() + extra / 2, b->y());
+    }
 }
 
 TCWPSetting::~TCWPSetting() {

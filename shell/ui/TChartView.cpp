@@ -1,6 +1,7 @@
 #include "shell/ui/TChartView.h"
 
 #include <QAbstractSeries>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QMouseEvent>
@@ -210,13 +211,49 @@ void TChartView::applyTicks(Qt::Orientation o, double span) const {
     // (one per 40 pixels up the left axis, one per 90 pixels along the bottom one).
     const QRectF plot = chart()->plotArea();
     QValueAxis* a = axis(o);
-    const double room = o == Qt::Horizontal ? plot.width() / 90 : plot.height() / 40;
-    const double step = NiceStep(span, std::clamp(int(room), 2, 10));
-    if (a->tickType() != QValueAxis::TicksDynamic || a->tickInterval() != step) {
-        a->setTickAnchor(0);
+    const AxisState& s = state(o);
+    double step = 0, anchor = 0;
+    if (s.gridUnit > 0 && span > 0 && std::isfinite(span)) {
+        // On the grid: every k-th grid value, each label with room for its widest text.
+        const QFontMetricsF fm(a->labelsFont());
+        const QString format = a->labelFormat().isEmpty() ? QStringLiteral("%g") : a->labelFormat();
+        const auto width = [&](double v) {
+            return fm.horizontalAdvance(QString::asprintf(format.toLatin1().constData(), v));
+        };
+        const double lo = s.min, hi = lo + span;
+        // The widest label: at an end, or the longest negative number when the range has any.
+        double widest = std::max(width(lo), width(hi));
+        if (lo < 0) widest = std::max(widest, width(-std::max(std::fabs(lo), std::fabs(hi))));
+        const double need =
+            o == Qt::Horizontal ? widest + 2 * fm.averageCharWidth() : 2 * fm.height();
+        const double length = o == Qt::Horizontal ? plot.width() : plot.height();
+        const double perUnit = length > 0 ? length * s.gridUnit / span : 0;
+        const double k = perUnit > 0 ? std::max(1.0, std::ceil(need / perUnit)) : span / s.gridUnit;
+        step = std::max(k, 1.0) * s.gridUnit;
+        anchor = s.gridAnchor;
+    } else {
+        const double room = o == Qt::Horizontal ? plot.width() / 90 : plot.height() / 40;
+        step = NiceStep(span, std::clamp(int(room), 2, 10));
+    }
+    if (a->tickType() != QValueAxis::TicksDynamic || a->tickInterval() != step ||
+        a->tickAnchor() != anchor) {
+        a->setTickAnchor(anchor);
         a->setTickInterval(step);
         a->setTickType(QValueAxis::TicksDynamic);
     }
+}
+
+void TChartView::setLabelGrid(Qt::Orientation orientation, double anchor, double unit) {
+    AxisState& s = state(orientation);
+    s.gridAnchor = anchor;
+    s.gridUnit = unit > 0 && std::isfinite(unit) ? unit : 0;
+    QValueAxis* a = axis(orientation);
+    applyTicks(orientation, a->max() - a->min());
+}
+
+double TChartView::labelStep(Qt::Orientation orientation) const {
+    applyRanges();
+    return axis(orientation)->tickInterval();
 }
 
 void TChartView::setSeriesHidden(bool hidden) const {

@@ -73,6 +73,13 @@ public:
     void setZoomEnabled(bool on) { zoomEnabled_ = on; }
     void setPanEnabled(bool on) { panEnabled_ = on; }
 
+    // Labels on a grid of its own: at anchor + k * unit with the smallest whole k whose labels
+    // (in the axis' label format and font) fit side by side in the plot area, so a histogram
+    // labels every k-th bin. unit 0 gives back the round steps of the range.
+    void setLabelGrid(Qt::Orientation orientation, double anchor, double unit);
+    // The label step in force (axis values).
+    double labelStep(Qt::Orientation orientation) const;
+
     // Formats ("%1.0f" style, as QValueAxis::setLabelFormat), titles and colours.
     void setLabelFormat(Qt::Orientation orientation, const QString& format);
     void setAxisTitle(Qt::Orientation orientation, const QString& title);
@@ -124,6 +131,7 @@ private:
     struct AxisState {
         bool automatic = true;
         double min = 0, max = 1;  // as asked (fixed) or as fitted (automatic)
+        double gridAnchor = 0, gridUnit = 0;  // labels on a grid of their own (unit > 0)
     };
     struct Extent {
         bool valid = false;

@@ -2,8 +2,11 @@
 // home in the library (its meta-object).
 #include "shell/ui/TSpdl.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <cmath>
 
 #include "shell/ui/TFastLineSeriesEx.h"
 
@@ -72,21 +75,50 @@ void TSpdl::DrawState(int state) {
     update();
 }
 
+TSpdl::SpindleTexts TSpdl::LayOutSpindleTexts(const QString& spindle, const QString& program) {
+    // The two lines share the circle's middle: each may be as wide as the chord at its outer
+    // edge, together no taller than the circle less a small margin. Both fonts shrink in step
+    // (21 and 12 pixels at most) until the two lines fit.
+    constexpr int margin = 2;
+    const double r = SpindleSize / 2.0;
+    const auto chord = [r](double y) {  // width of the circle at height y from its top
+        const double d = std::abs(y - r);
+        return d >= r ? 0.0 : 2.0 * std::sqrt(r * r - d * d);
+    };
+    SpindleTexts t;
+    for (int big = 21; big >= 6; --big) {
+        const int small = std::max(5, big * 12 / 21);
+        t.SpindleFont = markerFont(big);
+        t.ProgramFont = markerFont(small);
+        const QFontMetrics fs(t.SpindleFont), fp(t.ProgramFont);
+        const int hs = fs.height(), hp = fp.height();
+        const int ws = fs.horizontalAdvance(spindle), wp = fp.horizontalAdvance(program);
+        const int top = (SpindleSize - hs - hp) / 2;
+        t.SpindleRect = QRect((SpindleSize - ws) / 2, top, ws, hs);
+        t.ProgramRect = QRect((SpindleSize - wp) / 2, top + hs, wp, hp);
+        // The glyphs' ink sits between the ascent's cap height and the baseline: that is what
+        // must lie inside the circle.
+        const double inkTop = top + fs.ascent() - fs.capHeight();
+        const double inkBottom = top + hs + fp.ascent();
+        const bool fits = top >= margin && top + hs + hp <= SpindleSize - margin &&
+                          ws <= chord(inkTop) && wp <= chord(inkBottom);
+        if (fits) break;
+    }
+    return t;
+}
+
 void TSpdl::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setPen(InkColour());
     p.setBrush(StateColour(state_));
     if (Marker.DisplayType == 0) {
         p.drawEllipse(0, 0, SpindleSize - 1, SpindleSize - 1);
-        const auto centred = [&p](const QString& text, int top) {
-            const int w = p.fontMetrics().horizontalAdvance(text);
-            p.drawText(QRect((SpindleSize - w) / 2, top, w + 2, SpindleSize - top),
-                       Qt::AlignLeft | Qt::AlignTop, text);
-        };
-        p.setFont(markerFont(21));
-        centred(QString::fromStdString(Marker.SpindleText()), 4);
-        p.setFont(markerFont(12));
-        centred(QString::fromStdString(Marker.ProgramText()), 23);
+        const SpindleTexts t = LayOutSpindleTexts(QString::fromStdString(Marker.SpindleText()),
+                                                  QString::fromStdString(Marker.ProgramText()));
+        p.setFont(t.SpindleFont);
+        p.drawText(t.SpindleRect, Qt::AlignCenter, QString::fromStdString(Marker.SpindleText()));
+        p.setFont(t.ProgramFont);
+        p.drawText(t.ProgramRect, Qt::AlignCenter, QString::fromStdString(Marker.ProgramText()));
     } else {
         p.drawRoundedRect(QRectF(0, 0, BoxWidth - 1, BoxHeight - 1), 5.5, 5.5);
         p.setFont(markerFont(13));

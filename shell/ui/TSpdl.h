@@ -7,6 +7,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -23,6 +25,15 @@ public:
     static QColor StateColour(int state);
     // Outline and text: nearly black, so they never read as the transparent colour.
     static QColor InkColour() { return QColor(1, 1, 1); }
+
+    // Where a spindle marker writes its two texts: the spindle number over the program number
+    // (or "ALL"), each centred and sized from its font's metrics so that the two lines never
+    // meet and both stay inside the marker. Wide fonts are made smaller until they fit.
+    struct SpindleTexts {
+        QFont SpindleFont, ProgramFont;
+        QRect SpindleRect, ProgramRect;
+    };
+    static SpindleTexts LayOutSpindleTexts(const QString& spindle, const QString& program);
 
     // Hidden at creation; movable markers (layout editor) show the hand cursor.
     TSpdl(QWidget* owner, bool movable);

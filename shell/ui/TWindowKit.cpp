@@ -1,5 +1,7 @@
 #include "shell/ui/TWindowKit.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -7,6 +9,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QTableWidget>
+#include <algorithm>
 
 void TWindowKit::ConnectButtons(QWidget* window, const std::function<void(int)>& handler) {
     for (QPushButton* b : window->findChildren<QPushButton*>()) {
@@ -83,4 +86,12 @@ void TWindowKit::FitGridWidth(QTableView* grid) {
     for (int c = 0; c < grid->model()->columnCount(); ++c)
         if (!grid->isColumnHidden(c)) width += grid->columnWidth(c);
     grid->setMinimumWidth(width);
+}
+
+int TWindowKit::TitleWidth(const QWidget* window) {
+    if (!window) return 0;
+    const QStyle* style = window->style();
+    const int bar = std::max(style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window), 16);
+    const QFontMetrics fm(QApplication::font("QMdiSubWindowTitleBar"));
+    return fm.horizontalAdvance(window->windowTitle()) + 4 * bar + 2 * fm.averageCharWidth();
 }

@@ -35,4 +35,7 @@ public:
     // The grid is never narrower than its columns (with its row header, vertical scroll bar and
     // frame), so that a window laid out around it shows every column whole.
     static void FitGridWidth(QTableView* grid);
+    // The width a window's frame needs to show its whole title: the text in the title bar's
+    // font, with room for the icon and three title bar buttons on a square of the bar's height.
+    static int TitleWidth(const QWidget* window);
 };

@@ -2,10 +2,12 @@
 // as PNG pictures (pdftoppm) for a person to look at.
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pdfsupport {
 
@@ -39,6 +41,37 @@ inline bool Pictures(const QString& pdf, const QString& prefix) {
     const std::string cmd =
         "pdftoppm -r 60 -png '" + pdf.toStdString() + "' '" + prefix.toStdString() + "' 2>&1";
     return ::system(cmd.c_str()) == 0;
+}
+
+// One printed word as pdftotext -bbox reads it back: page (from 1), the page's width and
+// height and the word's box, all in points.
+struct Word {
+    int page = 0;
+    double pageWidth = 0, pageHeight = 0;
+    double xMin = 0, yMin = 0, xMax = 0, yMax = 0;
+    QString text;
+};
+
+inline std::vector<Word> Words(const QString& pdf) {
+    const QString html = RunText("pdftotext -bbox '" + pdf.toStdString() + "' - 2>/dev/null");
+    static const QRegularExpression tag(
+        "<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">|<word xMin=\"([-0-9.]+)\" "
+        "yMin=\"([-0-9.]+)\" xMax=\"([-0-9.]+)\" yMax=\"([-0-9.]+)\">([^<]*)</word>");
+    std::vector<Word> words;
+    int page = 0;
+    double width = 0, height = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.capturedLength(1) > 0) {
+            ++page;
+            width = m.captured(1).toDouble();
+            height = m.captured(2).toDouble();
+            continue;
+        }
+        words.push_back({page, width, height, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                         m.captured(5).toDouble(), m.captured(6).toDouble(), m.captured(7)});
+    }
+    return words;
 }
 
 }  // namespace pdfsupport

@@ -489,6 +489,48 @@ TEST(ProgramPrint, PrintsHeaderLimitsAnd32StepLinesAndNothingWhenCancelled) {
     EXPECT_FALSE(std::filesystem::exists(pdf.toStdString()));
 }
 
+// The printout's tables (limits, judge windows, the twenty step columns) lie between equal
+// page margins, their words apart on every line, also with wide values in the step grid.
+TEST(ProgramPrint, ColumnsLieInsideThePageMarginsAndApart) {
+    ProgRig rig(1);
+    TCProg* w = rig.window();
+    for (int r = 1; r <= TProgramEditor::StepCount; ++r)
+        for (int c = 1; c < 20; ++c) w->Editor.Sg5.SetCell(c, r, c % 2 ? "HEN00" : "-9999.99");
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c < w->Editor.Sg1.ColCount(); ++c) w->Editor.Sg1.SetCell(c, r, "-9999.99");
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 0; c < 9; ++c) w->Editor.Sg2.SetCell(c, r, "-9999.99");
+    const QString pdf = QString::fromStdString((rig.home.path() / "margins.pdf").string());
+    TPrint::Hook = [&pdf](const QString&) { return pdf; };
+    w->BitBtnClick(4);
+    TPrint::Hook = nullptr;
+    const std::vector<pdfsupport::Word> words = pdfsupport::Words(pdf);
+    ASSERT_GT(words.size(), 100u);
+    double left = words.front().pageWidth;
+    for (const pdfsupport::Word& word : words) left = std::min(left, word.xMin);
+    ASSERT_GT(left, 10.0) << "a left margin";
+    bool header = false;
+    for (size_t i = 0; i < words.size(); ++i) {
+        const pdfsupport::Word& word = words[i];
+        SCOPED_TRACE(word.text.toStdString() + " at " + std::to_string(word.xMin));
+        EXPECT_LE(word.xMax, word.pageWidth - left + 0.5) << "into the right margin";
+        header = header || word.text == "TR(STD)";
+        // Words of one line (read left to right) never run into each other.
+        const pdfsupport::Word* before = i > 0 ? &words[i - 1] : nullptr;
+        if (before && before->page == word.page && std::abs(before->yMin - word.yMin) < 1 &&
+            before->xMin < word.xMin) {
+            EXPECT_GE(word.xMin, before->xMax - 0.01) << "after " << before->text.toStdString();
+        }
+    }
+    EXPECT_TRUE(header);
+    // The page for a person to look at.
+    const std::filesystem::path shots =
+        std::filesystem::path(OSTELIN_BUILD_DIR) / "program-screenshots";
+    std::filesystem::create_directories(shots);
+    EXPECT_TRUE(
+        pdfsupport::Pictures(pdf, QString::fromStdString((shots / "program-print").string())));
+}
+
 TEST(ProgramChange, TwiceGivesTheWindowBackAndKeepsTheThreshold) {
     ProgRig rig(2);
     TCProg* a = rig.window();

@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QValueAxis>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -136,6 +138,75 @@ TEST(TCStatistics, CalculatesTheWorkedValuesAndSwitchesK) {
     rig.win->BitBtnClick(2);
     EXPECT_EQ(rig.win->Data.Item, 2);
     EXPECT_EQ(rig.win->ResultCell(0), "3.00");  // the factory's final angle
+}
+
+// At the window's default size the histogram's bottom labels ("%1.2f" of the bin starts) sit
+// on every k-th bin and never run into each other, for few bins and for the most bins.
+TEST(TCStatistics, HistogramLabelsEveryKthBinWithoutOverlap) {
+    StatRig rig;
+    rig.fill({47, 50, 50.5f, 53});
+    struct Case {
+        const char *min, *max;
+        float width;
+    };
+    for (const Case& c : {Case{"46.00", "54.00", 0.5f}, Case{"46.00", "54.00", 0.05f},
+                          Case{"-999.00", "999.00", 2.0f}, Case{"0.00", "9.99", 0.01f}}) {
+        SCOPED_TRACE(std::string(c.min) + ".." + c.max + " by " + std::to_string(c.width));
+        rig.win->SetEditValue(1, c.min);
+        rig.win->SetEditValue(2, c.max);
+        rig.win->Settings.Histogram_Width = c.width;
+        if (rig.win->SourceFile().isEmpty())
+            rig.openFile();
+        else
+            rig.win->BitBtnClick(2);
+        QApplication::processEvents();
+        TChartView* h = rig.win->Chart(1);
+        const double step = h->labelStep(Qt::Horizontal);
+        const double k = step / c.width;
+        EXPECT_NEAR(k, std::round(k), 1e-3) << "labels on whole bins";
+        EXPECT_GE(std::round(k), 1);
+        const QFontMetricsF fm(h->axisX()->labelsFont());
+        const double lo = h->axisMin(Qt::Horizontal), hi = h->axisMax(Qt::Horizontal);
+        int labels = 0;
+        double lastRight = -1e9;
+        for (double v = lo; v <= hi + step * 1e-6; v += step, ++labels) {
+            const double w = fm.horizontalAdvance(QString::asprintf("%1.2f", v));
+            const double x = h->positionOf(QPointF(v, 0)).x();
+            EXPECT_GT(x - w / 2, lastRight) << "label " << v << " meets the one before";
+            lastRight = x + w / 2;
+        }
+        EXPECT_GE(labels, 2);
+    }
+}
+
+// The drawn ranges hold every value: the histogram's last bin whole (a value at the reference
+// Max is drawn, not a line on the axis' edge) and X-bar values above the reference Max.
+TEST(TCStatistics, DrawnRangesHoldEveryValue) {
+    StatRig rig;
+    // Groups of the first 3 of every 5: X-bars 2, 6 and 10 against references 0 to 4.
+    rig.fill({1, 2, 3, 0, 0, 5, 6, 7, 0, 0, 9, 10, 11, 4, 4});
+    rig.win->SetEditValue(1, "0.00");
+    rig.win->SetEditValue(2, "4.00");
+    rig.openFile();
+    const FSTATDATA& d = rig.win->Data;
+    ASSERT_EQ(d.Groups, 3);
+    ASSERT_EQ(d.Bins, 9);
+    EXPECT_EQ(d.Histogram[8], 2) << "the two values at Max";
+    TChartView* h = rig.win->Chart(1);
+    EXPECT_DOUBLE_EQ(h->axisMax(Qt::Horizontal), 4.5) << "the last bin, 4.0 to 4.5, whole";
+    QLineSeries* stairs = rig.win->Series("Series1_Histogram");
+    ASSERT_GT(stairs->count(), 2);
+    EXPECT_DOUBLE_EQ(stairs->at(stairs->count() - 1).x(), 4.5);
+    EXPECT_DOUBLE_EQ(stairs->at(stairs->count() - 2).y(), 2.0);
+    EXPECT_DOUBLE_EQ(rig.win->Series("Series1_Max")->at(0).x(), 4.0);
+    TChartView* x = rig.win->Chart(2);
+    EXPECT_LE(x->axisMin(Qt::Vertical), 0.0);
+    EXPECT_GE(x->axisMax(Qt::Vertical), 10.0) << "an X-bar above Max stays on the chart";
+    EXPECT_DOUBLE_EQ(rig.win->Series("Series2_Max")->at(0).y(), 4.0);
+    // Ranges all alike (every group 2 apart): the R chart still shows them.
+    TChartView* r = rig.win->Chart(3);
+    EXPECT_LT(r->axisMin(Qt::Vertical), 2.0);
+    EXPECT_GT(r->axisMax(Qt::Vertical), 2.0);
 }
 
 // Reference values shown with a comma (as a comma-decimal desktop writes them) read as the

@@ -41,10 +41,14 @@
 
 #include "SimMainRig.h"
 #include "programs/ui/TStringGridView.h"
+#include "results/ui/TCNumeFs.h"
 #include "shell/app/WindowRegistration.h"
 #include "shell/ui/ElidedLabel.h"
+#include "shell/ui/TCWPSetting.h"
 #include "shell/ui/TFileDialog.h"
+#include "shell/ui/TFormPosition.h"
 #include "shell/ui/TPrint.h"
+#include "shell/ui/TWindowKit.h"
 
 namespace {
 
@@ -489,6 +493,32 @@ TEST(WindowLayout, EveryRegisteredWindowFitsItsScreenAndItsTexts) {
             3000);
         for (QMdiSubWindow* s : mdi->subWindowList()) delete s;
     }
+
+    // Windows that other windows open, not the menus: the work position names dialog and the
+    // numerical file viewer's search window.
+    tagNow = 0;
+    {
+        auto* names = new TCWPSetting(main);
+        names->show();
+        runEvents(250);
+        checkWindow(names, names, false);
+        if (names->width() < TWindowKit::TitleWidth(names))
+            problems << QString("TCWPSetting: %1 px wide, its title needs %2")
+                            .arg(names->width())
+                            .arg(TWindowKit::TitleWidth(names));
+        ++checked;
+        delete names;
+    }
+    {
+        auto* search = new TCNumeFs(nullptr);
+        search->ShowNormal();
+        runEvents(250);
+        checkWindow(search, TFormPosition::Frame(search), true);
+        ++checked;
+        delete TFormPosition::Frame(search);
+    }
+    runEvents(50);
+
     TFileDialog::Hook = nullptr;
     TPrint::Hook = nullptr;
     EXPECT_GT(checked, 40);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
@@ -596,4 +597,27 @@ TEST(TCWork, SimulatedResultsThroughThePumpColourTheDemoLayout) {
     EXPECT_EQ(CWork->Marker(3)->Marker.LastResult.SpNo, 4);
     savePng(CWork, "ostelin-work-monitor.png");
     rig.collect(false);
+}
+
+TEST(TSpdl, SpindleMarkerTextsNeverMeet) {
+    // The spindle number over the program number or "ALL": the two lines are laid out from
+    // their fonts' metrics, apart and inside the marker, also for texts wider than usual.
+    const QRect marker(0, 0, TSpdl::SpindleSize, TSpdl::SpindleSize);
+    const char* programs[] = {"ALL", "01", "31", "WWWW"};
+    for (const char* spindle : {"01", "18", "32", "WWW"}) {
+        for (const char* program : programs) {
+            const TSpdl::SpindleTexts t = TSpdl::LayOutSpindleTexts(spindle, program);
+            SCOPED_TRACE(std::string(spindle) + " over " + program);
+            EXPECT_FALSE(t.SpindleRect.intersects(t.ProgramRect));
+            EXPECT_TRUE(marker.contains(t.SpindleRect)) << t.SpindleRect.width();
+            EXPECT_TRUE(marker.contains(t.ProgramRect)) << t.ProgramRect.width();
+            EXPECT_GE(t.SpindleRect.height(), QFontMetrics(t.SpindleFont).height());
+            EXPECT_GE(t.ProgramRect.height(), QFontMetrics(t.ProgramFont).height());
+            EXPECT_GE(t.SpindleRect.width(),
+                      QFontMetrics(t.SpindleFont).horizontalAdvance(spindle));
+            EXPECT_GE(t.ProgramRect.width(),
+                      QFontMetrics(t.ProgramFont).horizontalAdvance(program));
+            EXPECT_LT(t.ProgramFont.pixelSize(), t.SpindleFont.pixelSize());
+        }
+    }
 }
