@@ -248,6 +248,24 @@ inline void makeDataFolder(const LinkHome& h) {
     IniFile(home::file("FolderSetting.zin")).writeString("Folder", "DataSave", data.string() + "/");
 }
 
+// Makes the home h one that collects from its start: the numerical CSV file on, Collect on at
+// start, and units 1..units enabled with every numerical result and the wave setting wave (every
+// wave, without a judge filter, when it is not 0).
+inline void writeCollectingHome(const LinkHome& h, int units, int wave) {
+    IniFile(home::file("Ostelin.zin")).writeString("CSV save", "Numerical", "1");
+    makeDataFolder(h);
+    IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
+    auto db = std::make_unique<TDBase>();
+    for (int u = 1; u <= units; ++u) {
+        db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, 1);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, 1);
+        db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
+        db->SetReceiveValue(u, SpindleReceiveSetting::Wave, wave);
+        if (wave != 0) db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
+    }
+    db->ReceiveSettings(1);
+}
+
 // Adds the simulated units 1..count, all on ring 0 or, when spread, unit u on ring (u - 1) % 4.
 // Prints the first unit that cannot start and returns false then.
 inline bool addUnits(UnitSimulator& sim, int count, bool spread = false) {

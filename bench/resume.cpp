@@ -104,19 +104,7 @@ void produceWaiting(SimResults& results) {
 int main() {
     bench::LinkHome h = bench::makeLinkHome("ostelin-resume", 150, 47000, kUnits);
     const std::filesystem::path data = h.dir / "Data";
-    {
-        IniFile(home::file("Ostelin.zin")).writeString("CSV save", "Numerical", "1");
-        bench::makeDataFolder(h);
-        IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= kUnits; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, 1);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, 1);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    bench::writeCollectingHome(h, kUnits, 0);
     const std::unique_ptr<UnitSimulator> units = bench::startUnitsOnFreePorts(h, kUnits);
     if (!units) {
         bench::removeLinkHome(h);

@@ -48,20 +48,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::max(1, std::atoi(argv[i + 1]));
     constexpr int kUnits = 32;
     bench::LinkHome h = bench::makeLinkHome("ostelin-soak", 60, 42000, kUnits);
-    {
-        IniFile(home::file("Ostelin.zin")).writeString("CSV save", "Numerical", "1");
-        bench::makeDataFolder(h);
-        IniFile(home::file("Forms.zin")).writeBool("StartDisplay", "Collect", true);
-        auto db = std::make_unique<TDBase>();
-        for (int u = 1; u <= 32; ++u) {
-            db->SetReceiveValue(u, SpindleReceiveSetting::Enabled, 1);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Numerical, 1);
-            db->SetReceiveValue(u, SpindleReceiveSetting::NumericalJudge, 0);
-            db->SetReceiveValue(u, SpindleReceiveSetting::Wave, 2);
-            db->SetReceiveValue(u, SpindleReceiveSetting::WaveJudge, 0);
-        }
-        db->ReceiveSettings(1);
-    }
+    bench::writeCollectingHome(h, kUnits, 2);
     const std::unique_ptr<UnitSimulator> units = bench::startUnitsOnFreePorts(h, kUnits);
     if (!units) {
         bench::removeLinkHome(h);
