@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/DeflateStream.h"
+
 TJournal* Journal = nullptr;
 
 namespace {
@@ -168,12 +170,15 @@ bool TJournal::AppendAsync(const ZEVWAVE& result, double received, Landed landed
     w.received = received;
     w.landed = std::move(landed);
     // Most of a record is zero (unused samples): the fastest zlib level packs it well.
-    uLongf size = compressBound(kRecordSize);
-    w.packed.resize(size);
-    if (compress2(w.packed.data(), &size, reinterpret_cast<const Bytef*>(&result), kRecordSize,
-                  1) != Z_OK)
-        return false;
-    w.packed.resize(size);
+    z_stream* zs = deflatestream::ForThisThread(1);
+    if (!zs) return false;
+    w.packed.resize(deflateBound(zs, kRecordSize));
+    zs->next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(&result));
+    zs->avail_in = uInt(kRecordSize);
+    zs->next_out = w.packed.data();
+    zs->avail_out = uInt(w.packed.size());
+    if (deflate(zs, Z_FINISH) != Z_STREAM_END) return false;
+    w.packed.resize(zs->total_out);
     std::lock_guard<std::mutex> lock(queueMutex_);
     if (stopping_ || !writerRunning_) return false;
     queue_.push_back(std::move(w));
