@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "platform/DeflateStream.h"
+
 TCompress* Compress = nullptr;
 
 namespace {
@@ -43,8 +45,9 @@ Step settle(z_stream& zs, int rc, uint8_t* window, uint8_t* dest, int capacity, 
 
 int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int capacity) {
     if (length < 0 || capacity < 0 || (length > 0 && !source) || (capacity > 0 && !dest)) return -1;
-    z_stream zs{};
-    if (deflateInit(&zs, Z_DEFAULT_COMPRESSION) != Z_OK) return -1;
+    z_stream* kept = deflatestream::ForThisThread(Z_DEFAULT_COMPRESSION);
+    if (!kept) return -1;
+    z_stream& zs = *kept;
     uint8_t in[Window];
     uint8_t out[Window];
     int taken = 0;
@@ -80,7 +83,6 @@ int TCompress::Deflate(const uint8_t* source, int length, uint8_t* dest, int cap
             }
         } while (ok && (zs.avail_in > 0 || flush == Z_FINISH));
     }
-    if (deflateEnd(&zs) != Z_OK && ok) ok = false;
     return ok ? written : -1;
 }
 

@@ -385,7 +385,8 @@ int TResultStore::Pump(TDataManager* queue, int budgetMs) {
         for (Item& it : held_)
             if (it.journalId && it.done != it.marked)
                 changes.push_back({it.journalId, it.done, TJournal::Change::Mark});
-        if (journal_ && journal_->Apply(changes))
+        // The journal's writer takes them into its next transaction; the pump goes on.
+        if (journal_ && journal_->ApplyAsync(std::move(changes)))
             for (Item& it : held_) it.marked = it.done;
         if (stopped || !fullBatch || clock::now() >= until) break;
     }

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "platform/DeflateStream.h"
+
 TJournal* Journal = nullptr;
 
 namespace {
@@ -19,6 +21,12 @@ TJournal::~TJournal() {
 
 bool TJournal::Open(const std::filesystem::path& file) {
     stopWriter();
+    {
+        // Changes not written belong to the file closed (its ids mean nothing in another).
+        std::lock_guard<std::mutex> lock(queueMutex_);
+        changes_.clear();
+        triedSeq_ = appliedSeq_ = changesSeq_;
+    }
     std::lock_guard<std::mutex> lock(mutex_);
     file_ = file;
     healed_.clear();
@@ -79,6 +87,7 @@ bool TJournal::openLocked() {
     // A journal of the previous version has no Collecting table yet: it is added here.
     if (!db_.execute("PRAGMA synchronous=FULL") ||
         !db_.execute("PRAGMA journal_size_limit=" + std::to_string(WalLimitBytes)) ||
+        !db_.execute("PRAGMA wal_autocheckpoint=" + std::to_string(WalLimitBytes / 4096)) ||
         !db_.execute(setup[0]) || !db_.execute(setup[1])) {
         error_ = db_.lastError();
         damagedCode();
@@ -111,7 +120,10 @@ bool TJournal::soundLocked() {
 void TJournal::startWriter() {
     std::lock_guard<std::mutex> lock(queueMutex_);
     stopping_ = false;
-    if (!writer_.joinable()) writer_ = std::thread([this] { writerLoop(); });
+    if (!writer_.joinable()) {
+        writerRunning_ = true;
+        writer_ = std::thread([this] { writerLoop(); });
+    }
 }
 
 void TJournal::stopWriter() {
@@ -132,7 +144,15 @@ void TJournal::Close() {
 
 void TJournal::WaitIdle() {
     std::unique_lock<std::mutex> lock(queueMutex_);
-    idle_.wait(lock, [this] { return queue_.empty() && !writing_; });
+    idle_.wait(lock, [this] {
+        return (queue_.empty() && !writing_ && triedSeq_ == changesSeq_) || !writerRunning_;
+    });
+}
+
+void TJournal::waitChangesTried() {
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    const uint64_t seq = changesSeq_;
+    idle_.wait(lock, [&] { return triedSeq_ >= seq || !writerRunning_; });
 }
 
 bool TJournal::IsOpen() const {
@@ -150,14 +170,17 @@ bool TJournal::AppendAsync(const ZEVWAVE& result, double received, Landed landed
     w.received = received;
     w.landed = std::move(landed);
     // Most of a record is zero (unused samples): the fastest zlib level packs it well.
-    uLongf size = compressBound(kRecordSize);
-    w.packed.resize(size);
-    if (compress2(w.packed.data(), &size, reinterpret_cast<const Bytef*>(&result), kRecordSize,
-                  1) != Z_OK)
-        return false;
-    w.packed.resize(size);
+    z_stream* zs = deflatestream::ForThisThread(1);
+    if (!zs) return false;
+    w.packed.resize(deflateBound(zs, kRecordSize));
+    zs->next_in = const_cast<Bytef*>(reinterpret_cast<const Bytef*>(&result));
+    zs->avail_in = uInt(kRecordSize);
+    zs->next_out = w.packed.data();
+    zs->avail_out = uInt(w.packed.size());
+    if (deflate(zs, Z_FINISH) != Z_STREAM_END) return false;
+    w.packed.resize(zs->total_out);
     std::lock_guard<std::mutex> lock(queueMutex_);
-    if (stopping_ || !writer_.joinable()) return false;
+    if (stopping_ || !writerRunning_) return false;
     queue_.push_back(std::move(w));
     queued_.notify_one();
     return true;
@@ -180,32 +203,83 @@ bool TJournal::Append(const ZEVWAVE& result, double received, uint64_t& id) {
     return ok;
 }
 
-void TJournal::writerLoop() {
+bool TJournal::ApplyAsync(std::vector<Change> changes) {
+    std::lock_guard<std::mutex> lock(queueMutex_);
+    if (stopping_ || !writerRunning_) return false;
+    if (changes.empty()) return true;
+    changes_.insert(changes_.end(), changes.begin(), changes.end());
+    ++changesSeq_;
+    queued_.notify_one();
+    return true;
+}
+
+bool TJournal::Apply(const std::vector<Change>& changes) {
+    if (changes.empty()) return true;
     std::unique_lock<std::mutex> lock(queueMutex_);
+    if (stopping_ || !writerRunning_) return false;
+    changes_.insert(changes_.end(), changes.begin(), changes.end());
+    const uint64_t seq = ++changesSeq_;
+    queued_.notify_one();
+    idle_.wait(lock, [&] { return triedSeq_ >= seq || !writerRunning_; });
+    return appliedSeq_ >= seq;
+}
+
+void TJournal::writerLoop() {
+    using clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(queueMutex_);
+    bool lastFailed = false;
     for (;;) {
-        queued_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-        if (queue_.empty()) {
-            if (stopping_) break;
-            continue;
+        // Changes that failed wait for new work, or a second, before they are tried again; at
+        // the end they get one more try.
+        const auto hasWork = [&] {
+            if (!queue_.empty()) return true;
+            if (changes_.empty()) return false;
+            return stopping_ ? !lastFailed : clock::now() >= retryAt_;
+        };
+        while (!hasWork() && !stopping_) {
+            if (changes_.empty())
+                queued_.wait(lock);
+            else
+                queued_.wait_until(lock, retryAt_);
         }
+        if (!hasWork()) break;  // stopping, with nothing left that may still be written
         // Everything handed in meanwhile goes into one transaction.
         std::vector<Waiter> batch;
         batch.swap(queue_);
+        std::vector<Change> changes;
+        changes.swap(changes_);
+        const uint64_t seq = changesSeq_;
         writing_ = true;
         lock.unlock();
-        writeBatch(batch);
+        const bool ok = writeBatch(batch, changes);
         for (Waiter& w : batch) w.landed(w.ok, w.id);
         lock.lock();
         writing_ = false;
-        if (queue_.empty()) idle_.notify_all();
+        triedSeq_ = seq;
+        lastFailed = !ok && !changes.empty();
+        if (ok) {
+            appliedSeq_ = seq;
+        } else if (!changes.empty()) {
+            // Kept in front of what was handed in meanwhile, so that their order holds.
+            changes_.insert(changes_.begin(), changes.begin(), changes.end());
+            retryAt_ = clock::now() + std::chrono::seconds(1);
+        }
+        idle_.notify_all();
     }
     writing_ = false;
+    writerRunning_ = false;
     idle_.notify_all();
 }
 
-void TJournal::writeBatch(std::vector<Waiter>& batch) {
+bool TJournal::writeBatch(std::vector<Waiter>& batch, const std::vector<Change>& changes) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_.isOpen()) return;
+    for (Waiter& w : batch) w.ok = false;
+    if (!db_.isOpen()) return false;
+    // Marks and removals are not synchronised on their own: a mark lost to a power cut only
+    // makes a result's stores be looked at again at the next start (each store skips what it
+    // finds done), and the next append's synchronisation writes them down anyway.
+    const bool syncNeeded = !batch.empty();
+    if (!syncNeeded && !db_.executeKept({"PRAGMA synchronous=NORMAL", {}})) return false;
     bool ok = db_.executeKept({"BEGIN IMMEDIATE", {}});
     for (Waiter& w : batch) {
         if (!ok) break;
@@ -219,6 +293,7 @@ void TJournal::writeBatch(std::vector<Waiter>& batch) {
         ok = rows.close() && ok;
         w.id = uint64_t(v);
     }
+    if (ok) ok = applyLocked(changes);
     if (ok) ok = db_.executeKept({"COMMIT", {}});
     if (!ok) {
         error_ = db_.lastError();
@@ -228,55 +303,35 @@ void TJournal::writeBatch(std::vector<Waiter>& batch) {
         if (code == SQLITE_FULL || code == SQLITE_IOERR)
             db_.execute("PRAGMA wal_checkpoint(TRUNCATE)");
     }
+    if (!syncNeeded) db_.executeKept({"PRAGMA synchronous=FULL", {}});
     for (Waiter& w : batch) w.ok = ok;
-}
-
-bool TJournal::Apply(const std::vector<Change>& changes) {
-    if (changes.empty()) return true;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!db_.isOpen()) return false;
-    // Marks and removals are not synchronised on their own: a mark lost to a power cut only
-    // makes a result's stores be looked at again at the next start (each store skips what it
-    // finds done), and the next append's synchronisation writes them down anyway.
-    if (!db_.execute("PRAGMA synchronous=NORMAL")) return false;
-    const auto fullAgain = [this] { db_.execute("PRAGMA synchronous=FULL"); };
-    if (!db_.execute("BEGIN IMMEDIATE")) {
-        fullAgain();
-        return false;
-    }
-    bool ok = true;
-    for (const Change& c : changes) {
-        const int64_t id = int64_t(c.id);
-        switch (c.kind) {
-            case Change::Remove:
-                ok = db_.execute({"DELETE FROM Journal WHERE Id=?", {SqlValue::of(id)}});
-                break;
-            case Change::SetAside:
-                ok = db_.execute({"UPDATE Journal SET SetAside=1, Done=? WHERE Id=?",
-                                  {SqlValue::of(int64_t(c.done)), SqlValue::of(id)}});
-                break;
-            case Change::Mark:
-                ok = db_.execute({"UPDATE Journal SET Done=? WHERE Id=?",
-                                  {SqlValue::of(int64_t(c.done)), SqlValue::of(id)}});
-                break;
-        }
-        if (!ok) break;
-    }
-    if (ok) ok = db_.execute("COMMIT");
-    if (!ok) {
-        error_ = db_.lastError();
-        const int code = db_.lastErrorCode();
-        db_.execute("ROLLBACK");
-        if (code == SQLITE_FULL || code == SQLITE_IOERR)
-            db_.execute("PRAGMA wal_checkpoint(TRUNCATE)");
-    }
-    fullAgain();
-    // What was applied moves into the file, so that the log does not grow without end.
-    if (ok) db_.execute("PRAGMA wal_checkpoint(PASSIVE)");
     return ok;
 }
 
+bool TJournal::applyLocked(const std::vector<Change>& changes) {
+    for (const Change& c : changes) {
+        const int64_t id = int64_t(c.id);
+        bool ok = true;
+        switch (c.kind) {
+            case Change::Remove:
+                ok = db_.executeKept({"DELETE FROM Journal WHERE Id=?", {SqlValue::of(id)}});
+                break;
+            case Change::SetAside:
+                ok = db_.executeKept({"UPDATE Journal SET SetAside=1, Done=? WHERE Id=?",
+                                      {SqlValue::of(int64_t(c.done)), SqlValue::of(id)}});
+                break;
+            case Change::Mark:
+                ok = db_.executeKept({"UPDATE Journal SET Done=? WHERE Id=?",
+                                      {SqlValue::of(int64_t(c.done)), SqlValue::of(id)}});
+                break;
+        }
+        if (!ok) return false;
+    }
+    return true;
+}
+
 std::vector<TJournal::Entry> TJournal::Pending() {
+    waitChangesTried();
     std::vector<Entry> out;
     std::lock_guard<std::mutex> lock(mutex_);
     if (!db_.isOpen()) return out;
@@ -321,11 +376,13 @@ int TJournal::countLocked(const char* where) {
 }
 
 int TJournal::PendingCount() {
+    waitChangesTried();
     std::lock_guard<std::mutex> lock(mutex_);
     return countLocked("SetAside=0");
 }
 
 int TJournal::SetAsideCount() {
+    waitChangesTried();
     std::lock_guard<std::mutex> lock(mutex_);
     return countLocked("SetAside=1");
 }

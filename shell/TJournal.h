@@ -16,14 +16,21 @@
 // collection starts on a unit, cleared only when collection is switched off or the unit
 // disabled, so that a start after an interruption goes on where collection stopped.
 //
+// Marks, removals and set-asides (ApplyAsync) go the same way: the writer puts them into its next
+// transaction, so the result pump never waits for the journal's disk. A change that could not be
+// written is tried again with the next transaction (at the latest a second later). A change lost
+// to a crash only makes a result be looked at again at the next start: every store skips what it
+// finds done, and a result the day's database already holds is not stored twice.
+//
 // A journal that cannot be opened or read is set aside (".damaged", with its -wal and -shm) and
-// a fresh one started (Healed() says so). Its -wal is checkpointed after applied changes and
-// kept below WalLimitBytes; after a write that failed for lack of space it is truncated, so that
+// a fresh one started (Healed() says so). Its -wal is checkpointed as it grows and kept below
+// about WalLimitBytes; after a write that failed for lack of space it is truncated, so that
 // space freed on the disk is used again without a restart.
 //
 // A SQLite file; safe to call from the receive threads and the GUI thread.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <filesystem>
@@ -63,7 +70,8 @@ public:
     const std::string& Healed() const { return healed_; }
     const std::string& HealedAs() const { return healedAs_; }
     void Close();
-    // Waits until every result handed in has been written (or failed) and its caller told.
+    // Waits until every result and change handed in has been written (or tried) and its caller
+    // told.
     void WaitIdle();
     bool IsOpen() const;
     const std::filesystem::path& File() const { return file_; }
@@ -79,9 +87,13 @@ public:
     bool ClearCollecting();
 
     static constexpr int64_t WalLimitBytes = 1 << 20;
-    // Applies marks, removals and set-asides in one transaction; false when it failed (nothing
-    // changed then).
+    // Hands marks, removals and set-asides to the writer, in their order, and returns at once;
+    // false when the journal is not open (nothing handed in then).
+    bool ApplyAsync(std::vector<Change> changes);
+    // As ApplyAsync, and waits until they were tried; false when that failed (they are tried
+    // again with the next write).
     bool Apply(const std::vector<Change>& changes);
+    // The readers below first wait until the changes handed in before were tried.
     // The results waiting (not set aside), oldest first.
     std::vector<Entry> Pending();
     // Number of results waiting (not set aside), and of results set aside.
@@ -98,7 +110,11 @@ private:
         bool ok = false;
         Landed landed;
     };
-    void writeBatch(std::vector<Waiter>& batch);
+    // Inserts the batch and applies the changes in one transaction; false when it failed.
+    bool writeBatch(std::vector<Waiter>& batch, const std::vector<Change>& changes);
+    bool applyLocked(const std::vector<Change>& changes);
+    // Waits until the changes handed in so far were tried (no wait when the writer is stopped).
+    void waitChangesTried();
     void writerLoop();
     void startWriter();
     void stopWriter();
@@ -116,8 +132,14 @@ private:
     std::condition_variable queued_;
     std::condition_variable idle_;
     std::vector<Waiter> queue_;
+    std::vector<Change> changes_;  // in their order; failed ones kept in front
+    uint64_t changesSeq_ = 0;      // changes handed in so far (counted per call)
+    uint64_t triedSeq_ = 0;        // ... of which tried
+    uint64_t appliedSeq_ = 0;      // ... of which applied
+    std::chrono::steady_clock::time_point retryAt_{};
     bool writing_ = false;
     bool stopping_ = false;
+    bool writerRunning_ = false;  // set when the writer starts, cleared as its loop ends
     std::thread writer_;
 };
 

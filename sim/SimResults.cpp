@@ -463,7 +463,14 @@ struct SimResults::State {
             u.credit = std::min(u.credit + dt * u.rate, 50.0);
             while (u.credit >= 1.0) {
                 u.credit -= 1.0;
-                produce(number, u, 0);
+                if (!produce(number, u, 0)) {
+                    // A full ring stays full for the rest of this tick: the results due are
+                    // counted as not made without looking at the ring again for each.
+                    const double rest = std::floor(u.credit);
+                    u.overruns += uint64_t(rest);
+                    u.credit -= rest;
+                    break;
+                }
             }
         }
     }

@@ -169,6 +169,45 @@ TEST(ResultStore, ReplayStoresEachResultOnceWhereverTheKillFell) {
     EXPECT_EQ(rig.journal.PendingCount(), 0);
 }
 
+// The pump hands its marks and removals to the journal's writer and goes on: while another
+// connection holds the journal's lock, the results are stored all the same and the journal
+// forgets them once it is free. A crash before that (the journal as it was on the disk then)
+// stores nothing twice at the next start.
+TEST(ResultStore, RemovalsLandAfterTheJournalIsFreeAndACrashBeforeStoresNothingTwice) {
+    Rig rig;
+    rig.journalResults(0, 6);
+    ASSERT_EQ(rig.store->Replay(), 6);
+    const auto file = rig.home.file(TJournal::FileName);
+    SqliteDb other;
+    ASSERT_TRUE(other.open(file.string()));
+    ASSERT_TRUE(other.execute("BEGIN IMMEDIATE"));
+    EXPECT_EQ(rig.store->Pump(nullptr, 10000), 6);
+    EXPECT_EQ(rig.rows(), 6);
+    // The journal as a crash now would leave it: all six results still in it.
+    const auto crashed = rig.home.path() / "crashed";
+    std::filesystem::create_directories(crashed);
+    for (const char* part : {"", "-wal"})
+        if (std::filesystem::exists(file.string() + part))
+            std::filesystem::copy_file(file.string() + part,
+                                       crashed / (std::string(TJournal::FileName) + part));
+    ASSERT_TRUE(other.execute("ROLLBACK"));
+    other.close();
+    rig.journal.WaitIdle();
+    EXPECT_EQ(rig.journal.PendingCount(), 0);
+
+    rig.store.reset();
+    rig.journal.Close();
+    TJournal again;
+    ASSERT_TRUE(again.Open(crashed / TJournal::FileName));
+    EXPECT_EQ(again.PendingCount(), 6);
+    TResultStore store(rig.db, *rig.base, &again);
+    EXPECT_EQ(store.Replay(), 6);
+    EXPECT_EQ(store.Pump(nullptr, 10000), 6);
+    EXPECT_EQ(rig.rows(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(rig.csvCount(i), 1) << i;
+    EXPECT_EQ(again.PendingCount(), 0);
+}
+
 // The data folder runs out of room (here: a file size limit, the same errors as a full file
 // system): nothing is dropped, no CSV line is torn, and storing resumes once there is room.
 TEST(ResultStore, FullDiskLosesNothingAndResumes) {
