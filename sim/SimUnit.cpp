@@ -196,6 +196,10 @@ bool SimUnit::faultHits(FaultKind k) {
     // With no fault set nothing can hit, and nothing is drawn from the generator either.
     if (!anyFault_.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(statMutex_);
+    return faultHitsLocked(k);
+}
+
+bool SimUnit::faultHitsLocked(FaultKind k) {
     SimFault* f = nullptr;
     switch (k) {
         case FaultKind::Drop:
@@ -262,16 +266,15 @@ void SimUnit::noteBadFrame() {
     ++counters_.badFrames;
 }
 
-bool SimUnit::hasLastReadAnswer() const {
+bool SimUnit::keepLastReadAnswer(const uint8_t* answer, size_t size,
+                                 std::vector<uint8_t>& previous) {
     std::lock_guard lock(statMutex_);
-    return !lastReadAnswer_.empty();
-}
-
-void SimUnit::keepLastReadAnswer(const uint8_t* answer, size_t size,
-                                 std::vector<uint8_t>* previous) {
-    std::lock_guard lock(statMutex_);
-    if (previous) previous->swap(lastReadAnswer_);
+    // The stale-reply fault is drawn only when there is an earlier answer to send again.
+    const bool stale = !lastReadAnswer_.empty() && anyFault_.load(std::memory_order_relaxed) &&
+                       faultHitsLocked(FaultKind::StaleReply);
+    if (stale) previous.swap(lastReadAnswer_);
     lastReadAnswer_.assign(answer, answer + size);
+    return stale;
 }
 
 void SimUnit::noteFault() {

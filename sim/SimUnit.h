@@ -135,10 +135,10 @@ public:
     void noteFrame(const SimFrameRecord& r);
     void noteBadFrame();
     void noteFault();
-    // The last read answer as built before any damage: whether there is one, and replacing it
-    // by the given bytes (the one replaced goes to *previous when that is not null).
-    bool hasLastReadAnswer() const;
-    void keepLastReadAnswer(const uint8_t* answer, size_t size, std::vector<uint8_t>* previous);
+    // Keeps the given bytes as the last read answer (as built before any damage). True when
+    // the one they replace is to go out once more first: there was one and the stale-reply
+    // fault hits this frame; it is then moved to `previous`.
+    bool keepLastReadAnswer(const uint8_t* answer, size_t size, std::vector<uint8_t>& previous);
 
 private:
     static constexpr int kPageWords = 256;
@@ -150,6 +150,7 @@ private:
     uint16_t readLocked(char area, uint32_t word) const;
     void writeLocked(char area, uint32_t word, uint16_t v);
     Page* pageLocked(char area, uint32_t word);  // made (zeroed) when missing
+    bool faultHitsLocked(FaultKind k);           // statMutex_ held
 
     const int unit_;
     const std::string address_;

@@ -311,13 +311,14 @@ void UnitSimulator::receive(Endpoint ep) {
 
 void UnitSimulator::serveBroadcastsLocked() {
     // A broadcast sent before this frame is already queued at its socket (loopback delivers
-    // within the sender's call), whether or not that socket's thread has woken yet: one poll
-    // of the broadcast sockets finds it.
+    // within the sender's call), whether or not that socket's thread has woken yet, so a look
+    // at the broadcast sockets finds it: with one socket (all units on one port) a receive
+    // that does not wait, with more one poll of them all.
     pollfd pfds[kMaxBroadcastSockets];
     const nfds_t count = nfds_t(broadcastCount_.load(std::memory_order_acquire));
     for (nfds_t i = 0; i < count; ++i)
-        pfds[i] = {broadcastFds_[i].load(std::memory_order_relaxed), POLLIN, 0};
-    if (count == 0 || ::poll(pfds, count, 0) <= 0) return;
+        pfds[i] = {broadcastFds_[i].load(std::memory_order_relaxed), POLLIN, POLLIN};
+    if (count == 0 || (count > 1 && ::poll(pfds, count, 0) <= 0)) return;
     for (nfds_t i = 0; i < count; ++i) {
         if (!(pfds[i].revents & POLLIN)) continue;
         for (;;) {
@@ -456,11 +457,8 @@ size_t UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, si
         for (int i = 0; i < n; ++i) endian::putU16BE(&out[9 + 2 * size_t(i)], words[size_t(i)]);
         out[9 + size_t(L)] = ETX;
         out[10 + size_t(L)] = checksum(out.data(), size_t(9 + L));
-        // The unit's previous answer is drawn for a stale copy only when there is one.
-        const bool stale = u.hasLastReadAnswer() && u.faultHits(K::StaleReply);
         std::vector<uint8_t> previous;
-        u.keepLastReadAnswer(out.data(), size, stale ? &previous : nullptr);
-        if (stale) {
+        if (u.keepLastReadAnswer(out.data(), size, previous)) {
             sendBytes(ep.fd, previous.data(), previous.size(), fromAddr, fromPort);
             staleSent = true;
         }
