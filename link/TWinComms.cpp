@@ -397,6 +397,7 @@ int TWinComms::ChannelOfUnit(int unit, int* group) const {
 
 bool TWinComms::WaitChannelFree(int channel, TLinkUi* keepAlive) {
     if (channel < 0 || channel >= kChannels) return false;
+    if (BusyFlag[channel].load() == 0) return true;  // the usual case: no clock read
     const auto start = std::chrono::steady_clock::now();
     const auto deadline = start + std::chrono::milliseconds(kChannelWaitMs);
     auto lastEvents = start;

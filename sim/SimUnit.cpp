@@ -11,13 +11,17 @@ uint16_t SimUnit::readLocked(char area, uint32_t word) const {
     return (*it->second)[word % kPageWords];
 }
 
-void SimUnit::writeLocked(char area, uint32_t word, uint16_t v) {
+SimUnit::Page* SimUnit::pageLocked(char area, uint32_t word) {
     auto& page = pages_[pageKey(area, word)];
     if (!page) {
         page = std::make_unique<Page>();
         page->fill(0);
     }
-    (*page)[word % kPageWords] = v;
+    return page.get();
+}
+
+void SimUnit::writeLocked(char area, uint32_t word, uint16_t v) {
+    (*pageLocked(area, word))[word % kPageWords] = v;
 }
 
 uint16_t SimUnit::read(char area, uint32_t word) const {
@@ -30,9 +34,21 @@ void SimUnit::write(char area, uint32_t word, uint16_t v) {
     writeLocked(area, word, v);
 }
 
+// Blocks go page by page: one look-up per page, the words of a page copied in one run. Word
+// numbers wrap at 2^32 as single accesses do (a page never straddles the wrap).
 void SimUnit::readBlock(char area, uint32_t word, uint16_t* out, int count) const {
     std::lock_guard lock(memMutex_);
-    for (int i = 0; i < count; ++i) out[i] = readLocked(area, word + uint32_t(i));
+    for (int i = 0; i < count;) {
+        const uint32_t w = word + uint32_t(i);
+        const int inPage = int(kPageWords - w % kPageWords);
+        const int run = std::min(count - i, inPage);
+        auto it = pages_.find(pageKey(area, w));
+        if (it == pages_.end())
+            std::fill(out + i, out + i + run, uint16_t(0));
+        else
+            std::copy_n(it->second->data() + w % kPageWords, run, out + i);
+        i += run;
+    }
 }
 
 std::vector<uint16_t> SimUnit::readBlock(char area, uint32_t word, int count) const {
@@ -43,7 +59,12 @@ std::vector<uint16_t> SimUnit::readBlock(char area, uint32_t word, int count) co
 
 void SimUnit::writeBlock(char area, uint32_t word, const uint16_t* data, int count) {
     std::lock_guard lock(memMutex_);
-    for (int i = 0; i < count; ++i) writeLocked(area, word + uint32_t(i), data[i]);
+    for (int i = 0; i < count;) {
+        const uint32_t w = word + uint32_t(i);
+        const int run = std::min(count - i, int(kPageWords - w % kPageWords));
+        std::copy_n(data + i, run, pageLocked(area, w)->data() + w % kPageWords);
+        i += run;
+    }
 }
 
 void SimUnit::writeBlock(char area, uint32_t word, const std::vector<uint16_t>& data) {
@@ -66,74 +87,104 @@ void SimUnit::clearMemory() {
     pages_.clear();
 }
 
+namespace {
+
+// A new list: the old one's hooks with h added at the end (or at the front).
+template <class Hook>
+std::shared_ptr<const std::vector<Hook>> withHook(
+    const std::shared_ptr<const std::vector<Hook>>& list, Hook h, bool first = false) {
+    auto made =
+        list ? std::make_shared<std::vector<Hook>>(*list) : std::make_shared<std::vector<Hook>>();
+    made->insert(first ? made->begin() : made->end(), std::move(h));
+    return made;
+}
+
+}  // namespace
+
 void SimUnit::addReadHook(ReadHook h) {
     std::lock_guard lock(hookMutex_);
-    readHooks_.push_back(std::move(h));
+    readHooks_ = withHook(readHooks_, std::move(h));
 }
 
 void SimUnit::addWriteHook(WriteHook h) {
     std::lock_guard lock(hookMutex_);
-    writeHooks_.push_back(std::move(h));
+    writeHooks_ = withHook(writeHooks_, std::move(h));
 }
 
 void SimUnit::addWriteHookFirst(WriteHook h) {
     std::lock_guard lock(hookMutex_);
-    writeHooks_.insert(writeHooks_.begin(), std::move(h));
+    writeHooks_ = withHook(writeHooks_, std::move(h), true);
 }
 
 void SimUnit::addTickHook(TickHook h) {
     std::lock_guard lock(hookMutex_);
-    tickHooks_.push_back(std::move(h));
+    tickHooks_ = withHook(tickHooks_, std::move(h));
 }
 
 std::vector<uint16_t> SimUnit::frameRead(char area, uint32_t word, int count) {
-    std::vector<ReadHook> hooks;
+    std::vector<uint16_t> v(size_t(std::max(count, 0)));
+    frameRead(area, word, v.data(), int(v.size()));
+    return v;
+}
+
+void SimUnit::frameRead(char area, uint32_t word, uint16_t* out, int count) {
+    HookList<ReadHook> hooks;
     {
         std::lock_guard lock(hookMutex_);
         hooks = readHooks_;
     }
-    for (auto& h : hooks) h(*this, area, word, count);
-    return readBlock(area, word, count);
+    if (hooks)
+        for (auto& h : *hooks) h(*this, area, word, count);
+    readBlock(area, word, out, count);
 }
 
 void SimUnit::frameWrite(char area, uint32_t word, const uint16_t* data, int count) {
     writeBlock(area, word, data, count);
-    std::vector<WriteHook> hooks;
+    HookList<WriteHook> hooks;
     {
         std::lock_guard lock(hookMutex_);
         hooks = writeHooks_;
     }
-    for (auto& h : hooks) h(*this, area, word, count);
+    if (hooks)
+        for (auto& h : *hooks) h(*this, area, word, count);
 }
 
 void SimUnit::tick() {
-    std::vector<TickHook> hooks;
+    HookList<TickHook> hooks;
     {
         std::lock_guard lock(hookMutex_);
         hooks = tickHooks_;
     }
-    for (auto& h : hooks) h(*this);
+    if (hooks)
+        for (auto& h : *hooks) h(*this);
 }
 
 void SimUnit::addFrameHook(FrameHook h) {
     std::lock_guard lock(hookMutex_);
-    frameHooks_.push_back(std::move(h));
+    frameHooks_ = withHook(frameHooks_, std::move(h));
+    hasFrameHooks_.store(true, std::memory_order_release);
 }
 
 void SimUnit::frameSeen(const std::vector<uint8_t>& request, const std::vector<uint8_t>& answer) {
-    std::vector<FrameHook> hooks;
+    HookList<FrameHook> hooks;
     {
         std::lock_guard lock(hookMutex_);
-        if (frameHooks_.empty()) return;
         hooks = frameHooks_;
     }
-    for (auto& h : hooks) h(*this, request, answer);
+    if (hooks)
+        for (auto& h : *hooks) h(*this, request, answer);
 }
 
 void SimUnit::setFaults(const SimFaults& f) {
     std::lock_guard lock(statMutex_);
     faults_ = f;
     rng_.seed(f.seed + uint32_t(unit_));
+    bool any = false;
+    for (const SimFault* k :
+         {&f.drop, &f.dropReply, &f.nak, &f.badChecksum, &f.wrongSequence, &f.wrongUnit,
+          &f.shortReply, &f.oversize, &f.otherAddress, &f.delay, &f.staleReply})
+        any = any || k->next > 0 || k->percent > 0;
+    anyFault_.store(any, std::memory_order_release);
 }
 
 SimFaults SimUnit::faults() const {
@@ -142,7 +193,13 @@ SimFaults SimUnit::faults() const {
 }
 
 bool SimUnit::faultHits(FaultKind k) {
+    // With no fault set nothing can hit, and nothing is drawn from the generator either.
+    if (!anyFault_.load(std::memory_order_acquire)) return false;
     std::lock_guard lock(statMutex_);
+    return faultHitsLocked(k);
+}
+
+bool SimUnit::faultHitsLocked(FaultKind k) {
     SimFault* f = nullptr;
     switch (k) {
         case FaultKind::Drop:
@@ -196,8 +253,12 @@ void SimUnit::noteFrame(const SimFrameRecord& r) {
     if (r.command == 'R') ++counters_.reads;
     if (r.command == 'W') ++counters_.writes;
     if (r.broadcast) ++counters_.broadcasts;
-    log_.push_back(r);
-    while (log_.size() > 4096) log_.pop_front();
+    if (log_.size() < kLogSize) {
+        log_.push_back(r);
+    } else {
+        log_[logNext_] = r;
+        logNext_ = (logNext_ + 1) % kLogSize;
+    }
 }
 
 void SimUnit::noteBadFrame() {
@@ -205,10 +266,15 @@ void SimUnit::noteBadFrame() {
     ++counters_.badFrames;
 }
 
-std::vector<uint8_t> SimUnit::swapLastReadAnswer(std::vector<uint8_t> answer) {
+bool SimUnit::keepLastReadAnswer(const uint8_t* answer, size_t size,
+                                 std::vector<uint8_t>& previous) {
     std::lock_guard lock(statMutex_);
-    lastReadAnswer_.swap(answer);
-    return answer;
+    // The stale-reply fault is drawn only when there is an earlier answer to send again.
+    const bool stale = !lastReadAnswer_.empty() && anyFault_.load(std::memory_order_relaxed) &&
+                       faultHitsLocked(FaultKind::StaleReply);
+    if (stale) previous.swap(lastReadAnswer_);
+    lastReadAnswer_.assign(answer, answer + size);
+    return stale;
 }
 
 void SimUnit::noteFault() {
@@ -228,10 +294,15 @@ void SimUnit::resetCounters() {
 
 std::vector<SimFrameRecord> SimUnit::frameLog() const {
     std::lock_guard lock(statMutex_);
-    return {log_.begin(), log_.end()};
+    std::vector<SimFrameRecord> v;
+    v.reserve(log_.size());
+    v.insert(v.end(), log_.begin() + long(logNext_), log_.end());
+    v.insert(v.end(), log_.begin(), log_.begin() + long(logNext_));
+    return v;
 }
 
 void SimUnit::clearFrameLog() {
     std::lock_guard lock(statMutex_);
     log_.clear();
+    logNext_ = 0;
 }

@@ -27,7 +27,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -98,10 +97,13 @@ public:
     // What a frame does: the read runs the read hooks, then copies the words; the write stores
     // the words, then runs the write hooks.
     std::vector<uint16_t> frameRead(char area, uint32_t word, int count);
+    void frameRead(char area, uint32_t word, uint16_t* out, int count);
     void frameWrite(char area, uint32_t word, const uint16_t* data, int count);
     void tick();
     // Runs the frame hooks (the server calls it for each request it served).
     void frameSeen(const std::vector<uint8_t>& request, const std::vector<uint8_t>& answer);
+    // True when a frame hook was added (the server then copies each frame for frameSeen).
+    bool hasFrameHooks() const { return hasFrameHooks_.load(std::memory_order_acquire); }
 
     // Scripted faults (see SimFaults.h). Setting them reseeds the unit's generator.
     void setFaults(const SimFaults& f);
@@ -133,8 +135,10 @@ public:
     void noteFrame(const SimFrameRecord& r);
     void noteBadFrame();
     void noteFault();
-    // The last read answer as built before any damage; exchanges it for the given one.
-    std::vector<uint8_t> swapLastReadAnswer(std::vector<uint8_t> answer);
+    // Keeps the given bytes as the last read answer (as built before any damage). True when
+    // the one they replace is to go out once more first: there was one and the stale-reply
+    // fault hits this frame; it is then moved to `previous`.
+    bool keepLastReadAnswer(const uint8_t* answer, size_t size, std::vector<uint8_t>& previous);
 
 private:
     static constexpr int kPageWords = 256;
@@ -142,8 +146,11 @@ private:
     static uint64_t pageKey(char area, uint32_t word) {
         return (uint64_t(uint8_t(area)) << 32) | (word / kPageWords);
     }
+    static constexpr size_t kLogSize = 4096;
     uint16_t readLocked(char area, uint32_t word) const;
     void writeLocked(char area, uint32_t word, uint16_t v);
+    Page* pageLocked(char area, uint32_t word);  // made (zeroed) when missing
+    bool faultHitsLocked(FaultKind k);           // statMutex_ held
 
     const int unit_;
     const std::string address_;
@@ -152,16 +159,24 @@ private:
     mutable std::mutex memMutex_;
     std::unordered_map<uint64_t, std::unique_ptr<Page>> pages_;
 
+    // Each hook list is replaced as a whole when a hook is added, so a frame takes the list
+    // it runs by one pointer copy; a list once made is never changed.
+    template <class Hook>
+    using HookList = std::shared_ptr<const std::vector<Hook>>;
     mutable std::mutex hookMutex_;
-    std::vector<ReadHook> readHooks_;
-    std::vector<WriteHook> writeHooks_;
-    std::vector<TickHook> tickHooks_;
-    std::vector<FrameHook> frameHooks_;
+    HookList<ReadHook> readHooks_;
+    HookList<WriteHook> writeHooks_;
+    HookList<TickHook> tickHooks_;
+    HookList<FrameHook> frameHooks_;
+    std::atomic<bool> hasFrameHooks_{false};
 
     mutable std::mutex statMutex_;
     SimFaults faults_;
+    // False while no fault is set at all: a frame then draws nothing and takes no lock for it.
+    std::atomic<bool> anyFault_{false};
     std::mt19937 rng_;
     SimCounters counters_;
-    std::deque<SimFrameRecord> log_;
+    std::vector<SimFrameRecord> log_;  // ring of kLogSize records once full
+    size_t logNext_ = 0;               // where the next record goes once the ring is full
     std::vector<uint8_t> lastReadAnswer_;
 };

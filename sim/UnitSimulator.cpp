@@ -30,8 +30,13 @@ struct Request {
     char area = 0;
     uint32_t word = 0;
     int count = 0;
-    std::vector<uint16_t> data;
+    const uint8_t* words = nullptr;  // a write's words as sent (big-endian), inside the frame
 };
+
+// A write's words in host order; out holds at least r.count words.
+void decodeWords(const Request& r, uint16_t* out) {
+    for (int i = 0; i < r.count; ++i) out[i] = endian::getU16BE(r.words + 2 * i);
+}
 
 // Checks a request frame byte by byte; nullopt when anything is out of form.
 std::optional<Request> parseRequest(const uint8_t* p, size_t len) {
@@ -54,8 +59,7 @@ std::optional<Request> parseRequest(const uint8_t* p, size_t len) {
         if (L != 8) return std::nullopt;
     } else if (r.command == 'W') {
         if (L != 2 * r.count + 8) return std::nullopt;
-        r.data.resize(size_t(r.count));
-        for (int i = 0; i < r.count; ++i) r.data[size_t(i)] = endian::getU16BE(p + 17 + 2 * i);
+        r.words = p + 17;
     } else {
         return std::nullopt;
     }
@@ -165,6 +169,11 @@ bool UnitSimulator::addUnit(int unit, int channel) {
         const int bfd = bindSocket(bcast, p);
         if (bfd < 0) continue;
         endpoints_.push_back({bfd, p, nullptr});
+        const int known = broadcastCount_.load(std::memory_order_relaxed);
+        if (known < int(broadcastFds_.size())) {
+            broadcastFds_[size_t(known)].store(bfd, std::memory_order_relaxed);
+            broadcastCount_.store(known + 1, std::memory_order_release);
+        }
         if (serving_) startReceiverLocked(endpoints_.back());
     }
     auto u = std::make_unique<SimUnit>(unit, address, channel);
@@ -265,6 +274,7 @@ SimCounters UnitSimulator::totalCounters() const {
 
 void UnitSimulator::receive(Endpoint ep) {
     std::vector<uint8_t> buf(65536);
+    std::vector<uint8_t> out(2048);  // the answers of this socket's unit, built in place
     while (!stopFlag_) {
         sockaddr_in from{};
         socklen_t fl = sizeof from;
@@ -283,29 +293,32 @@ void UnitSimulator::receive(Endpoint ep) {
             continue;
         }
         if (wake) continue;
-        std::optional<Pending> answer;
+        size_t answer = 0;
+        std::optional<Pending> other;
         {
             std::lock_guard serve(serveMutex_);
             serveBroadcastsLocked();
             if (size_t(n) > buf.size())
                 ep.unit->noteBadFrame();
             else
-                answer =
-                    handleDatagram(ep, buf.data(), size_t(n), from.sin_addr.s_addr, from.sin_port);
+                answer = handleDatagram(ep, buf.data(), size_t(n), from.sin_addr.s_addr,
+                                        from.sin_port, out, other);
         }
-        if (answer) sendNow(*answer);
+        if (answer > 0) sendBytes(ep.fd, out.data(), answer, from.sin_addr.s_addr, from.sin_port);
+        if (other) sendNow(*other);
     }
 }
 
 void UnitSimulator::serveBroadcastsLocked() {
-    pollfd pfds[8];
-    nfds_t count = 0;
-    {
-        std::lock_guard lock(mutex_);
-        for (const auto& e : endpoints_)
-            if (!e.unit && count < 8) pfds[count++] = {e.fd, POLLIN, 0};
-    }
-    if (count == 0 || ::poll(pfds, count, 0) <= 0) return;
+    // A broadcast sent before this frame is already queued at its socket (loopback delivers
+    // within the sender's call), whether or not that socket's thread has woken yet, so a look
+    // at the broadcast sockets finds it: with one socket (all units on one port) a receive
+    // that does not wait, with more one poll of them all.
+    pollfd pfds[kMaxBroadcastSockets];
+    const nfds_t count = nfds_t(broadcastCount_.load(std::memory_order_acquire));
+    for (nfds_t i = 0; i < count; ++i)
+        pfds[i] = {broadcastFds_[i].load(std::memory_order_relaxed), POLLIN, POLLIN};
+    if (count == 0 || (count > 1 && ::poll(pfds, count, 0) <= 0)) return;
     for (nfds_t i = 0; i < count; ++i) {
         if (!(pfds[i].revents & POLLIN)) continue;
         for (;;) {
@@ -361,30 +374,37 @@ void UnitSimulator::timers() {
     }
 }
 
-void UnitSimulator::sendNow(const Pending& p) {
+void UnitSimulator::sendBytes(int fd, const uint8_t* bytes, size_t size, uint32_t toAddr,
+                              uint16_t toPort) {
     // Answers go only to loopback senders (the units' sockets are all on 127.x, so nothing
     // else can reach them); anything else is dropped here rather than sent.
-    if ((ntohl(p.toAddr) >> 24) != 127) return;
+    if ((ntohl(toAddr) >> 24) != 127 || fd < 0) return;
     sockaddr_in to{};
     to.sin_family = AF_INET;
-    to.sin_addr.s_addr = p.toAddr;
-    to.sin_port = p.toPort;
-    int fd = p.fd;
-    if (!p.fromAddress.empty()) fd = bindSocket(p.fromAddress, p.fromPort);
-    if (fd < 0) return;
-    ::sendto(fd, p.bytes.data(), p.bytes.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
-    if (!p.fromAddress.empty()) ::close(fd);
+    to.sin_addr.s_addr = toAddr;
+    to.sin_port = toPort;
+    ::sendto(fd, bytes, size, 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
 }
 
-std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoint& ep,
-                                                                    const uint8_t* data, size_t len,
-                                                                    uint32_t fromAddr,
-                                                                    uint16_t fromPort) {
+void UnitSimulator::sendNow(const Pending& p) {
+    if ((ntohl(p.toAddr) >> 24) != 127) return;
+    if (p.fromAddress.empty()) {
+        sendBytes(p.fd, p.bytes.data(), p.bytes.size(), p.toAddr, p.toPort);
+        return;
+    }
+    const int fd = bindSocket(p.fromAddress, p.fromPort);
+    sendBytes(fd, p.bytes.data(), p.bytes.size(), p.toAddr, p.toPort);
+    if (fd >= 0) ::close(fd);
+}
+
+size_t UnitSimulator::handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len,
+                                     uint32_t fromAddr, uint16_t fromPort,
+                                     std::vector<uint8_t>& out, std::optional<Pending>& other) {
     SimUnit& u = *ep.unit;
     const auto req = parseRequest(data, len);
     if (!req || req->unit != u.number() || req->octet3 != octet3_) {
         u.noteBadFrame();
-        return std::nullopt;
+        return 0;
     }
     using K = SimUnit::FaultKind;
     // The drop is judged before the frame is counted, so a test that sees the frame counted
@@ -392,74 +412,92 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
     const bool dropped = u.faultHits(K::Drop);
     u.noteFrame(
         {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), false});
-    if (dropped) return std::nullopt;
+    if (dropped) return 0;
 
-    std::vector<uint8_t> answer;
+    // The frame hooks get copies of the request and the answer; without hooks nothing is copied.
+    const bool seen = u.hasFrameHooks();
+    auto request = [&] { return std::vector<uint8_t>(data, data + len); };
+    std::array<uint16_t, kMaxWordsPerFrame> words;
+    size_t size = 0;
     bool staleSent = false;
     if (req->command == 'W') {
         const bool nak = u.faultHits(K::Nak);
-        if (!nak) u.frameWrite(req->area, req->word, req->data.data(), req->count);
+        if (!nak) {
+            decodeWords(*req, words.data());
+            u.frameWrite(req->area, req->word, words.data(), req->count);
+        }
         if (u.faultHits(K::DropReply)) {
-            u.frameSeen(std::vector<uint8_t>(data, data + len), {});
-            return std::nullopt;
+            if (seen) u.frameSeen(request(), {});
+            return 0;
         }
         uint8_t seq = req->seq;
         if (u.faultHits(K::WrongSequence)) seq = uint8_t(seq + 1);
-        answer = {nak ? NAK : ACK, seq};
+        out[0] = nak ? NAK : ACK;
+        out[1] = seq;
+        size = 2;
     } else {
-        std::vector<uint16_t> words = u.frameRead(req->area, req->word, req->count);
+        u.frameRead(req->area, req->word, words.data(), req->count);
         if (u.faultHits(K::DropReply)) {
-            u.frameSeen(std::vector<uint8_t>(data, data + len), {});
-            return std::nullopt;
+            if (seen) u.frameSeen(request(), {});
+            return 0;
         }
+        int n = req->count;
         if (u.faultHits(K::ShortReply)) {
             const auto f = u.faults();
-            words.resize(size_t(std::max(0, req->count - std::max(0, f.shortBy))));
+            n = std::max(0, req->count - std::max(0, f.shortBy));
         }
-        const int L = int(words.size()) * 2;
-        answer.resize(size_t(L) + 11);
-        answer[0] = answer[1] = answer[2] = SYN;
-        answer[3] = STX;
-        answer[4] = uint8_t(u.number());
-        answer[5] = uint8_t(octet3_);
-        answer[6] = req->seq;
-        endian::putU16BE(&answer[7], uint16_t(L));
-        for (size_t i = 0; i < words.size(); ++i) endian::putU16BE(&answer[9 + 2 * i], words[i]);
-        answer[9 + size_t(L)] = ETX;
-        answer[10 + size_t(L)] = checksum(answer.data(), size_t(9 + L));
-        std::vector<uint8_t> previous = u.swapLastReadAnswer(answer);
-        if (!previous.empty() && u.faultHits(K::StaleReply)) {
-            Pending stale;
-            stale.fd = ep.fd;
-            stale.bytes = std::move(previous);
-            stale.toAddr = fromAddr;
-            stale.toPort = fromPort;
-            sendNow(stale);
+        const int L = n * 2;
+        size = size_t(L) + 11;
+        out[0] = out[1] = out[2] = SYN;
+        out[3] = STX;
+        out[4] = uint8_t(u.number());
+        out[5] = uint8_t(octet3_);
+        out[6] = req->seq;
+        endian::putU16BE(&out[7], uint16_t(L));
+        for (int i = 0; i < n; ++i) endian::putU16BE(&out[9 + 2 * size_t(i)], words[size_t(i)]);
+        out[9 + size_t(L)] = ETX;
+        out[10 + size_t(L)] = checksum(out.data(), size_t(9 + L));
+        std::vector<uint8_t> previous;
+        if (u.keepLastReadAnswer(out.data(), size, previous)) {
+            sendBytes(ep.fd, previous.data(), previous.size(), fromAddr, fromPort);
             staleSent = true;
         }
-        if (u.faultHits(K::WrongUnit)) answer[4] = uint8_t(u.number() + 1);
-        if (u.faultHits(K::WrongSequence)) answer[6] = uint8_t(req->seq + 1);
-        answer[10 + size_t(L)] = checksum(answer.data(), size_t(9 + L));
-        if (u.faultHits(K::BadChecksum)) answer[10 + size_t(L)] += 1;
+        bool changed = false;
+        if (u.faultHits(K::WrongUnit)) {
+            out[4] = uint8_t(u.number() + 1);
+            changed = true;
+        }
+        if (u.faultHits(K::WrongSequence)) {
+            out[6] = uint8_t(req->seq + 1);
+            changed = true;
+        }
+        if (changed) out[10 + size_t(L)] = checksum(out.data(), size_t(9 + L));
+        if (u.faultHits(K::BadChecksum)) out[10 + size_t(L)] += 1;
     }
     if (u.faultHits(K::Oversize)) {
         const auto f = u.faults();
-        answer.resize(answer.size() + size_t(std::max(0, f.oversizeBytes)), 0x5A);
+        const size_t extra = size_t(std::max(0, f.oversizeBytes));
+        if (out.size() < size + extra) out.resize(size + extra);
+        std::fill_n(out.begin() + long(size), extra, uint8_t(0x5A));
+        size += extra;
     }
-    u.frameSeen(std::vector<uint8_t>(data, data + len), answer);
+    if (seen) u.frameSeen(request(), std::vector<uint8_t>(out.begin(), out.begin() + long(size)));
+
+    const bool otherAddress = u.faultHits(K::OtherAddress);
+    const bool delayed = u.faultHits(K::Delay);
+    if (!otherAddress && !delayed && !staleSent) return size;  // sent at once from `out`
 
     Pending p;
     p.due = std::chrono::steady_clock::now();
     p.fd = ep.fd;
-    p.bytes = std::move(answer);
+    p.bytes.assign(out.begin(), out.begin() + long(size));
     p.toAddr = fromAddr;
     p.toPort = fromPort;
-    if (u.faultHits(K::OtherAddress)) {
+    if (otherAddress) {
         const auto f = u.faults();
         p.fromAddress = f.otherAddressText.empty() ? base_ + ".254" : f.otherAddressText;
         p.fromPort = ep.port;
     }
-    const bool delayed = u.faultHits(K::Delay);
     if (delayed || staleSent) {
         // After a stale copy the own answer follows a little later, as it would from a unit
         // still busy with the request sent twice.
@@ -470,9 +508,10 @@ std::optional<UnitSimulator::Pending> UnitSimulator::handleDatagram(const Endpoi
         }
         std::lock_guard lock(timerMutex_);
         timerCv_.notify_all();
-        return std::nullopt;
+        return 0;
     }
-    return p;
+    other = std::move(p);
+    return 0;
 }
 
 void UnitSimulator::handleBroadcast(const uint8_t* data, size_t len) {
@@ -486,9 +525,11 @@ void UnitSimulator::handleBroadcast(const uint8_t* data, size_t len) {
         std::lock_guard lock(mutex_);
         for (auto& [n, u] : units_) targets.push_back(u.get());
     }
+    std::array<uint16_t, kMaxWordsPerFrame> words;
+    decodeWords(*req, words.data());
     for (SimUnit* u : targets) {
         u->noteFrame(
             {req->command, req->area, req->word, req->count, req->seq, uint8_t(req->octet3), true});
-        u->frameWrite(req->area, req->word, req->data.data(), req->count);
+        u->frameWrite(req->area, req->word, words.data(), req->count);
     }
 }

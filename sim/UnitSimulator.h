@@ -104,9 +104,16 @@ private:
     void receive(Endpoint ep);                     // one socket's receive thread
     void timers();                                 // tick hooks and delayed answers
     void serveBroadcastsLocked();                  // serveMutex_ held
-    std::optional<Pending> handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len,
-                                          uint32_t fromAddr, uint16_t fromPort);
+    // Serves one datagram to ep's unit (serveMutex_ held). An answer to send at once from
+    // ep.fd is built in `out` (at least 2048 bytes; grown for junk bytes) and its size
+    // returned; 0 when there is none now: none at all, one queued for later, or one that
+    // leaves from another address (in `other`).
+    size_t handleDatagram(const Endpoint& ep, const uint8_t* data, size_t len, uint32_t fromAddr,
+                          uint16_t fromPort, std::vector<uint8_t>& out,
+                          std::optional<Pending>& other);
     void handleBroadcast(const uint8_t* data, size_t len);
+    static void sendBytes(int fd, const uint8_t* bytes, size_t size, uint32_t toAddr,
+                          uint16_t toPort);
     void sendNow(const Pending& p);
     void wakeReceiver(int fd) const;
 
@@ -125,6 +132,11 @@ private:
 
     std::mutex serveMutex_;              // one frame, broadcast or tick at a time
     std::vector<uint8_t> broadcastBuf_;  // serveMutex_
+    // The broadcast sockets' descriptors, read by every frame without mutex_ (addUnit stores
+    // the descriptor before it raises the count).
+    static constexpr size_t kMaxBroadcastSockets = 8;
+    std::array<std::atomic<int>, kMaxBroadcastSockets> broadcastFds_{};
+    std::atomic<int> broadcastCount_{0};
 
     // stop() wakes each blocked receive thread by a datagram from this socket (ignored by its
     // sender address); a receive time-out ends the wait as well should one be lost.

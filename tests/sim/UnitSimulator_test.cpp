@@ -185,6 +185,42 @@ TEST(UnitSimulator, BroadcastOnChannelZeroPortReachesUnitsOfOtherChannelsOnly) {
     EXPECT_EQ(b.sim.strayDatagrams(), 1u);
 }
 
+// A broadcast sent before a request is applied before that request is served: also on a port
+// whose broadcast socket came with a unit added while running, and also when the broadcast
+// arrives while another request is being served.
+TEST(UnitSimulator, BroadcastIsAppliedBeforeTheRequestThatFollowsIt) {
+    Bench b;
+    ASSERT_TRUE(b.sim.addUnit(1, 0));
+    b.sim.start();
+    ASSERT_TRUE(b.sim.addUnit(6, 2));  // the first unit on channel 2's port
+    const std::string bcast = b.base.substr(0, b.base.rfind('.')) + ".255.255";
+    SimTestClient c2(b.port0 + 2);
+    for (uint16_t round = 1; round <= 20; ++round) {
+        c2.send(bcast, b.req('W', 255, uint8_t(round), 'C', 40, 1, &round));
+        auto r = c2.exchange(b.addr(6), b.req('R', 6, uint8_t(round), 'C', 40, 1));
+        ASSERT_TRUE(r) << round;
+        ASSERT_EQ(r->bytes.size(), 13u);
+        EXPECT_EQ(r->bytes[6], round);
+        EXPECT_EQ((r->bytes[9] << 8) | r->bytes[10], round);
+    }
+
+    SimTestClient c0(b.port0);
+    std::atomic<int> reads{0};
+    const uint16_t v = 0x4242;
+    b.sim.unit(1)->addReadHook([&](SimUnit&, char, uint32_t, int) {
+        if (reads++ == 0) c0.send(bcast, b.req('W', 255, 50, 'C', 41, 1, &v));
+    });
+    auto first = c0.exchange(b.addr(1), b.req('R', 1, 51, 'C', 41, 1));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->bytes[6], 51);
+    auto second = c0.exchange(b.addr(1), b.req('R', 1, 52, 'C', 41, 1));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->bytes[6], 52);
+    EXPECT_EQ((second->bytes[9] << 8) | second->bytes[10], 0x4242);
+    EXPECT_EQ(b.sim.unit(6)->read('C', 41), 0x4242);
+    EXPECT_EQ(b.sim.unit(1)->counters().broadcasts, 21u);
+}
+
 TEST(UnitSimulator, ReadHookFillsWordsBeforeTheReplyAndTicksRun) {
     Bench b;
     ASSERT_TRUE(b.sim.addUnit(4, 1));
