@@ -9,7 +9,6 @@
 #include <fstream>
 
 #include "platform/DateTime.h"
-#include "platform/FileReplace.h"
 #include "platform/Home.h"
 #include "shell/TDBase.h"
 
@@ -35,11 +34,6 @@ LoadResult loadLines(const std::filesystem::path& path, std::vector<std::string>
     }
     if (in.bad()) return LoadResult::Unreadable;
     return LoadResult::Loaded;
-}
-
-// The lines (CR LF ends) replace the file whole, so that a failed write never leaves a cut file.
-bool saveLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
-    return filereplace::ReplaceFileLines(path, lines);
 }
 
 // A field of a history line: control characters would break the line, so they become blanks;
@@ -91,36 +85,31 @@ void TDBase::AddOperationHistory(const std::string& caption, int unit, const std
         std::snprintf(unitText, sizeof unitText, "%02d", unit);
     std::string line = "\"" + FormatDateTime("ddddd hh:nn:ss", datetime::now()) + "\",\"" +
                        oneLine(caption) + "\",\"" + unitText + "\",\"" + oneLine(action) + "\"";
+    std::lock_guard<std::mutex> lock(historyMutex_);
     if (historyBatches_ > 0) {
         historyKept_.push_back(std::move(line));
         return;
     }
-    WriteOperationHistory({line});
+    WriteOperationHistory({std::move(line)});
 }
 
-void TDBase::WriteOperationHistory(const std::vector<std::string>& added) {
-    const auto path = home::file(kHistory);
-    std::vector<std::string> lines;
-    // A history that exists but cannot be read is kept as it is: these entries are lost instead.
-    if (loadLines(path, lines) == LoadResult::Unreadable) return;
-    // The newest lines stay: the new ones last, at most 500 in all.
-    const size_t max = size_t(OperationHistoryMaxLines);
-    const size_t keepNew = std::min(added.size(), max);
-    const size_t keepOld = std::min(lines.size(), max - keepNew);
-    lines.erase(lines.begin(), lines.end() - long(keepOld));
-    lines.insert(lines.end(), added.end() - long(keepNew), added.end());
-    saveLines(path, lines);  // a failed save loses the entries; the operation goes on
+void TDBase::WriteOperationHistory(std::vector<std::string> added) {
+    // The writer appends them to the file in one durable replace, away from this thread; a
+    // failed write keeps the file as it was and is reported by the writer.
+    historyWriter_.Hand(home::file(kHistory), std::move(added));
 }
 
 void TDBase::BeginOperationHistory() {
+    std::lock_guard<std::mutex> lock(historyMutex_);
     ++historyBatches_;
 }
 
 void TDBase::EndOperationHistory() {
+    std::lock_guard<std::mutex> lock(historyMutex_);
     if (historyBatches_ == 0 || --historyBatches_ > 0 || historyKept_.empty()) return;
     std::vector<std::string> kept;
     kept.swap(historyKept_);
-    WriteOperationHistory(kept);
+    WriteOperationHistory(std::move(kept));
 }
 
 TDBase::OperationHistoryBatch::OperationHistoryBatch() : store_(DBase) {
@@ -133,5 +122,15 @@ TDBase::OperationHistoryBatch::~OperationHistoryBatch() {
 }
 
 bool TDBase::ReadOperationHistory(std::vector<std::string>& lines) {
-    return loadLines(home::file(kHistory), lines) == LoadResult::Loaded;
+    THistoryWriter::FlushAll();
+    return THistoryWriter::ReadLines(home::file(kHistory), lines) == THistoryWriter::Load::Loaded;
+}
+
+void TDBase::FlushOperationHistory() {
+    THistoryWriter::FlushAll();
+}
+
+std::string TDBase::TakeOperationHistoryFault() {
+    historyWriter_.Flush();
+    return historyWriter_.TakeFault();
 }
