@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 
 #include "platform/DateTime.h"
 #include "platform/Home.h"
@@ -48,34 +50,69 @@ std::string oneLine(const std::string& s) {
     return out;
 }
 
-// The text of key in section of a text table (sections match without regard to case, keys
-// exactly); "" when missing.
-std::string tableText(const std::filesystem::path& path, const std::string& section,
-                      const std::string& key) {
-    std::vector<std::string> lines;
-    if (loadLines(path, lines) != LoadResult::Loaded) return "";
-    bool inSection = false;
-    for (auto& l : lines) {
-        if (!l.empty() && l[0] == '[') {
-            size_t close = l.find(']');
-            std::string name =
-                l.substr(1, close == std::string::npos ? std::string::npos : close - 1);
-            inSection = strcasecmp(name.c_str(), section.c_str()) == 0;
-            continue;
-        }
-        if (!inSection) continue;
-        size_t eq = l.find('=');
-        if (eq != std::string::npos && l.compare(0, eq, key) == 0 && eq == key.size())
-            return l.substr(eq + 1);
+// The texts of section of a text table (sections match without regard to case, keys exactly;
+// the first of a key counts), read again only when the file changes: every history line looks
+// its action text up here, so an operation on 32 units does not read the table 32 times.
+class SectionTexts {
+public:
+    explicit SectionTexts(std::string section) : section_(std::move(section)) {}
+
+    // The text of key in the table at path; "" when missing.
+    std::string Text(const std::filesystem::path& path, const std::string& key) {
+        struct stat st {};
+        const bool exists = ::stat(path.c_str(), &st) == 0;
+        std::lock_guard<std::mutex> lock(mutex_);
+        const bool same = exists == exists_ && path == path_ && st.st_ino == ino_ &&
+                          st.st_size == size_ && st.st_mtim.tv_sec == mtime_.tv_sec &&
+                          st.st_mtim.tv_nsec == mtime_.tv_nsec;
+        if (!same || !loaded_) load(path, exists, st);
+        auto it = texts_.find(key);
+        return it == texts_.end() ? std::string() : it->second;
     }
-    return "";
-}
+
+private:
+    void load(const std::filesystem::path& path, bool exists, const struct stat& st) {
+        texts_.clear();
+        path_ = path;
+        exists_ = exists;
+        ino_ = st.st_ino;
+        size_ = st.st_size;
+        mtime_ = st.st_mtim;
+        std::vector<std::string> lines;
+        // A table that cannot be read now is read again at the next look.
+        loaded_ = !exists || loadLines(path, lines) == LoadResult::Loaded;
+        bool inSection = false;
+        for (auto& l : lines) {
+            if (!l.empty() && l[0] == '[') {
+                size_t close = l.find(']');
+                std::string name =
+                    l.substr(1, close == std::string::npos ? std::string::npos : close - 1);
+                inSection = strcasecmp(name.c_str(), section_.c_str()) == 0;
+                continue;
+            }
+            if (!inSection) continue;
+            size_t eq = l.find('=');
+            if (eq != std::string::npos) texts_.emplace(l.substr(0, eq), l.substr(eq + 1));
+        }
+    }
+
+    const std::string section_;
+    std::mutex mutex_;
+    bool loaded_ = false;
+    bool exists_ = false;
+    std::filesystem::path path_;
+    ino_t ino_ = 0;
+    off_t size_ = 0;
+    timespec mtime_{};
+    std::map<std::string, std::string> texts_;
+};
 
 }  // namespace
 
 void TDBase::AddOperationHistory(const std::string& caption, int unit, const std::string& code) {
     if (!OperationHistoryOn) return;
-    std::string action = tableText(home::file("Language.zls"), "DBase", code);
+    static SectionTexts texts("DBase");
+    std::string action = texts.Text(home::file("Language.zls"), code);
     if (action.empty()) action = code;
 
     char unitText[16];
