@@ -328,3 +328,22 @@ TEST(TDBaseHistory, FailedWriteIsReportedAndKeepsTheFile) {
         EXPECT_NE(lines.back().find("\"02\""), std::string::npos);
     }
 }
+
+// Lines go to the history of the home folder they were added in: a change of home folder first
+// writes what was handed in, and later lines go to the new folder's history.
+TEST(TDBaseHistory, HomeChangeWritesTheLinesHandedInFirst) {
+    auto first = std::make_unique<TempHome>();
+    const auto firstFile = first->file("OperationHistory.txt");
+    auto db = std::make_unique<TDBase>();
+    db->BeginOperationHistory();
+    for (int u = 1; u <= 32; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
+    db->EndOperationHistory();
+    TempHome second;  // the home folder changes
+    EXPECT_EQ(rawLines(firstFile).size(), 32u);
+    db->AddOperationHistory("Tool", 1, "WOH_TRANSMIT");
+    db.reset();
+    EXPECT_EQ(rawLines(firstFile).size(), 32u);
+    const auto lines = rawLines(second.file("OperationHistory.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"Tool\",\"01\""), std::string::npos);
+}
