@@ -2,7 +2,8 @@
 //   Transmit from the program window to all 32 units chosen under "Select" (the tool check and
 //     the transfer of each unit, the history lines written in one go, the wait dialog's steps),
 //     beside the bare link doing the same reads and writes (baseline). Goals: under 1 s, and
-//     within 2x the bare link's time.
+//     within 2x the bare link's time. The history lines reach the disk on the history's own
+//     thread; the time until they are there is printed apart, waited for before the baseline.
 //   Cancel: the longest stretch between two looks at the wait dialog's Cancel during that loop
 //     (one unit's tool check and transfer). Goal: under 100 ms.
 //   One unit's program list (31 programs stored): the list dialog's reload, beside the bare
@@ -23,6 +24,7 @@
 #include "programs/ui/TCProgR.h"
 #include "shell/TDBase.h"
 #include "shell/ui/TMsge.h"
+#include "shell/ui/TShippedFiles.h"
 #include "sim/SimCommands.h"
 #include "sim/SimProgram.h"
 #include "sim/SimTool.h"
@@ -54,6 +56,8 @@ size_t frames(UnitSimulator& sim) {
 int main(int argc, char** argv) {
     bench::OffscreenApp app(argc, argv);
     const bench::LinkHome h = bench::makeLinkHome("ostelin-bench-program-", 190, 47000);
+    // The shipped tables, as the program has them (the history looks up its action texts).
+    TShippedFiles::InstallMissing();
     UnitSimulator sim(h.base, h.ports);
     std::vector<std::unique_ptr<SimCommands>> commands;
     ToolRecord record = SimDemoToolRecord(0, 1);
@@ -92,13 +96,19 @@ int main(int argc, char** argv) {
     // With the operation history on (a line per unit, as shipped, written at the end) and off.
     for (const bool history : {true, false}) {
         DBase->OperationHistoryOn = history;
-        std::vector<double> loop, bare, gaps;
+        std::vector<double> loop, bare, gaps, flush;
         size_t loopFrames = 0, bareFrames = 0;
         for (int run = 0; run < 5; ++run) {
             probe.looks.clear();
             auto t0 = bench::Clock::now();
             w->BitBtnClick(2);
             loop.push_back(bench::millisSince(t0));
+            // The history lines go to the disk on the history's own thread after the operation;
+            // they are waited for here, outside both timings, so that the bare link below runs
+            // alone as it did before.
+            const auto f0 = bench::Clock::now();
+            TDBase::FlushOperationHistory();
+            flush.push_back(bench::millisSince(f0));
             loopFrames = frames(sim);
             for (size_t i = 1; i < probe.looks.size(); ++i)
                 gaps.push_back(
@@ -128,6 +138,11 @@ int main(int argc, char** argv) {
             "  Cancel looked at every       median %7.2f ms  worst %7.2f ms  (goal < 100 "
             "ms)\n",
             bench::median(gaps), bench::worst(gaps));
+        if (history)
+            std::printf(
+                "  history on the disk after    median %7.1f ms  worst %7.1f ms  (its own "
+                "thread)\n",
+                bench::median(flush), bench::worst(flush));
     }
     SetLinkUi(nullptr);
 

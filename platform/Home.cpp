@@ -5,6 +5,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/THistoryWriter.h"
+
 namespace home {
 namespace {
 std::mutex g_mutex;
@@ -25,6 +27,8 @@ std::filesystem::path fromEnvironment() {
 }  // namespace
 
 void set(const std::filesystem::path& d) {
+    // History lines handed in go to the files of the folder they were meant for first.
+    THistoryWriter::FlushAll();
     std::error_code ec;
     std::filesystem::create_directories(d, ec);
     std::lock_guard lock(g_mutex);

@@ -96,7 +96,13 @@ TDBase::TDBase() {
 }
 
 TDBase::~TDBase() {
-    if (!historyKept_.empty()) WriteOperationHistory(historyKept_);
+    {
+        // Lines of a batch still open are written too; then every line handed in goes to the
+        // disk before the store ends.
+        std::lock_guard<std::mutex> lock(historyMutex_);
+        if (!historyKept_.empty()) WriteOperationHistory(std::move(historyKept_));
+    }
+    historyWriter_.Flush();
     ReceiveSettings(1);
     FolderSettings(FolderSetting, 1);
     MainSettings(1);

@@ -5,8 +5,9 @@
 // the home folder, falling back to defaults; the destructor saves the receive, folder and main
 // settings (the communication section is saved only by the communication window).
 //
-// Threads. Everything here belongs to the GUI thread, with two exceptions read by the receive
-// threads:
+// Threads. Everything here belongs to the GUI thread, except the operation history (any thread
+// may add lines; they are locked and written by the history's own writer thread) and two parts
+// read by the receive threads:
 //  - the receive setting block (32 SpindleReceiveSetting): private and guarded by a lock. The
 //    threads read it only through ReceiveSetting() / ReceiveValue() / GetReceiveBlock(), which
 //    return copies taken under the lock; windows change it only through SetReceiveBlock() /
@@ -33,6 +34,7 @@
 #include "link/ToolRecord.h"
 #include "link/ZEVNUME.h"
 #include "link/ZEVWAVE.h"
+#include "platform/THistoryWriter.h"
 #include "shell/FFOLDER.h"
 #include "shell/TFiles.h"
 #include "shell/ZoneJudgeBlock.h"
@@ -198,12 +200,18 @@ public:
 
     // ---- operation history ----
     // Appends "time","caption","unit","action text" to OperationHistory.txt (at most 500 lines)
-    // when the operation history switch is on.
+    // when the operation history switch is on. The line is handed to the history's writer
+    // thread, which replaces the file durably (see THistoryWriter): the caller never waits for
+    // the disk. Safe to call from any thread.
     void AddOperationHistory(const std::string& caption, int unit, const std::string& code);
     static constexpr int OperationHistoryMaxLines = 500;
-    // An operation on several units writes its history lines in one replace: while a batch is
-    // open (batches nest) each line is kept with its own time, and the end of the outermost
-    // batch writes them all at once. A store destroyed with a batch open writes what it kept.
+    // An operation on several units keeps its history lines together: while a batch is open
+    // (batches nest) each line is kept with its own time, and the end of the outermost batch
+    // hands them all to the writer at once, which puts them into one replace of the file (with
+    // any lines that arrive meanwhile). The file is always whole; a crash loses only the lines
+    // not yet written (those of a batch still open and those the writer has not yet put on the
+    // disk), never what was on the disk before. A store destroyed with a batch open writes what
+    // it kept, and its destructor waits until every line handed in is on the disk.
     void BeginOperationHistory();
     void EndOperationHistory();
     // A batch of the global store (DBase) for the lifetime of the object; none while there is
@@ -218,8 +226,14 @@ public:
     private:
         TDBase* store_;
     };
-    // The lines of OperationHistory.txt (for the viewer); false when it cannot be read.
+    // The lines of OperationHistory.txt (for the viewer); false when it cannot be read. Waits
+    // first until every line handed in (by any store) is on the disk.
     static bool ReadOperationHistory(std::vector<std::string>& lines);
+    // Waits until every history line handed in (by any store) is written or has failed.
+    static void FlushOperationHistory();
+    // What went wrong with the last history write that failed since the previous call ("" when
+    // none). A failed write keeps the file as it was; its lines are lost.
+    std::string TakeOperationHistoryFault();
 
     // ---- result texts and CSV files ----
     static constexpr uint64_t CsvModeBit = uint64_t(1) << 63;
@@ -376,11 +390,14 @@ private:
     std::vector<FileKind> fileKinds_;
     std::string rememberedSerial_;  // day-change state of ResultFileDate
     bool newDayFlag_ = false;
-    // Operation history lines kept by the open batches, and how many batches are open.
+    // Operation history lines kept by the open batches, and how many batches are open (under
+    // historyMutex_, which also keeps the hand-ins in order).
+    std::mutex historyMutex_;
     std::vector<std::string> historyKept_;
     int historyBatches_ = 0;
-    // Appends the lines to OperationHistory.txt in one replace (keeping at most 500 lines).
-    static void WriteOperationHistory(const std::vector<std::string>& added);
+    THistoryWriter historyWriter_{OperationHistoryMaxLines};
+    // Hands the lines to the writer (historyMutex_ held).
+    void WriteOperationHistory(std::vector<std::string> added);
 
     void SetLocaleFormats();
 };

@@ -10,6 +10,7 @@
 #include "shell/TDBase.h"
 #include "shell/TUtils.h"
 #include "shell/ui/TLanguage.h"
+#include "shell/ui/TMsge.h"
 #include "shell/ui/TUtilsWindow.h"
 #include "ui_TCOLog.h"
 
@@ -74,6 +75,12 @@ void TCOLog::FormSettings(int mode) {
 void TCOLog::FillList() {
     std::vector<std::string> lines;
     if (!TDBase::ReadOperationHistory(lines)) lines.clear();
+    // A history write that failed since the last look (the lines are written on a thread of
+    // their own, so nobody else tells): what went wrong, once.
+    if (DBase && Msge) {
+        const std::string fault = DBase->TakeOperationHistoryFault();
+        if (!fault.empty()) Msge->ShowWarningDetail(310, QString::fromStdString(fault));
+    }
     ui->ListView->clear();
     QList<QTreeWidgetItem*> rows;
     // One row per line of the file, newest first; a blank line is an empty row.

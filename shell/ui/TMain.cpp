@@ -633,6 +633,7 @@ void TMain::endAtOnce() {
     store_.reset();
     if (DataManager) DataManager->SetJournal(nullptr);
     journal_.reset();
+    TDBase::FlushOperationHistory();  // the history lines handed in are written too
     std::fflush(nullptr);
     ::_exit(0);
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "shell/TDBase.h"
 #include "support/RunUnprivileged.h"
@@ -133,9 +136,11 @@ TEST(TDBaseHistory, BatchWritesItsLinesInOneReplace) {
             TDBase::OperationHistoryBatch inner;
             for (int u = 17; u <= 32; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
         }
+        TDBase::FlushOperationHistory();
         EXPECT_EQ(inode(), before);  // the inner end writes nothing
         EXPECT_EQ(history().size(), 495u);
     }
+    TDBase::FlushOperationHistory();
     EXPECT_NE(inode(), before);
     auto lines = history();
     ASSERT_EQ(lines.size(), 500u);
@@ -157,4 +162,188 @@ TEST(TDBaseHistory, BatchWritesItsLinesInOneReplace) {
     db.reset();
     EXPECT_NE(history().back().find("\"Backup\",\"07\""), std::string::npos);
     EXPECT_EQ(history().size(), 500u);
+}
+
+namespace {
+
+// A line as the store writes it: four quoted fields.
+bool wholeLine(const std::string& l) {
+    return l.size() > 8 && l.front() == '"' && l.back() == '"' &&
+           std::count(l.begin(), l.end(), '"') == 8;
+}
+
+// The file as it is on the disk (no waiting for the writer).
+std::vector<std::string> rawLines(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        EXPECT_TRUE(!l.empty() && l.back() == '\r') << l;
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+}  // namespace
+
+// Lines come from the window thread and from link threads at once, some in batches. Every line
+// lands, each thread's in its order; the file keeps the newest 500 and is whole whenever a reader
+// looks; a reader right after an operation sees its lines; the store's end writes everything.
+TEST(TDBaseHistory, LinesFromSeveralThreadsLandInOrder) {
+    TempHome home;
+    const auto path = home.file("OperationHistory.txt");
+    auto db = std::make_unique<TDBase>();
+    constexpr int kThreads = 4, kLines = 180;  // 720 lines: the oldest are cut
+    std::atomic<bool> writing{true};
+    std::atomic<int> badReads{0}, reads{0};
+    std::thread reader([&] {
+        while (writing) {
+            std::vector<std::string> lines;
+            if (!TDBase::ReadOperationHistory(lines)) continue;
+            ++reads;
+            if (lines.size() > 500) ++badReads;
+            for (auto& l : lines)
+                if (!wholeLine(l)) ++badReads;
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 1; i <= kLines; ++i) {
+                char caption[32];
+                std::snprintf(caption, sizeof caption, "T%d #%03d", t, i);
+                if (t == 0 && i % 30 == 1) {
+                    // An operation on several units: its lines (and those that other threads
+                    // add meanwhile) are handed in together.
+                    db->BeginOperationHistory();
+                    for (int u = 1; u <= 3; ++u)
+                        db->AddOperationHistory("Batch", u, "WOH_TRANSMIT");
+                    db->EndOperationHistory();
+                }
+                db->AddOperationHistory(caption, t + 1, "WOH_TRANSMIT");
+            }
+        });
+    }
+    for (auto& t : threads) t.join();
+    writing = false;
+    reader.join();
+    EXPECT_EQ(badReads, 0) << reads << " reads";
+    // A reader right after an operation sees its lines, last and in order.
+    {
+        db->BeginOperationHistory();
+        for (int u = 1; u <= 32; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
+        db->EndOperationHistory();
+        std::vector<std::string> lines;
+        ASSERT_TRUE(TDBase::ReadOperationHistory(lines));
+        ASSERT_EQ(lines.size(), 500u);
+        for (int u = 1; u <= 32; ++u) {
+            char tail[32];
+            std::snprintf(tail, sizeof tail, "\"Program\",\"%02d\"", u);
+            EXPECT_NE(lines[size_t(500 - 32 + u - 1)].find(tail), std::string::npos) << u;
+        }
+    }
+
+    db.reset();  // the end writes every line handed in
+    const std::vector<std::string> lines = rawLines(path);
+    ASSERT_EQ(lines.size(), 500u);
+    int last[kThreads] = {};
+    int count[kThreads] = {};
+    for (auto& l : lines) {
+        ASSERT_TRUE(wholeLine(l)) << l;
+        int t = 0, i = 0;
+        const size_t at = l.find("\",\"T");
+        if (at == std::string::npos) continue;  // a batch line
+        ASSERT_EQ(std::sscanf(l.c_str() + at + 4, "%d #%d", &t, &i), 2) << l;
+        ASSERT_TRUE(t >= 0 && t < kThreads) << l;
+        // Each thread's lines follow one another (the oldest of them may have been cut).
+        if (last[t] != 0) {
+            EXPECT_EQ(i, last[t] + 1) << l;
+        }
+        last[t] = i;
+        ++count[t];
+    }
+    // Of each thread, the newest lines are kept (a thread that finished early may have been cut
+    // out whole).
+    int kept = 0;
+    for (int t = 0; t < kThreads; ++t) {
+        if (count[t] > 0) {
+            EXPECT_EQ(last[t], kLines) << t;
+        }
+        kept += count[t];
+    }
+    EXPECT_GT(kept, 0);
+}
+
+// A write that fails is reported and changes nothing on the disk: a folder where the file
+// should be, a home folder that cannot be written to. Later lines land once it can be written.
+TEST(TDBaseHistory, FailedWriteIsReportedAndKeepsTheFile) {
+    {
+        TempHome home;
+        const auto path = home.file("OperationHistory.txt");
+        std::filesystem::create_directory(path);
+        auto db = std::make_unique<TDBase>();
+        EXPECT_EQ(db->TakeOperationHistoryFault(), "");
+        db->AddOperationHistory("Program", 1, "WOH_TRANSMIT");
+        const std::string fault = db->TakeOperationHistoryFault();
+        EXPECT_NE(fault.find("OperationHistory.txt"), std::string::npos) << fault;
+        EXPECT_EQ(db->TakeOperationHistoryFault(), "");  // reported once
+        EXPECT_TRUE(std::filesystem::is_directory(path));
+        std::filesystem::remove(path);
+        db->AddOperationHistory("Program", 2, "WOH_TRANSMIT");
+        auto lines = history();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("\"02\""), std::string::npos);
+        EXPECT_EQ(db->TakeOperationHistoryFault(), "");
+    }
+    {
+        TempHome home;
+        const auto path = home.file("OperationHistory.txt");
+        writeLines(path, 10);
+        std::ifstream in(path, std::ios::binary);
+        const std::string before((std::istreambuf_iterator<char>(in)), {});
+        auto db = std::make_unique<TDBase>();
+        ::chmod(home.path().c_str(), 0555);
+        const auto elsewhere = std::filesystem::temp_directory_path() /
+                               ("ostelin-history-child-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(elsewhere);
+        const pid_t parent = ::getpid();
+        // The child (or this process when not root) checks; a child says no by its exit code.
+        auto check = [&](bool ok, const char* what) {
+            if (ok) return;
+            if (::getpid() != parent) ::_exit(3);
+            ADD_FAILURE() << what;
+        };
+        EXPECT_TRUE(runUnprivileged(elsewhere, [&] {
+            db->AddOperationHistory("Program", 1, "WOH_TRANSMIT");
+            check(!db->TakeOperationHistoryFault().empty(), "no fault reported");
+            std::ifstream again(path, std::ios::binary);
+            check(std::string((std::istreambuf_iterator<char>(again)), {}) == before,
+                  "the file changed");
+        }));
+        ::chmod(home.path().c_str(), 0755);
+        std::filesystem::remove_all(elsewhere);
+        db->AddOperationHistory("Program", 2, "WOH_TRANSMIT");
+        auto lines = history();
+        ASSERT_EQ(lines.size(), 11u);
+        EXPECT_NE(lines.back().find("\"02\""), std::string::npos);
+    }
+}
+
+// Lines go to the history of the home folder they were added in: a change of home folder first
+// writes what was handed in, and later lines go to the new folder's history.
+TEST(TDBaseHistory, HomeChangeWritesTheLinesHandedInFirst) {
+    auto first = std::make_unique<TempHome>();
+    const auto firstFile = first->file("OperationHistory.txt");
+    auto db = std::make_unique<TDBase>();
+    db->BeginOperationHistory();
+    for (int u = 1; u <= 32; ++u) db->AddOperationHistory("Program", u, "WOH_TRANSMIT");
+    db->EndOperationHistory();
+    TempHome second;  // the home folder changes
+    EXPECT_EQ(rawLines(firstFile).size(), 32u);
+    db->AddOperationHistory("Tool", 1, "WOH_TRANSMIT");
+    db.reset();
+    EXPECT_EQ(rawLines(firstFile).size(), 32u);
+    const auto lines = rawLines(second.file("OperationHistory.txt"));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("\"Tool\",\"01\""), std::string::npos);
 }

@@ -26,6 +26,7 @@ W* open(TMain& main, W*& global, W* w) {
     return w;
 }
 int historyLines() {
+    TDBase::FlushOperationHistory();  // the lines handed in are on the disk
     std::ifstream f(home::file("OperationHistory.txt"));
     int n = 0;
     for (std::string line; std::getline(f, line);) n += !line.empty();

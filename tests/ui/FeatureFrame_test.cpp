@@ -56,6 +56,7 @@ public:
 };
 
 int historyLines() {
+    TDBase::FlushOperationHistory();  // the lines handed in are on the disk
     std::ifstream f(home::file("OperationHistory.txt"));
     int n = 0;
     for (std::string line; std::getline(f, line);) n += !line.empty();

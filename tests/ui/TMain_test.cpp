@@ -32,6 +32,7 @@
 #include "shell/ui/TAWait.h"
 #include "shell/ui/TCOLog.h"
 #include "shell/ui/TSignalClose.h"
+#include "shell/ui/TUtilsWindow.h"
 #include "support/TempHome.h"
 
 namespace {
@@ -325,6 +326,36 @@ TEST(TCOLog, NewestFirstReadOnceWhileOpen) {
     item->trigger();
     settle();
     EXPECT_EQ(COLog->List()->topLevelItemCount(), 3);
+}
+
+// History lines are written on a thread of their own: a write that failed is shown once by the
+// history viewer (what went wrong), and the file is left as it was.
+TEST(TCOLog, ShowsAFailedHistoryWriteOnce) {
+    MainRig rig;
+    const auto path = rig.home.file("OperationHistory.txt");
+    std::filesystem::create_directory(path);  // a folder where the file should be
+    rig.start();
+    ASSERT_NE(DBase, nullptr);
+    DBase->OperationHistoryOn = true;
+    DBase->AddOperationHistory("Tool", 3, "WOH_TRANSMIT");
+    rig.messages.boxes.clear();
+    QAction* item = rig.main->ActionByTag(5050);
+    item->trigger();
+    settle();
+    ASSERT_NE(COLog, nullptr);
+    ASSERT_EQ(rig.messages.boxes.size(), 1);
+    EXPECT_EQ(rig.messages.boxes[0].number, 310);
+    EXPECT_TRUE(rig.messages.boxes[0].text.contains("OperationHistory.txt"))
+        << rig.messages.boxes[0].text.toStdString();
+    EXPECT_EQ(COLog->List()->topLevelItemCount(), 0);
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    // Once told, the viewer opened again says nothing more.
+    TUtilsWindow::CloseChild(COLog);
+    settle();
+    ASSERT_EQ(COLog, nullptr);
+    item->trigger();
+    settle();
+    EXPECT_EQ(rig.messages.boxes.size(), 1);
 }
 
 TEST(TMainIcons, KeysMatchCaptionsInMenuOrder) {

@@ -14,6 +14,7 @@
 #include "shell/ui/TFormPosition.h"
 
 inline int HistoryLines() {
+    TDBase::FlushOperationHistory();  // the lines handed in are on the disk
     std::ifstream f(home::file("OperationHistory.txt"));
     int n = 0;
     for (std::string line; std::getline(f, line);) n += !line.empty();
@@ -21,6 +22,7 @@ inline int HistoryLines() {
 }
 
 inline std::string LastHistoryLine() {
+    TDBase::FlushOperationHistory();  // the lines handed in are on the disk
     std::ifstream f(home::file("OperationHistory.txt"));
     std::string last;
     for (std::string line; std::getline(f, line);)
