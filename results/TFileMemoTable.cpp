@@ -48,8 +48,11 @@ bool TFileMemoTable::Load(const std::filesystem::path& file) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         std::vector<std::string> items = commatext::split(line);
-        lines_.emplace_back(items.size() > 0 ? items[0] : std::string(),
-                            items.size() > 1 ? items[1] : std::string());
+        // A line written by another program may hold a lone carriage return: the table holds
+        // what it would write back (a memo without it, no line for such a path).
+        std::string path = items.size() > 0 ? items[0] : std::string();
+        if (HasLineBreak(path)) continue;
+        lines_.emplace_back(std::move(path), OneLine(items.size() > 1 ? items[1] : std::string()));
     }
     reindex();
     return !in.bad();

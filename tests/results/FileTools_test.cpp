@@ -298,6 +298,20 @@ TEST_F(FileTools, MemoTableKeepsOneLineAFileAndFoldsEveryLetter) {
     EXPECT_EQ(u.Size(), 2u);
     EXPECT_EQ(u.Get("/d/a.mdb"), "line oneline twothree");
     EXPECT_EQ(u.Get("/d/ärger-ωμέγα-жук.MDB"), "letters");
+    // Lone carriage returns inside a line written elsewhere: read as they would be written back.
+    {
+        std::ofstream f(home.file("FileManage/cr.zls"), std::ios::binary);
+        f << "\"/d/C\r.mdb\",\"gone\"\r\n\"/d/D.mdb\",\"a\rb\"\r\n";
+    }
+    TFileMemoTable cr;
+    ASSERT_TRUE(cr.Load(home.file("FileManage/cr.zls")));
+    EXPECT_EQ(cr.Size(), 1u);
+    EXPECT_EQ(cr.Get("/d/D.mdb"), "ab");
+    ASSERT_TRUE(cr.Save(home.file("FileManage/cr2.zls")));
+    TFileMemoTable back;
+    ASSERT_TRUE(back.Load(home.file("FileManage/cr2.zls")));
+    EXPECT_EQ(back.Size(), 1u);
+    EXPECT_EQ(back.Get("/d/D.mdb"), "ab");
     // A table far larger than any memo table is not read.
     fs::resize_file(home.file("FileManage/mdb.zls"), filelimits::MemoTable + 1);
     EXPECT_FALSE(u.Load(home.file("FileManage/mdb.zls")));
