@@ -5,7 +5,9 @@
 // after a warm-up of a tenth of the window (at least one minute when the window is longer),
 // the least-squares slope of the samples, in MB per hour, with the memory at the start of the
 // fitted part as the baseline and the memory at its end against it. Stops with a message when
-// the program ends early or collects nothing in its first two minutes.
+// the program ends early or collects nothing in its first two minutes. Over the same fitted
+// window it measures the program's processor time (the whole process and each of its threads,
+// utime + stime from /proc) as a share of one core, with the machine's load average.
 //
 //   bench_soak [--minutes N]   (default 60; OSTELIN_PROGRAM=path runs another build)
 #include <signal.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ProcessCpu.h"
 #include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     std::vector<std::pair<double, double>> fitted;
     long rssFirst = -1, rssLast = -1;
     bool ended = false, idle = false;
+    bench::CpuSnapshot cpuFirst, cpuLast;
+    double loadFirst = -1;
     auto t0 = std::chrono::steady_clock::now();
     for (int tick = 0; tick <= minutes * 6; ++tick) {
         std::this_thread::sleep_until(t0 + std::chrono::seconds(10 * tick));
@@ -111,7 +116,13 @@ int main(int argc, char** argv) {
         }
         rssLast = residentKb(pid);
         if (10 * tick >= warmupSeconds) {
-            if (rssFirst < 0) rssFirst = rssLast;
+            if (rssFirst < 0) {
+                rssFirst = rssLast;
+                cpuFirst = bench::cpuSnapshot(pid);
+                loadFirst = bench::loadAverage();
+            } else {
+                cpuLast = bench::cpuSnapshot(pid);
+            }
             fitted.emplace_back(10.0 * tick, double(rssLast));
         }
         if (tick % 6 == 0) {
@@ -119,6 +130,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    const double loadLast = bench::loadAverage();
     int status = 0;
     if (!ended) {
         kill(pid, SIGTERM);
@@ -171,6 +183,10 @@ int main(int argc, char** argv) {
         "baseline: RSS %ld KB at the start of the fitted span; at its end %ld KB "
         "(ratio %.3f)\n",
         rssFirst, rssLast, rssFirst > 0 ? double(rssLast) / double(rssFirst) : 0.0);
+    // The machine is shared: the load average tells how busy it was meanwhile.
+    bench::printCpuShares(pid, cpuFirst, cpuLast);
+    std::printf("load average (1 min) %.2f at the start of the fitted span, %.2f at its end\n",
+                loadFirst, loadLast);
     std::printf("rows stored %d; exit %s\n", rows,
                 WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
     bench::removeLinkHome(h);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "link/TDataManager.h"
@@ -390,7 +391,14 @@ void TMain::FormCreate() {
     // The journal: results are on disk before a unit lets go of them. Without it (the home
     // folder cannot take it) collection works as before, results waiting only in memory.
     journal_ = std::make_unique<TJournal>();
-    if (journal_->Open(home::file(TJournal::FileName))) {
+    // The journal's writer thread takes its name from this thread while Open starts it, so
+    // that a profiler or `top -H` tells it from the window thread.
+    char ownName[16] = {};
+    pthread_getname_np(pthread_self(), ownName, sizeof ownName);
+    pthread_setname_np(pthread_self(), "journal writer");
+    const bool journalOpen = journal_->Open(home::file(TJournal::FileName));
+    pthread_setname_np(pthread_self(), ownName);
+    if (journalOpen) {
         DataManager->SetJournal(journal_.get());
         // Receive threads hand results to the journal's group commit and go on polling.
         DataManager->SetDeferredJournal(true);
