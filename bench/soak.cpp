@@ -9,7 +9,8 @@
 // window it measures the program's processor time (the whole process and each of its threads,
 // utime + stime from /proc) as a share of one core, with the machine's load average.
 //
-//   bench_soak [--minutes N]   (default 60; OSTELIN_PROGRAM=path runs another build)
+//   bench_soak [--minutes N] [--monitors]   (default 60; OSTELIN_PROGRAM=path runs another
+//   build; --monitors opens the numerical, wave, multi-wave and work monitors at the start)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,11 +48,20 @@ long residentKb(pid_t pid) {
 
 int main(int argc, char** argv) {
     int minutes = 60;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::max(1, std::atoi(argv[i + 1]));
+    bool monitors = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc)
+            minutes = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--monitors") == 0) monitors = true;
+    }
     constexpr int kUnits = 32;
     bench::LinkHome h = bench::makeLinkHome("ostelin-soak", 60, 42000, kUnits);
     bench::writeCollectingHome(h, kUnits, 2);
+    if (monitors) {
+        IniFile forms(home::file("Forms.zin"));
+        for (const char* key : {"Numerical", "Wave", "MultiWave", "WorkMonitor"})
+            forms.writeBool("StartDisplay", key, true);
+    }
     const std::unique_ptr<UnitSimulator> units = bench::startUnitsOnFreePorts(h, kUnits);
     if (!units) {
         bench::removeLinkHome(h);
@@ -81,8 +91,8 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "soak: the program collecting 32 units x 1 result/s with 4-channel waves, "
-        "%d minutes\n",
-        minutes);
+        "%d minutes%s\n",
+        minutes, monitors ? ", the live monitors open" : "");
     std::printf("%8s %12s %12s %10s\n", "minute", "RSS (KB)", "produced", "unread");
     // The samples (seconds since the start, KB) after the warm-up.
     const int warmupSeconds = minutes * 60 / 10 >= 60 || minutes <= 1 ? minutes * 6 : 60;
