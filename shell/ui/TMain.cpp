@@ -260,8 +260,18 @@ QTimer* TMain::Timer(int n) const {
 }
 
 QAction* TMain::ActionByTag(int tag) const {
-    for (QAction* a : findChildren<QAction*>())
-        if (tagOf(a) == tag && !a->menu()) return a;
+    // The commands come with the main window and live as long as it: one found stays the
+    // first of its tag. It is looked for again once it is gone or no longer fits.
+    const auto known = actionByTag_.find(tag);
+    if (known != actionByTag_.end() && known->second && tagOf(known->second) == tag &&
+        !known->second->menu())
+        return known->second;
+    for (QAction* a : findChildren<QAction*>()) {
+        if (tagOf(a) == tag && !a->menu()) {
+            actionByTag_[tag] = a;
+            return a;
+        }
+    }
     return nullptr;
 }
 
