@@ -404,10 +404,10 @@ void TMain::FormCreate() {
     // The journal's writer thread takes its name from this thread while Open starts it, so
     // that a profiler or `top -H` tells it from the window thread.
     char ownName[16] = {};
-    pthread_getname_np(pthread_self(), ownName, sizeof ownName);
-    pthread_setname_np(pthread_self(), "journal writer");
+    const bool named = pthread_getname_np(pthread_self(), ownName, sizeof ownName) == 0;
+    if (named) pthread_setname_np(pthread_self(), "journal writer");
     const bool journalOpen = journal_->Open(home::file(TJournal::FileName));
-    pthread_setname_np(pthread_self(), ownName);
+    if (named) pthread_setname_np(pthread_self(), ownName);
     if (journalOpen) {
         DataManager->SetJournal(journal_.get());
         // Receive threads hand results to the journal's group commit and go on polling.
