@@ -98,7 +98,8 @@ inline double printCpuShares(pid_t pid, const CpuSnapshot& a, const CpuSnapshot&
         else
             it->second += d;
     }
-    for (const auto& [label, d] : byName) std::printf("  %-18s %6.2f %%\n", label.c_str(), share(d));
+    for (const auto& [label, d] : byName)
+        std::printf("  %-18s %6.2f %%\n", label.c_str(), share(d));
     std::printf("  %-18s %6.2f %%\n", "ended threads", share(std::max(0LL, whole - counted)));
     return share(whole);
 }
