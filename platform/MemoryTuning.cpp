@@ -6,11 +6,13 @@ namespace memorytuning {
 
 namespace {
 
-// Free memory at the top of a heap up to this size stays with the heap.
-constexpr int kTrimThreshold = 8 << 20;
-// Blocks up to this size come from the heaps; larger ones are mapped on their own. Setting the
-// trim threshold ends the allocator's own adjustment of this one, so it is set too.
-constexpr int kMmapThreshold = 4 << 20;
+// Free memory at the top of a heap up to this size stays with the heap: well above what one
+// result makes and frees (about 300 KB), small against the program's memory.
+constexpr int kTrimThreshold = 1 << 20;
+// Blocks up to this size come from the heaps; larger ones (pictures, the window's backing
+// store) are mapped on their own and handed back when freed. Setting the trim threshold ends
+// the allocator's own adjustment of this one, so it is set too, near its usual start.
+constexpr int kMmapThreshold = 256 << 10;
 
 }  // namespace
 

@@ -8,7 +8,7 @@ namespace memorytuning {
 // compressed wave and record, on several threads). With the allocator's defaults each free hands
 // the top of the thread's heap back (an madvise that flushes the address translations of every
 // core running the program) and the next result takes the pages again by page faults. Keeping up
-// to a few MB free per heap stops that churn; the memory in use stays flat. Call once, before
+// to a MB free per heap stops that churn; the memory in use stays flat. Call once, before
 // the threads start. False when the allocator refused a setting (the defaults then stay).
 bool KeepFreedMemory();
 
