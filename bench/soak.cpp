@@ -5,9 +5,12 @@
 // after a warm-up of a tenth of the window (at least one minute when the window is longer),
 // the least-squares slope of the samples, in MB per hour, with the memory at the start of the
 // fitted part as the baseline and the memory at its end against it. Stops with a message when
-// the program ends early or collects nothing in its first two minutes.
+// the program ends early or collects nothing in its first two minutes. Over the same fitted
+// window it measures the program's processor time (the whole process and each of its threads,
+// utime + stime from /proc) as a share of one core, with the machine's load average.
 //
-//   bench_soak [--minutes N]   (default 60; OSTELIN_PROGRAM=path runs another build)
+//   bench_soak [--minutes N] [--monitors]   (default 60; OSTELIN_PROGRAM=path runs another
+//   build; --monitors opens the numerical, wave, multi-wave and work monitors at the start)
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/ProcessCpu.h"
 #include "link/SpindleReceiveSetting.h"
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -44,11 +48,20 @@ long residentKb(pid_t pid) {
 
 int main(int argc, char** argv) {
     int minutes = 60;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "--minutes") == 0) minutes = std::max(1, std::atoi(argv[i + 1]));
+    bool monitors = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--minutes") == 0 && i + 1 < argc)
+            minutes = std::max(1, std::atoi(argv[i + 1]));
+        if (std::strcmp(argv[i], "--monitors") == 0) monitors = true;
+    }
     constexpr int kUnits = 32;
     bench::LinkHome h = bench::makeLinkHome("ostelin-soak", 60, 42000, kUnits);
     bench::writeCollectingHome(h, kUnits, 2);
+    if (monitors) {
+        IniFile forms(home::file("Forms.zin"));
+        for (const char* key : {"Numerical", "Wave", "MultiWave", "WorkMonitor"})
+            forms.writeBool("StartDisplay", key, true);
+    }
     const std::unique_ptr<UnitSimulator> units = bench::startUnitsOnFreePorts(h, kUnits);
     if (!units) {
         bench::removeLinkHome(h);
@@ -78,14 +91,16 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "soak: the program collecting 32 units x 1 result/s with 4-channel waves, "
-        "%d minutes\n",
-        minutes);
+        "%d minutes%s\n",
+        minutes, monitors ? ", the live monitors open" : "");
     std::printf("%8s %12s %12s %10s\n", "minute", "RSS (KB)", "produced", "unread");
     // The samples (seconds since the start, KB) after the warm-up.
     const int warmupSeconds = minutes * 60 / 10 >= 60 || minutes <= 1 ? minutes * 6 : 60;
     std::vector<std::pair<double, double>> fitted;
     long rssFirst = -1, rssLast = -1;
     bool ended = false, idle = false;
+    bench::CpuSnapshot cpuFirst, cpuLast;
+    double loadFirst = -1;
     auto t0 = std::chrono::steady_clock::now();
     for (int tick = 0; tick <= minutes * 6; ++tick) {
         std::this_thread::sleep_until(t0 + std::chrono::seconds(10 * tick));
@@ -111,7 +126,13 @@ int main(int argc, char** argv) {
         }
         rssLast = residentKb(pid);
         if (10 * tick >= warmupSeconds) {
-            if (rssFirst < 0) rssFirst = rssLast;
+            if (rssFirst < 0) {
+                rssFirst = rssLast;
+                cpuFirst = bench::cpuSnapshot(pid);
+                loadFirst = bench::loadAverage();
+            } else {
+                cpuLast = bench::cpuSnapshot(pid);
+            }
             fitted.emplace_back(10.0 * tick, double(rssLast));
         }
         if (tick % 6 == 0) {
@@ -119,6 +140,7 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     }
+    const double loadLast = bench::loadAverage();
     int status = 0;
     if (!ended) {
         kill(pid, SIGTERM);
@@ -171,6 +193,10 @@ int main(int argc, char** argv) {
         "baseline: RSS %ld KB at the start of the fitted span; at its end %ld KB "
         "(ratio %.3f)\n",
         rssFirst, rssLast, rssFirst > 0 ? double(rssLast) / double(rssFirst) : 0.0);
+    // The machine is shared: the load average tells how busy it was meanwhile.
+    bench::printCpuShares(pid, cpuFirst, cpuLast);
+    std::printf("load average (1 min) %.2f at the start of the fitted span, %.2f at its end\n",
+                loadFirst, loadLast);
     std::printf("rows stored %d; exit %s\n", rows,
                 WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "clean" : "not clean");
     bench::removeLinkHome(h);

@@ -1,6 +1,9 @@
 #include "link/TReceiveThread.h"
 
+#include <pthread.h>
+
 #include <chrono>
+#include <string>
 
 #include "link/LinkStore.h"
 #include "link/SpindleReceiveSetting.h"
@@ -163,6 +166,9 @@ void TReceiveThread::PollCurrentUnit() {
 }
 
 void TReceiveThread::Execute() {
+    // Named, so that a profiler or `top -H` tells the four channels apart.
+    const std::string name = "receive " + std::to_string(channel_ + 1);
+    pthread_setname_np(pthread_self(), name.c_str());
     while (!terminated_) {
         const int c = channel_;
         if (active_ && DataManager && currentUnit_ != -1 &&

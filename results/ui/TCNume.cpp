@@ -16,7 +16,10 @@
 #include <QStatusBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/Home.h"
 #include "platform/IniFile.h"
@@ -261,8 +264,7 @@ void TCNume::RefreshRows() {
             }
         }
     }
-    ui->StringGrid->setRowCount(type == 2 ? qMax(count, 1) : 32);
-    drawRows();
+    drawRows(type == 2 ? qMax(count, 1) : 32);
 }
 
 bool TCNume::marked(const ZEVNUME& rec, int col) const {
@@ -288,15 +290,68 @@ int TCNume::DataRowCount() const {
     return ui->StringGrid->rowCount();
 }
 
-void TCNume::drawRows() {
+// Everything a cell's text and look depend on besides its row's result: the display type, the
+// column masks, the formats and names the texts are made with, the grid's font and text colour.
+std::string TCNume::drawKey() const {
     QTableWidget* g = ui->StringGrid;
+    std::string key = std::to_string(ui->DisplayType->currentIndex());
+    key.append(reinterpret_cast<const char*>(ColumnMasks), sizeof ColumnMasks);
+    key += g->font().toString().toStdString();
+    key += std::to_string(g->palette().text().color().rgba());
+    if (DBase) {
+        for (const std::string* f :
+             {&DBase->DateFormat, &DBase->FileDateFormat, &DBase->TimeSeparator,
+              &DBase->SpeedFormat, &DBase->TorqueFormat, &DBase->AngleFormat, &DBase->TimeFormat,
+              &DBase->TrSFormat, &DBase->TrFFormat, &DBase->TrPFormat, &DBase->LimFormat,
+              &DBase->ListSeparator}) {
+            key += '\x1f';
+            key += *f;
+        }
+        key.append(&DBase->WorkPositionNames[0][0], sizeof DBase->WorkPositionNames);
+    }
+    return key;
+}
+
+// Only rows whose result changed are written again. In the list of the latest results a new
+// result moves the others down a row: the grid's rows move with them, and only the new rows
+// are formatted. Anything else a cell depends on changed (drawKey): every row is written.
+void TCNume::drawRows(int rowCount) {
+    QTableWidget* g = ui->StringGrid;
+    g->setUpdatesEnabled(false);
+    rowCount = std::clamp(rowCount, 0, int(Rows));
+    std::vector<bool> current(size_t(rowCount), false);
+    const std::string key = drawKey();
+    auto same = [](const ZEVNUME& a, const ZEVNUME& b) {
+        return std::memcmp(&a, &b, sizeof(ZEVNUME)) == 0;
+    };
+    if (key == drawnKey_ && g->rowCount() == drawnCount_) {
+        int shift = 0;
+        if (ui->DisplayType->currentIndex() == 2 && drawnCount_ > 0 && RowBuffer[0].SpNo != 0) {
+            // The smallest move that lines the rows drawn up with the new ones.
+            shift = -1;
+            for (int k = 0; k < rowCount && shift < 0; ++k) {
+                bool fits = true;
+                int matched = 0;
+                for (int i = k; i < rowCount && i - k < drawnCount_ && fits; ++i, ++matched)
+                    fits = same(RowBuffer[i], drawn_[size_t(i - k)]);
+                if (fits && matched > 0 && drawn_[0].SpNo != 0) shift = k;
+            }
+            if (shift < 0) shift = 0;
+        }
+        for (int k = 0; k < shift; ++k) g->insertRow(0);
+        g->setRowCount(rowCount);
+        for (int i = shift; i < rowCount && i - shift < drawnCount_; ++i)
+            current[size_t(i)] = same(RowBuffer[i], drawn_[size_t(i - shift)]);
+    } else {
+        g->setRowCount(rowCount);
+    }
     QFont normal = g->font();
     QFont bold = normal;
     bold.setBold(true);
     const QBrush black = g->palette().text();
     const QBrush red(QColor(255, 0, 0));
-    g->setUpdatesEnabled(false);
-    for (int r = 0; r < g->rowCount(); ++r) {
+    for (int r = 0; r < rowCount; ++r) {
+        if (current[size_t(r)]) continue;
         for (int c = 0; c < Columns; ++c) {
             QTableWidgetItem* it = g->item(r, c);
             if (!it) {
@@ -311,6 +366,9 @@ void TCNume::drawRows() {
             it->setFont(ng ? bold : normal);
         }
     }
+    drawn_.assign(RowBuffer, RowBuffer + rowCount);
+    drawnCount_ = rowCount;
+    drawnKey_ = key;
     g->setUpdatesEnabled(true);
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "link/ZEVNUME.h"
 
@@ -81,7 +83,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    void drawRows();
+    // Shows RowBuffer in rowCount grid rows.
+    void drawRows(int rowCount);
+    std::string drawKey() const;
     void escShortcut();
     bool marked(const ZEVNUME& rec, int col) const;
 
@@ -90,6 +94,10 @@ private:
     ZEVNUME pressed_{};
     int pressedRow_ = -1;
     QPointer<QShortcut> esc_;
+    // What the grid shows: the results of its rows and the key they were drawn with.
+    std::vector<ZEVNUME> drawn_;
+    int drawnCount_ = -1;
+    std::string drawnKey_;
 };
 
 extern TCNume* CNume;

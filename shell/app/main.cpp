@@ -13,6 +13,7 @@
 
 #include "platform/Home.h"
 #include "platform/HomeLock.h"
+#include "platform/MemoryTuning.h"
 #include "shell/TPasswordHash.h"
 #include "shell/app/CommandLine.h"
 #include "shell/app/TDemo.h"
@@ -23,6 +24,9 @@
 #include "shell/ui/TSignalClose.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the buffers of every result are reused, not handed back and
+    // faulted in again.
+    memorytuning::KeepFreedMemory();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = CommandLine::Parse(arguments);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "link/TDataManager.h"
@@ -259,8 +260,18 @@ QTimer* TMain::Timer(int n) const {
 }
 
 QAction* TMain::ActionByTag(int tag) const {
-    for (QAction* a : findChildren<QAction*>())
-        if (tagOf(a) == tag && !a->menu()) return a;
+    // The commands come with the main window and live as long as it: one found stays the
+    // first of its tag. It is looked for again once it is gone or no longer fits.
+    const auto known = actionByTag_.find(tag);
+    if (known != actionByTag_.end() && known->second && tagOf(known->second) == tag &&
+        !known->second->menu())
+        return known->second;
+    for (QAction* a : findChildren<QAction*>()) {
+        if (tagOf(a) == tag && !a->menu()) {
+            actionByTag_[tag] = a;
+            return a;
+        }
+    }
     return nullptr;
 }
 
@@ -390,7 +401,14 @@ void TMain::FormCreate() {
     // The journal: results are on disk before a unit lets go of them. Without it (the home
     // folder cannot take it) collection works as before, results waiting only in memory.
     journal_ = std::make_unique<TJournal>();
-    if (journal_->Open(home::file(TJournal::FileName))) {
+    // The journal's writer thread takes its name from this thread while Open starts it, so
+    // that a profiler or `top -H` tells it from the window thread.
+    char ownName[16] = {};
+    const bool named = pthread_getname_np(pthread_self(), ownName, sizeof ownName) == 0;
+    if (named) pthread_setname_np(pthread_self(), "journal writer");
+    const bool journalOpen = journal_->Open(home::file(TJournal::FileName));
+    if (named) pthread_setname_np(pthread_self(), ownName);
+    if (journalOpen) {
         DataManager->SetJournal(journal_.get());
         // Receive threads hand results to the journal's group commit and go on polling.
         DataManager->SetDeferredJournal(true);

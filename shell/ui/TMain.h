@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -90,6 +91,7 @@ public:
     void ToolBarSnapshot(ToolBarTable& table) const;
     void LoadMenuIcons();
     QAction* FindMenuItem(const QString& caption, QMenu* parent) const;
+    // The first command (menu item without a submenu) with the tag; nullptr when none.
     QAction* ActionByTag(int tag) const;
     QToolButton* CollectButton() const { return collectButton_; }
     bool Collecting() const;
@@ -218,6 +220,9 @@ private:
     QLabel* collectNote_ = nullptr;
     QMenu* popup_ = nullptr;
     QToolButton* collectButton_ = nullptr;
+    // The commands found by ActionByTag: the timers and the pump ask for the collect command
+    // many times a second, and a search walks every window.
+    mutable std::map<int, QPointer<QAction>> actionByTag_;
     QList<QIcon> imageList_;
     std::unique_ptr<ZEVWAVE> current_;
     std::unique_ptr<TJournal> journal_;

@@ -154,3 +154,20 @@ TEST(TMainDispatch, AllIconAndBarSwitches) {
     toolbar->trigger();
     EXPECT_TRUE(rig.main->findChild<QWidget*>("ToolBar")->isVisible());
 }
+
+// A command found once is found again while it lives; once it is gone the next one of its tag
+// is, and an action whose tag changed is no longer taken for the old one.
+TEST(TMainDispatch, CommandsByTagFollowTheirActions) {
+    Rig rig;
+    QAction* first = rig.main->ActionByTag(7030);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(rig.main->ActionByTag(7030), first);
+    auto* later = new QAction("later", rig.main.get());
+    later->setProperty("Tag", 7030);
+    EXPECT_EQ(rig.main->ActionByTag(7030), first);  // the first of its tag stays the one
+    delete first;
+    EXPECT_EQ(rig.main->ActionByTag(7030), later);
+    later->setProperty("Tag", 7031);
+    EXPECT_EQ(rig.main->ActionByTag(7030), nullptr);
+    EXPECT_EQ(rig.main->ActionByTag(7031), later);
+}

@@ -171,6 +171,76 @@ TEST(TCNume, ColumnsFitTheirValuesInTheWindowFont) {
     QApplication::setFont(before);
 }
 
+// The grid is written again only where a row's result changed; new results move the others
+// down. Whatever happened since, each cell shows its text and NG look: results arriving one by
+// one and in bursts (more than the list holds), a changed number format, a filter, another
+// display type.
+TEST(TCNume, GridShowsEveryCellAfterEachRefresh) {
+    MonitorRig rig;
+    auto* grid = rig.monitor->findChild<QTableWidget*>("StringGrid");
+    ASSERT_NE(grid, nullptr);
+    auto expectGridShowsRows = [&](const char* step) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(grid->rowCount(), rig.monitor->DataRowCount());
+        int wrong = 0;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            for (int c = 0; c < TCNume::Columns; ++c) {
+                const QTableWidgetItem* it = grid->item(r, c);
+                const bool ng = rig.monitor->CellMarked(r, c);
+                if (!it || it->text() != rig.monitor->CellText(r, c) || it->font().bold() != ng ||
+                    (it->foreground().color() == QColor(255, 0, 0)) != ng)
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    };
+    int index = 0;
+    auto next = [&](int unit, bool ok) {
+        ZEVNUME r = result(unit, 1, ++index, ok);
+        r.Values[ZEVNUME::FTorque] = 10.0f + float(index) / 4.0f;
+        r.JudgeBits[0] = ok ? 0 : 0x0002;
+        return r;
+    };
+    rig.monitor->SetDisplayType(2);
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("empty");
+    rig.store({next(1, true), next(2, false), next(3, true)});
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("three");
+    for (int i = 0; i < 5; ++i) {
+        rig.store({next(4 + i, i % 2 == 0)});
+        rig.monitor->RefreshRows();
+        expectGridShowsRows("one at a time");
+    }
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("nothing new");
+    for (int i = 0; i < 130; ++i) rig.store({next(1 + i % 32, i % 3 != 0)});
+    rig.monitor->RefreshRows();
+    ASSERT_EQ(rig.monitor->DataRowCount(), TCNume::Rows);
+    expectGridShowsRows("more than the list holds");
+    rig.store({next(5, false), next(6, true)});
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("two into a full list");
+
+    // Row 5 moves to row 6 with the next result; its F.Torque then has four decimals.
+    const QString before = grid->item(5, 12)->text();
+    rig.db->TorqueFormat = "%1.4f";
+    rig.store({next(7, true)});
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("another torque format");
+    EXPECT_EQ(grid->item(6, 12)->text(), before + "00");
+
+    rig.monitor->DisplayFilter[1] = 0;  // unit 2 off
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("a filter");
+    rig.monitor->SetDisplayType(1);
+    expectGridShowsRows("by spindle");
+    rig.store({next(3, false), next(9, true)});
+    rig.monitor->RefreshRows();
+    expectGridShowsRows("by spindle, two new");
+    rig.monitor->SetDisplayType(2);
+    expectGridShowsRows("newest first again");
+}
+
 TEST(TCNume, ColumnSwitchesAndSettingsSurviveReopen) {
     MonitorRig rig;
     rig.monitor->ColumnShown[5] = 0;
