@@ -1,5 +1,6 @@
 #include "shell/TJournal.h"
 
+#include <pthread.h>
 #include <sqlite3.h>
 #include <zlib.h>
 
@@ -225,6 +226,8 @@ bool TJournal::Apply(const std::vector<Change>& changes) {
 }
 
 void TJournal::writerLoop() {
+    // Named, so that a profiler or `top -H` tells it from the window thread.
+    pthread_setname_np(pthread_self(), "journal writer");
     using clock = std::chrono::steady_clock;
     std::unique_lock<std::mutex> lock(queueMutex_);
     bool lastFailed = false;

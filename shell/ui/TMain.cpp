@@ -25,7 +25,6 @@
 #include <cstring>
 #include <filesystem>
 
-#include <pthread.h>
 #include <unistd.h>
 
 #include "link/TDataManager.h"
@@ -401,14 +400,7 @@ void TMain::FormCreate() {
     // The journal: results are on disk before a unit lets go of them. Without it (the home
     // folder cannot take it) collection works as before, results waiting only in memory.
     journal_ = std::make_unique<TJournal>();
-    // The journal's writer thread takes its name from this thread while Open starts it, so
-    // that a profiler or `top -H` tells it from the window thread.
-    char ownName[16] = {};
-    const bool named = pthread_getname_np(pthread_self(), ownName, sizeof ownName) == 0;
-    if (named) pthread_setname_np(pthread_self(), "journal writer");
-    const bool journalOpen = journal_->Open(home::file(TJournal::FileName));
-    if (named) pthread_setname_np(pthread_self(), ownName);
-    if (journalOpen) {
+    if (journal_->Open(home::file(TJournal::FileName))) {
         DataManager->SetJournal(journal_.get());
         // Receive threads hand results to the journal's group commit and go on polling.
         DataManager->SetDeferredJournal(true);
