@@ -18,26 +18,6 @@ namespace {
 
 const char* const kHistory = "OperationHistory.txt";
 
-enum class LoadResult { Loaded, Missing, Unreadable };
-
-// The lines of a text file (CR LF or LF ends).
-LoadResult loadLines(const std::filesystem::path& path, std::vector<std::string>& lines) {
-    lines.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        struct stat st;
-        return (::stat(path.c_str(), &st) != 0 && errno == ENOENT) ? LoadResult::Missing
-                                                                   : LoadResult::Unreadable;
-    }
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    if (in.bad()) return LoadResult::Unreadable;
-    return LoadResult::Loaded;
-}
-
 // A field of a history line: control characters would break the line, so they become blanks;
 // a quote is doubled, so that the field reads back whole.
 std::string oneLine(const std::string& s) {
@@ -80,7 +60,7 @@ private:
         mtime_ = st.st_mtim;
         std::vector<std::string> lines;
         // A table that cannot be read now is read again at the next look.
-        loaded_ = !exists || loadLines(path, lines) == LoadResult::Loaded;
+        loaded_ = !exists || THistoryWriter::ReadLines(path, lines) == THistoryWriter::Load::Loaded;
         bool inSection = false;
         for (auto& l : lines) {
             if (!l.empty() && l[0] == '[') {
